@@ -1,0 +1,18 @@
+#pragma once
+
+#include "folderitem.h"
+
+#include <QString>
+
+namespace kv {
+
+// Folder names that tab-separated model lines name more than once, as a ready French message;
+// "" when every name is unique.
+QString TestModelScen(const QString& tabSeparatedLines);
+
+// Compares the folder names that tab-separated lines name with the real sub-folders of `folder`:
+// sub-folders no line names, then names no sub-folder matches. "" when both agree, and also when
+// the folder cannot be listed (there is nothing to compare with).
+QString TestFolderScen(const QString& tabSeparatedLines, const MaybeItem& folder);
+
+} // namespace kv

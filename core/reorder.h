@@ -1,0 +1,29 @@
+#pragma once
+
+#include "folderitem.h"
+#include "scenerytext.h"
+
+namespace kv {
+
+class UserIO;
+
+// The three texts of a run and the offsets of the lines to colour. The main window owns one.
+struct SceneryTexts
+{
+    QString TextModel;
+    QString TextSrcSpack;
+    QString TextDestSpack;
+    OffsetList CoulModSpack;  // line starts in TextModel: model lines the user's file lacks
+    OffsetList CoulDestSpack; // line starts in TextDestSpack: user lines the model lacks
+};
+
+// Clears the texts before a run; the result and its colour list always.
+void InitVars(SceneryTexts& texts, bool clearModel, bool clearSource);
+
+// Builds TextDestSpack from TextSrcSpack in the order of TextModel, keeping each entry's on/off
+// state, and fills both colour lists. Both texts must have passed checkSceneryText. Problems are
+// reported through `io` as the work goes on, and the answers decide what a warned line becomes.
+// `folder` (the folder that holds the user's file) is compared with the result at the end.
+void CreerSpack(SceneryTexts& texts, const MaybeItem& folder, UserIO& io);
+
+} // namespace kv

@@ -1,0 +1,122 @@
+#include "scenerytext.h"
+
+#include "userio.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+QString decodeUtf8Text(const QByteArray& bytes)
+{
+    static constexpr char Bom[] = "\xEF\xBB\xBF";
+    if (bytes.startsWith(Bom))
+        return QString::fromUtf8(QByteArrayView(bytes).sliced(3));
+    return QString::fromUtf8(bytes);
+}
+
+QString LireFichier(const MaybeItem& file)
+{
+    if (!PasNil_Existe_Alias(file, true))
+        return {};
+    QFile stream(file->fsPath());
+    if (!QFileInfo(stream).isFile() || !stream.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = stream.readAll();
+    if (stream.error() != QFileDevice::NoError)
+        return {};
+    return decodeUtf8Text(bytes);
+}
+
+QString RetScenLigne(QStringView line)
+{
+    const qsizetype n = line.size();
+    qsizetype pe = line.indexOf(EntryEnabledCustom, 0, Qt::CaseInsensitive);
+    qsizetype pd = line.indexOf(EntryDisabledCustom, 0, Qt::CaseInsensitive);
+    if (pe < 0)
+        pe = n;
+    if (pd < 0)
+        pd = n;
+    const qsizetype start = pd < pe ? pd + EntryDisabledCustom.size() : pe + EntryEnabledCustom.size();
+    if (start >= n)
+        return {};
+    const qsizetype slash = line.indexOf(u'/', start);
+    if (slash < 0)
+        return {};
+    return line.mid(start, slash - start).toString();
+}
+
+qint64 LongTxtTab(const QStringList& lines, qint64 eolLength, qint64 last)
+{
+    qint64 total = 0;
+    for (qint64 i = 0; i <= last && i < lines.size(); ++i)
+        total += lines.at(i).size() + eolLength;
+    return total;
+}
+
+QStringList splitLines(const QString& text)
+{
+    return text.split(TxtEoF);
+}
+
+QString joinLines(const QStringList& lines)
+{
+    return lines.join(TxtEoF);
+}
+
+void dropTrailingEmpty(QStringList& lines)
+{
+    while (!lines.isEmpty() && lines.constLast().isEmpty())
+        lines.removeLast();
+}
+
+QString counterpart(QStringView line)
+{
+    if (line.startsWith(PrefixDisabled, Qt::CaseInsensitive))
+        return PrefixEnabled + line.mid(PrefixDisabled.size()).toString();
+    if (line.startsWith(PrefixEnabled, Qt::CaseInsensitive))
+        return PrefixDisabled + line.mid(PrefixEnabled.size()).toString();
+    return {};
+}
+
+bool isErrorText(QStringView text)
+{
+    return text.left(LgTxtErreur) == ErrorMarker;
+}
+
+bool beginsWithHeader(QStringView text)
+{
+    return text.left(LgTxtDebSpack).compare(TxtDebSpack, Qt::CaseInsensitive) == 0;
+}
+
+QString normaliseLineEndings(const QString& text)
+{
+    QString result = text;
+    result.replace(u"\r\n"_s, TxtEoF);
+    result.replace(u'\r', TxtEoF.at(0));
+    return result;
+}
+
+QString fetchErrorText(int errorNumber, const QString& message)
+{
+    return ErrorMarker + QString::number(errorNumber) + u' ' + message;
+}
+
+bool checkSceneryText(QString& text)
+{
+    if (text.isEmpty()) {
+        text = ErrorMarker + u"  empty"_s;
+        return false;
+    }
+    if (!beginsWithHeader(text)) {
+        text = ErrorMarker + u"  Content should begin with :"_s + PlatformEol + TxtDebSpack
+               + PlatformEol + PlatformEol + QString(89, u'*') + PlatformEol + text;
+        return false;
+    }
+    text = normaliseLineEndings(text);
+    return true;
+}
+
+} // namespace kv

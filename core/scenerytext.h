@@ -1,0 +1,71 @@
+#pragma once
+
+#include "folderitem.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The text format of X-Plane's scenery_packs.ini, shared by model files and the user's file.
+namespace kv {
+
+inline const QString TxtEoF = QStringLiteral("\n");
+inline constexpr qsizetype LgTxtEoF = 1;
+// Every scenery-pack text begins with these three lines.
+inline const QString TxtDebSpack = QStringLiteral("I\n1000 version\nSCENERY");
+inline constexpr qsizetype LgTxtDebSpack = 22;
+inline constexpr qsizetype HeaderLineCount = 3;
+
+inline const QString ErrorMarker = QStringLiteral("### Error ###");
+inline constexpr qsizetype LgTxtErreur = 13;
+
+inline const QString PrefixEnabled = QStringLiteral("SCENERY_PACK ");
+inline const QString PrefixDisabled = QStringLiteral("SCENERY_PACK_DISABLED ");
+inline const QString EntryEnabledCustom = QStringLiteral("SCENERY_PACK Custom Scenery/");
+inline const QString EntryDisabledCustom = QStringLiteral("SCENERY_PACK_DISABLED Custom Scenery/");
+
+// Character offsets of line starts, as the colour lists hold them.
+using OffsetList = QList<qint64>;
+
+// The whole content of a text file as UTF-8, without a leading byte-order mark; "" when the file
+// is missing, a folder, empty or unreadable. Line endings are left as stored.
+QString LireFichier(const MaybeItem& file);
+
+// Decodes UTF-8 bytes, dropping a leading byte-order mark.
+QString decodeUtf8Text(const QByteArray& bytes);
+
+// The "Custom Scenery" folder name that an entry line names, or "".
+QString RetScenLigne(QStringView line);
+
+// Offset at which line last + 1 begins when `lines` are joined with separators of eolLength
+// characters; 0 for last = -1.
+qint64 LongTxtTab(const QStringList& lines, qint64 eolLength, qint64 last);
+
+QStringList splitLines(const QString& text);
+QString joinLines(const QStringList& lines);
+// Removes empty elements from the end.
+void dropTrailingEmpty(QStringList& lines);
+
+// The same entry in the other on/off state, or "" for a line that is no entry.
+QString counterpart(QStringView line);
+
+// Letter case is ignored in every comparison of lines.
+inline bool sameLine(QStringView a, QStringView b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool isErrorText(QStringView text);
+bool beginsWithHeader(QStringView text);
+// Every CR LF, lone CR and LF becomes TxtEoF.
+QString normaliseLineEndings(const QString& text);
+
+// The error text that stands for a failed fetch: the marker, the error number, a space, the message.
+QString fetchErrorText(int errorNumber, const QString& message);
+
+// Applies the run's check to a text just read or fetched: an empty text becomes the "empty" error,
+// a text without the header the "Content should begin with" error; a good text has its line
+// endings normalised. Returns whether the text passed.
+bool checkSceneryText(QString& text);
+
+} // namespace kv

@@ -1,0 +1,38 @@
+#include "userio.h"
+
+#include <chrono>
+#include <thread>
+
+namespace kv {
+
+qint64 SystemTickClock::ticks() const
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() * 60 / 1000;
+}
+
+const TickClock& UserIO::clock() const
+{
+    static const SystemTickClock system;
+    return system;
+}
+
+void Pause(const TickClock& clock, quint16 ticks)
+{
+    const qint64 start = clock.ticks();
+    while (clock.ticks() - start < ticks)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void BeepNbT(UserIO& io, qint16 n)
+{
+    if (n <= 0)
+        return;
+    io.beep();
+    for (qint16 i = 2; i <= n; ++i) {
+        Pause(io.clock(), 10);
+        io.beep();
+    }
+}
+
+} // namespace kv

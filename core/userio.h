@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+class QObject;
+
+namespace kv {
+
+// The platform's coarse time unit: 60 ticks a second, from a counter that only grows.
+class TickClock
+{
+public:
+    virtual ~TickClock() = default;
+    virtual qint64 ticks() const = 0;
+};
+
+// Ticks since the system started (steady clock).
+class SystemTickClock final : public TickClock
+{
+public:
+    qint64 ticks() const override;
+};
+
+// The five sounds that ship with the program.
+enum class Sound { Whit, Glass_t, Agrafeuse_t, Bip, Diapo_c };
+
+// Result codes of a message dialog.
+enum DialogResult : qint16 {
+    DialogClosed = 0,    // closed by other means than a button
+    DialogAction = 1,    // the action (default) button
+    DialogCancel = 2,
+    DialogAlternate = 3,
+};
+
+// Icon selectors of a message dialog; any other value shows no icon.
+enum DialogIcon : qint16 { IconNote = 0, IconCaution = 1, IconQuestion = 2, IconStop = 3 };
+
+struct MessageBoxRequest
+{
+    QString message;
+    QString explanation;      // empty for none
+    QString actionCaption;    // must not be empty
+    QString cancelCaption;    // empty for no cancel button
+    QString alternateCaption; // empty for no alternate button
+    qint16 icon = IconNote;
+    QObject* window = nullptr; // brought to the front first; null lets the GUI choose
+};
+
+// Everything the core needs from the person at the screen. The GUI answers with real dialogs
+// and sounds, the tests with a recorder, the command-line tool on standard error.
+class UserIO
+{
+public:
+    virtual ~UserIO() = default;
+
+    // Shows an application-modal message dialog and returns a DialogResult.
+    virtual qint16 MyDialogBox(const MessageBoxRequest& request) = 0;
+    // One system beep.
+    virtual void beep() = 0;
+    // The plain platform message box used for internal errors (English text).
+    virtual void internalError(const QString& text) = 0;
+    virtual void playSound(Sound sound, bool wait) = 0;
+    virtual const TickClock& clock() const;
+};
+
+// Line break of the platform, used inside messages (scenery-pack texts use a line feed).
+#ifdef Q_OS_WIN
+inline const QString PlatformEol = QStringLiteral("\r\n");
+#else
+inline const QString PlatformEol = QStringLiteral("\n");
+#endif
+
+// The two-line head of every internal-error message.
+inline const QString InternalErrorHead = QStringLiteral("Error ! Please contact the authors.");
+
+// Polls the tick counter until it has advanced by at least `ticks`. Blocks the caller.
+void Pause(const TickClock& clock, quint16 ticks);
+
+// n system beeps, 10 ticks apart; nothing for n <= 0.
+void BeepNbT(UserIO& io, qint16 n);
+
+} // namespace kv

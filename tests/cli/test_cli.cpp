@@ -1,0 +1,181 @@
+#include "support/fixtures.h"
+#include "support/localhttpserver.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using kv::test::dis;
+using kv::test::en;
+using kv::test::spack;
+using kv::test::writeFile;
+
+namespace {
+
+struct CliResult
+{
+    int exitCode = -1;
+    QByteArray out;
+    QString err;
+};
+
+// Runs the command while this process keeps serving events (the local HTTP server needs them).
+CliResult runCli(const QStringList& args, const QString& workingDir = QString())
+{
+    QProcess process;
+    if (!workingDir.isEmpty())
+        process.setWorkingDirectory(workingDir);
+    process.start(QString::fromUtf8(KV_CLI_PATH), args);
+    EXPECT_TRUE(process.waitForStarted(10'000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 60'000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    return {process.exitCode(), process.readAllStandardOutput(),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+class CliTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const QString& name : {u"Alpha"_s, u"Beta"_s, u"Gamma"_s})
+            ASSERT_TRUE(QDir(dir.path()).mkpath(u"Custom Scenery/"_s + name));
+    }
+    void writeModel(const QStringList& lines) { writeFile(dir.filePath(u"model.ini"_s), spack(lines).toUtf8()); }
+    void writeIni(const QStringList& lines)
+    {
+        writeFile(dir.filePath(u"Custom Scenery/scenery_packs.ini"_s), spack(lines).toUtf8() + '\n');
+    }
+    CliResult reorder(QStringList extra = {})
+    {
+        return runCli(QStringList{u"reorder"_s, u"--model"_s, u"model.ini"_s, u"--ini"_s,
+                                  u"Custom Scenery/scenery_packs.ini"_s} + extra,
+                      dir.path());
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(CliTest, printsTheReorderedTextByteForByteFromRelativePaths)
+{
+    writeModel({en(u"Alpha"_s), en(u"Beta"_s), en(u"Gamma"_s)});
+    writeIni({en(u"Gamma"_s), dis(u"Beta"_s), en(u"Alpha"_s)});
+    const CliResult result = reorder();
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(result.out, (spack({en(u"Alpha"_s), dis(u"Beta"_s), en(u"Gamma"_s)}) + u'\n').toUtf8());
+    EXPECT_TRUE(result.err.isEmpty());
+}
+
+TEST_F(CliTest, dialogsGoToStandardErrorAndExitWithOne)
+{
+    writeModel({en(u"Alpha"_s), en(u"Beta"_s), en(u"Gamma"_s)});
+    writeIni({en(u"Alpha"_s), en(u"Beta"_s), en(u"Alpha"_s), en(u"Gamma"_s)});
+    const CliResult result = reorder();
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, u"Problème, la ligne ci-dessous est présente plus d'une fois :\n"_s + en(u"Alpha"_s)
+                              + u"\n\nIl y a eu un problème, veuillez comparer le fichier intial avec le "
+                                u"fichier final.\n\n"_s);
+    EXPECT_EQ(result.out, (spack({en(u"Alpha"_s), en(u"Beta"_s), en(u"Gamma"_s)}) + u'\n').toUtf8());
+}
+
+TEST_F(CliTest, aFailedRunExitsWithTwoAndPrintsNoResult)
+{
+    writeFile(dir.filePath(u"model.ini"_s), "<html>not a model</html>");
+    writeIni({en(u"Alpha"_s)});
+    const CliResult result = reorder();
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(result.out.isEmpty());
+    EXPECT_TRUE(result.err.contains(u"### Error ###  Content should begin with :"_s));
+
+    const CliResult missing =
+        runCli({u"reorder"_s, u"--model"_s, u"nowhere.ini"_s, u"--ini"_s, u"nowhere.ini"_s}, dir.path());
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_TRUE(missing.err.contains(u"### Error ###  empty"_s));
+}
+
+TEST_F(CliTest, jsonGivesTheThreeTextsOffsetsInCodePointsAndMessages)
+{
+    // An emoji (two UTF-16 units, one code point) before the coloured lines.
+    writeModel({en(u"Alpha \U0001F6E9"_s), en(u"Beta"_s), en(u"Gone"_s)});
+    writeIni({en(u"Beta"_s), en(u"Alpha \U0001F6E9"_s), en(u"Gamma"_s)});
+    const CliResult result = reorder({u"--json"_s});
+    EXPECT_EQ(result.exitCode, 1); // the folder check reports "Gone"-free folders vs lines
+    const QJsonObject json = QJsonDocument::fromJson(result.out).object();
+    const QString after = json.value(u"after"_s).toString();
+    EXPECT_EQ(after, spack({en(u"Alpha \U0001F6E9"_s), en(u"Beta"_s), en(u"Gamma"_s)}) + u'\n');
+    EXPECT_EQ(json.value(u"before"_s).toString(),
+              spack({en(u"Beta"_s), en(u"Alpha \U0001F6E9"_s), en(u"Gamma"_s)}) + u'\n');
+    EXPECT_EQ(json.value(u"model"_s).toString(),
+              spack({en(u"Alpha \U0001F6E9"_s), en(u"Beta"_s), en(u"Gone"_s)}));
+
+    const auto codePointOffset = [](const QString& text, const QString& line) {
+        const qsizetype units = text.indexOf(line);
+        return text.left(units).toUcs4().size();
+    };
+    const QJsonArray added = json.value(u"afterAdded"_s).toArray();
+    ASSERT_EQ(added.size(), 1);
+    EXPECT_EQ(added.at(0).toInteger(), codePointOffset(after, en(u"Gamma"_s)));
+    const QJsonArray missing = json.value(u"modelMissing"_s).toArray();
+    ASSERT_EQ(missing.size(), 1);
+    EXPECT_EQ(missing.at(0).toInteger(),
+              codePointOffset(json.value(u"model"_s).toString(), en(u"Gone"_s)));
+    EXPECT_NE(missing.at(0).toInteger(), json.value(u"model"_s).toString().indexOf(en(u"Gone"_s)));
+
+    const QJsonArray messages = json.value(u"messages"_s).toArray();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.at(0).toObject().value(u"message"_s).toString().contains(u"\n - Alpha \U0001F6E9"_s));
+    EXPECT_EQ(messages.at(0).toObject().value(u"explanation"_s).toString(), u""_s);
+}
+
+TEST_F(CliTest, aUrlModelIsFetched)
+{
+    kv::test::LocalHttpServer server;
+    server.route(u"/model.ini"_s, {200, spack({en(u"Beta"_s), en(u"Alpha"_s), en(u"Gamma"_s)}).toUtf8()});
+    server.route(u"/page"_s, {404, "<html>404</html>"});
+    writeIni({en(u"Alpha"_s), en(u"Beta"_s), en(u"Gamma"_s)});
+
+    const CliResult good = runCli({u"reorder"_s, u"--model"_s, server.url(u"/model.ini"_s), u"--ini"_s,
+                                   dir.filePath(u"Custom Scenery/scenery_packs.ini"_s)});
+    EXPECT_EQ(good.exitCode, 0) << good.err.toStdString();
+    EXPECT_EQ(good.out, (spack({en(u"Beta"_s), en(u"Alpha"_s), en(u"Gamma"_s)}) + u'\n').toUtf8());
+
+    const CliResult notFound = runCli({u"reorder"_s, u"--model"_s, server.url(u"/page"_s), u"--ini"_s,
+                                       dir.filePath(u"Custom Scenery/scenery_packs.ini"_s), u"--json"_s});
+    EXPECT_EQ(notFound.exitCode, 2);
+    EXPECT_TRUE(QJsonDocument::fromJson(notFound.out).object().value(u"model"_s).toString().endsWith(
+        QString(89, u'*') + u"\n<html>404</html>"_s));
+
+    const CliResult refused = runCli(
+        {u"reorder"_s, u"--model"_s,
+         u"http://127.0.0.1:%1/m.ini"_s.arg(kv::test::LocalHttpServer::closedPort()), u"--ini"_s,
+         dir.filePath(u"Custom Scenery/scenery_packs.ini"_s), u"--json"_s});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(QJsonDocument::fromJson(refused.out).object().value(u"model"_s).toString().contains(
+        u"### Error ###1 "_s));
+}
+
+TEST(CliUsage, helpIsFrenchAndBadArgumentsAreRefused)
+{
+    const CliResult help = runCli({u"--help"_s});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(QString::fromUtf8(help.out).contains(u"Réordonne un fichier scenery_packs.ini"_s));
+
+    for (const QStringList& args : {QStringList{}, QStringList{u"sort"_s},
+                                    QStringList{u"reorder"_s, u"--model"_s, u"m.ini"_s},
+                                    QStringList{u"reorder"_s, u"--ini"_s},
+                                    QStringList{u"reorder"_s, u"--model"_s, u"m"_s, u"--ini"_s, u"i"_s, u"--x"_s}}) {
+        const CliResult bad = runCli(args);
+        EXPECT_EQ(bad.exitCode, 64) << args.join(u' ').toStdString();
+        EXPECT_TRUE(bad.out.isEmpty());
+        EXPECT_TRUE(bad.err.contains(u"Usage"_s));
+    }
+}
+
+} // namespace

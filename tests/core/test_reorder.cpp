@@ -1,0 +1,273 @@
+#include "core/localisation.h"
+#include "core/reorder.h"
+#include "support/fixtures.h"
+#include "support/recorder.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace kv;
+using kv::test::dis;
+using kv::test::en;
+using kv::test::spack;
+
+namespace {
+
+const QString Header = u"I\n1000 version\nSCENERY\n"_s;
+
+class CreerSpackTest : public ::testing::Test
+{
+protected:
+    void reorder(const QStringList& model, const QStringList& user, MaybeItem folder = std::nullopt)
+    {
+        texts.TextModel = spack(model);
+        texts.TextSrcSpack = spack(user);
+        CreerSpack(texts, folder, io);
+    }
+
+    // The result's lines after the header, without the final line feed.
+    QStringList resultBody() const
+    {
+        QStringList lines = texts.TextDestSpack.split(u'\n');
+        EXPECT_TRUE(texts.TextDestSpack.endsWith(u'\n'));
+        lines.removeLast();
+        return lines.mid(3);
+    }
+
+    // The whole lines that a colour list points at; each offset must be a line start.
+    static QStringList linesAt(const QString& text, const OffsetList& offsets)
+    {
+        QStringList lines;
+        for (const qint64 offset : offsets) {
+            EXPECT_TRUE(offset == 0 || text.at(offset - 1) == u'\n') << "offset " << offset;
+            const qsizetype end = text.indexOf(u'\n', offset);
+            lines << text.mid(offset, end < 0 ? -1 : end - offset);
+        }
+        return lines;
+    }
+
+    QStringList modelColoured() const { return linesAt(texts.TextModel, texts.CoulModSpack); }
+    QStringList resultColoured() const { return linesAt(texts.TextDestSpack, texts.CoulDestSpack); }
+
+    SceneryTexts texts;
+    test::Recorder io;
+};
+
+TEST_F(CreerSpackTest, userEntriesTakeTheModelsOrder)
+{
+    reorder({en(u"A"_s), en(u"B"_s), en(u"C"_s)}, {en(u"C"_s), en(u"B"_s), en(u"A"_s)});
+    EXPECT_EQ(texts.TextDestSpack, Header + en(u"A"_s) + u'\n' + en(u"B"_s) + u'\n' + en(u"C"_s) + u'\n');
+    EXPECT_TRUE(texts.CoulModSpack.isEmpty());
+    EXPECT_TRUE(texts.CoulDestSpack.isEmpty());
+    EXPECT_TRUE(io.events.isEmpty());
+}
+
+TEST_F(CreerSpackTest, theUsersOnOffStateIsKeptAtTheModelsPlace)
+{
+    reorder({dis(u"A"_s), en(u"B"_s)}, {dis(u"B"_s), en(u"A"_s)});
+    EXPECT_EQ(resultBody(), (QStringList{en(u"A"_s), dis(u"B"_s)}));
+    EXPECT_TRUE(io.events.isEmpty());
+}
+
+TEST_F(CreerSpackTest, theModelsLettersWinWhenOnlyCaseDiffers)
+{
+    reorder({en(u"Alpha"_s), dis(u"Beta"_s)}, {u"scenery_pack custom scenery/BETA/"_s, en(u"ALPHA"_s)});
+    EXPECT_EQ(resultBody(), (QStringList{en(u"Alpha"_s), en(u"Beta"_s)}));
+    EXPECT_TRUE(io.events.isEmpty());
+}
+
+TEST_F(CreerSpackTest, aModelEntryTheUserLacksIsColouredInTheModel)
+{
+    reorder({en(u"A"_s), en(u"Missing"_s), en(u"B"_s)}, {en(u"B"_s), en(u"A"_s)});
+    EXPECT_EQ(resultBody(), (QStringList{en(u"A"_s), en(u"B"_s)}));
+    EXPECT_EQ(modelColoured(), QStringList{en(u"Missing"_s)});
+    EXPECT_TRUE(texts.CoulDestSpack.isEmpty());
+}
+
+TEST_F(CreerSpackTest, anUnknownUserEntryKeepsItsLineNumberWhenTheResultIsLongEnough)
+{
+    // User line 5 is unknown to the model; the model pass already gives more than 5 lines.
+    reorder({en(u"A"_s), en(u"B"_s), en(u"C"_s), en(u"D"_s)},
+            {en(u"D"_s), en(u"C"_s), en(u"Own"_s), en(u"B"_s), en(u"A"_s)});
+    EXPECT_EQ(resultBody(), (QStringList{en(u"A"_s), en(u"B"_s), en(u"Own"_s), en(u"C"_s), en(u"D"_s)}));
+    EXPECT_EQ(resultColoured(), QStringList{en(u"Own"_s)});
+    EXPECT_TRUE(io.events.isEmpty());
+}
+
+TEST_F(CreerSpackTest, unknownLinesBeyondTheResultGoToTheEndInTheirOrder)
+{
+    reorder({en(u"A"_s)}, {en(u"A"_s), u""_s, en(u"X"_s), en(u"Y"_s), u"# note"_s});
+    EXPECT_EQ(resultBody(), (QStringList{en(u"A"_s), en(u"X"_s), en(u"Y"_s), u"# note"_s}));
+    EXPECT_EQ(resultColoured(), (QStringList{en(u"X"_s), en(u"Y"_s), u"# note"_s}));
+    // The user's blank line is not carried over, so the comparison warns.
+    EXPECT_EQ(io.messages(), QStringList{Localisation::Txt_ProblemCompInitFinal()});
+}
+
+TEST_F(CreerSpackTest, aDuplicatedKnownLineWarnsThenSitsOnceAtItsFirstCopy)
+{
+    reorder({en(u"A"_s), en(u"B"_s), en(u"C"_s)}, {en(u"A"_s), en(u"B"_s), en(u"A"_s), en(u"C"_s)});
+    EXPECT_EQ(resultBody(), (QStringList{en(u"A"_s), en(u"B"_s), en(u"C"_s)}));
+    EXPECT_EQ(resultColoured(), QStringList{en(u"A"_s)});
+    EXPECT_EQ(io.trace(), (QStringList{u"beep"_s, u"dialog:"_s + Localisation::Txt_ProbLignPresDxFois(),
+                                       u"beep"_s, u"dialog:"_s + Localisation::Txt_ProblemCompInitFinal()}));
+    const MessageBoxRequest warning = io.dialogs().constFirst();
+    EXPECT_EQ(warning.explanation, en(u"A"_s));
+    EXPECT_EQ(warning.actionCaption, u"Ok"_s);
+    EXPECT_TRUE(warning.cancelCaption.isEmpty());
+    EXPECT_TRUE(warning.alternateCaption.isEmpty());
+    EXPECT_EQ(warning.icon, IconNote);
+}
+
+TEST_F(CreerSpackTest, theAnswerToAWarningDecidesWhetherTheModelPlacesTheLine)
+{
+    struct Case
+    {
+        qint16 answer;
+        QStringList body;
+        qsizetype colouredLines;
+    };
+    // Answered with its button, the warning skips the model line and the user pass places the
+    // first copy at its own line number, coloured; a dialog closed otherwise lets the model place it.
+    const Case cases[] = {{DialogAction, {en(u"B"_s), en(u"A"_s)}, 1},
+                          {DialogClosed, {en(u"A"_s), en(u"B"_s)}, 0}};
+    for (const Case& c : cases) {
+        texts = SceneryTexts();
+        io = test::Recorder();
+        io.answers = {c.answer};
+        reorder({en(u"A"_s), en(u"B"_s)}, {en(u"B"_s), en(u"A"_s), en(u"A"_s)});
+        EXPECT_EQ(resultBody(), c.body) << c.answer;
+        EXPECT_EQ(texts.CoulDestSpack.size(), c.colouredLines) << c.answer;
+        EXPECT_EQ(io.messages(), (QStringList{Localisation::Txt_ProbLignPresDxFois(),
+                                              Localisation::Txt_ProblemCompInitFinal()}));
+    }
+}
+
+TEST_F(CreerSpackTest, aDuplicatedUnknownLineIsPlacedOnceWithoutDuplicateWarning)
+{
+    reorder({en(u"A"_s)}, {en(u"A"_s), en(u"X"_s), en(u"X"_s)});
+    EXPECT_EQ(resultBody(), (QStringList{en(u"A"_s), en(u"X"_s)}));
+    EXPECT_EQ(resultColoured(), QStringList{en(u"X"_s)});
+    EXPECT_EQ(io.messages(), QStringList{Localisation::Txt_ProblemCompInitFinal()});
+}
+
+TEST_F(CreerSpackTest, bothFormsOfAnEntryWarnAndStayAtTheirOwnLines)
+{
+    reorder({en(u"A"_s), en(u"B"_s), en(u"C"_s)}, {en(u"C"_s), dis(u"A"_s), en(u"B"_s), en(u"A"_s)});
+    ASSERT_EQ(io.messages(), QStringList{Localisation::Txt_ProbLignEquiv()});
+    EXPECT_EQ(io.dialogs().constFirst().explanation, en(u"A"_s) + u'\n' + dis(u"A"_s));
+    EXPECT_EQ(resultBody(), (QStringList{en(u"B"_s), dis(u"A"_s), en(u"C"_s), en(u"A"_s)}));
+    EXPECT_EQ(resultColoured(), (QStringList{dis(u"A"_s), en(u"A"_s)}));
+    EXPECT_EQ(io.beeps(), 1);
+}
+
+TEST_F(CreerSpackTest, blankLinesOfTheModelStayAndTheUsersDoNot)
+{
+    reorder({en(u"A"_s), u""_s, en(u"B"_s)}, {en(u"B"_s), en(u"A"_s)});
+    EXPECT_EQ(resultBody(), (QStringList{en(u"A"_s), u""_s, en(u"B"_s)}));
+    EXPECT_EQ(io.messages(), QStringList{Localisation::Txt_ProblemCompInitFinal()});
+}
+
+TEST_F(CreerSpackTest, aUserFileWithOnlyTheHeaderColoursEveryModelEntry)
+{
+    reorder({en(u"A"_s), u""_s, dis(u"B"_s)}, {});
+    EXPECT_EQ(texts.TextDestSpack, Header + u'\n');
+    EXPECT_EQ(modelColoured(), (QStringList{en(u"A"_s), dis(u"B"_s)}));
+}
+
+TEST_F(CreerSpackTest, trailingBlankLinesChangeNothing)
+{
+    reorder({en(u"A"_s), en(u"B"_s), u""_s, u""_s}, {en(u"B"_s), en(u"A"_s), u""_s});
+    EXPECT_EQ(texts.TextDestSpack, Header + en(u"A"_s) + u'\n' + en(u"B"_s) + u'\n');
+    EXPECT_TRUE(io.events.isEmpty());
+}
+
+TEST_F(CreerSpackTest, theResultAlwaysCarriesTheProgramsOwnHeader)
+{
+    texts.TextModel = u"i\n1000 VERSION\nscenery\n"_s + en(u"A"_s);
+    texts.TextSrcSpack = u"I\n1000 Version\nSCENERY\n"_s + en(u"A"_s);
+    CreerSpack(texts, std::nullopt, io);
+    EXPECT_EQ(texts.TextDestSpack, Header + en(u"A"_s) + u'\n');
+    EXPECT_TRUE(io.events.isEmpty());
+}
+
+TEST_F(CreerSpackTest, aModelNamingAFolderTwiceGivesNoResult)
+{
+    reorder({en(u"A"_s), dis(u"A"_s), en(u"B"_s)}, {en(u"A"_s), en(u"B"_s)});
+    EXPECT_EQ(texts.TextDestSpack, u"### Error ###"_s);
+    EXPECT_EQ(io.trace(), (QStringList{u"beep"_s, u"dialog:"_s + Localisation::Txt_ScenPlusDuneFois()
+                                                      + u"\n - A"_s}));
+    EXPECT_TRUE(io.dialogs().constFirst().explanation.isEmpty());
+    EXPECT_TRUE(texts.CoulModSpack.isEmpty());
+}
+
+TEST_F(CreerSpackTest, listsLeftFilledAreReportedAndEmptiedBeforeUse)
+{
+    texts.CoulModSpack = {7, 9};
+    texts.CoulDestSpack = {5};
+    reorder({en(u"A"_s), en(u"Gone"_s)}, {en(u"A"_s)});
+    EXPECT_EQ(io.internalErrors(),
+              (QStringList{u"Error ! Please contact the authors.\nRunSpack, It should be -1 :\n"
+                           u"CoulModSpack.LastIndex = 1"_s,
+                           u"Error ! Please contact the authors.\nRunSpack, It should be -1 :\n"
+                           u"CoulDestSpack.LastIndex = 0"_s}));
+    EXPECT_EQ(io.beeps(), 6); // three before each report
+    EXPECT_EQ(modelColoured(), QStringList{en(u"Gone"_s)});
+    EXPECT_TRUE(texts.CoulDestSpack.isEmpty());
+}
+
+TEST_F(CreerSpackTest, theFolderIsComparedOnceTheResultHoldsTheSameLines)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(u"A"_s));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(u"Extra"_s));
+    reorder({en(u"A"_s), en(u"B"_s)}, {en(u"B"_s), en(u"A"_s)}, GetFitemAbsPath(dir.path(), false));
+    ASSERT_EQ(io.dialogs().size(), 1);
+    EXPECT_EQ(io.messages().constFirst(), Localisation::Txt_DossDsDossPasDsScen() + u"\n - Extra\n \n"_s
+                                              + Localisation::Txt_ScenDsScenIniPasDsDoss() + u"\n - B"_s);
+    EXPECT_EQ(io.beeps(), 1);
+}
+
+TEST_F(CreerSpackTest, theFolderIsNotComparedAfterAFailedComparison)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(u"Extra"_s));
+    reorder({en(u"A"_s)}, {en(u"A"_s), en(u"A"_s)}, GetFitemAbsPath(dir.path(), false));
+    EXPECT_EQ(io.messages().constLast(), Localisation::Txt_ProblemCompInitFinal());
+    for (const QString& message : io.messages())
+        EXPECT_FALSE(message.startsWith(Localisation::Txt_DossDsDossPasDsScen()));
+}
+
+TEST_F(CreerSpackTest, offsetsCountCharactersNotBytes)
+{
+    reorder({en(u"Éte"_s), en(u"Zürich"_s), en(u"Ω"_s)}, {en(u"Ω"_s), en(u"Éte"_s), en(u"Nouveau €"_s)});
+    EXPECT_EQ(modelColoured(), QStringList{en(u"Zürich"_s)});
+    EXPECT_EQ(resultColoured(), QStringList{en(u"Nouveau €"_s)});
+}
+
+TEST(InitVars, clearsWhatItIsAskedToAndAlwaysTheResult)
+{
+    const SceneryTexts full{u"m"_s, u"s"_s, u"d"_s, {1}, {2}};
+    SceneryTexts texts = full;
+    InitVars(texts, false, false);
+    EXPECT_EQ(texts.TextModel, u"m"_s);
+    EXPECT_EQ(texts.CoulModSpack, OffsetList{1});
+    EXPECT_EQ(texts.TextSrcSpack, u"s"_s);
+    EXPECT_TRUE(texts.TextDestSpack.isEmpty());
+    EXPECT_TRUE(texts.CoulDestSpack.isEmpty());
+
+    texts = full;
+    InitVars(texts, true, false);
+    EXPECT_TRUE(texts.TextModel.isEmpty());
+    EXPECT_TRUE(texts.CoulModSpack.isEmpty());
+    EXPECT_EQ(texts.TextSrcSpack, u"s"_s);
+
+    texts = full;
+    InitVars(texts, false, true);
+    EXPECT_TRUE(texts.TextSrcSpack.isEmpty());
+    EXPECT_EQ(texts.TextModel, u"m"_s);
+}
+
+} // namespace

@@ -1,0 +1,160 @@
+#include "core/scenerytext.h"
+#include "support/fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace kv;
+using kv::test::writeFile;
+
+namespace {
+
+struct FolderNameCase
+{
+    const char* name;
+    QString line;
+    QString expected;
+};
+
+class RetScenLigneTest : public ::testing::TestWithParam<FolderNameCase>
+{
+};
+
+TEST_P(RetScenLigneTest, takesTheFirstPathElementAfterCustomScenery)
+{
+    EXPECT_EQ(RetScenLigne(GetParam().line), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, RetScenLigneTest,
+    ::testing::Values(
+        FolderNameCase{"enabled", u"SCENERY_PACK Custom Scenery/Alpha Beta/"_s, u"Alpha Beta"_s},
+        FolderNameCase{"disabled", u"SCENERY_PACK_DISABLED Custom Scenery/Alpha Beta/"_s,
+                       u"Alpha Beta"_s},
+        FolderNameCase{"lowerCase", u"scenery_pack custom scenery/alpha beta/"_s, u"alpha beta"_s},
+        FolderNameCase{"deeperPath", u"SCENERY_PACK Custom Scenery/Ortho/z12/tiles/"_s, u"Ortho"_s},
+        FolderNameCase{"noClosingSlash", u"SCENERY_PACK Custom Scenery/Alpha"_s, u""_s},
+        FolderNameCase{"prefixAfterOtherText", u"# SCENERY_PACK Custom Scenery/Gamma/"_s,
+                       u"Gamma"_s},
+        FolderNameCase{"disabledPrefixFirst",
+                       u"SCENERY_PACK_DISABLED Custom Scenery/One/ SCENERY_PACK Custom Scenery/Two/"_s,
+                       u"One"_s},
+        FolderNameCase{"enabledPrefixFirst",
+                       u"SCENERY_PACK Custom Scenery/Two/ SCENERY_PACK_DISABLED Custom Scenery/One/"_s,
+                       u"Two"_s},
+        FolderNameCase{"otherPath", u"SCENERY_PACK D:/Scenery/Alpha/"_s, u""_s},
+        FolderNameCase{"globalAirports", u"SCENERY_PACK *GLOBAL_AIRPORTS*"_s, u""_s},
+        FolderNameCase{"empty", u""_s, u""_s},
+        FolderNameCase{"headerLine", u"1000 Version"_s, u""_s},
+        FolderNameCase{"emptyName", u"SCENERY_PACK Custom Scenery//"_s, u""_s}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LongTxtTab, sumsLineLengthsPlusSeparators)
+{
+    const QStringList header = {u"I"_s, u"1000 version"_s, u"SCENERY"_s};
+    EXPECT_EQ(LongTxtTab(header, 1, 1), 15); // where "SCENERY" begins
+    EXPECT_EQ(LongTxtTab(header, 1, -1), 0);
+    EXPECT_EQ(LongTxtTab(header, 2, 0), 3);
+    EXPECT_EQ(LongTxtTab(header, 1, 2), 23);
+}
+
+TEST(SplitJoin, aTrailingLineFeedGivesALastEmptyLineThatCanBeDropped)
+{
+    QStringList lines = splitLines(u"a\nb\n\n\n"_s);
+    EXPECT_EQ(lines, (QStringList{u"a"_s, u"b"_s, u""_s, u""_s, u""_s}));
+    dropTrailingEmpty(lines);
+    EXPECT_EQ(lines, (QStringList{u"a"_s, u"b"_s}));
+    EXPECT_EQ(joinLines(lines), u"a\nb"_s);
+
+    QStringList blanks = splitLines(u"\n\n"_s);
+    dropTrailingEmpty(blanks);
+    EXPECT_TRUE(blanks.isEmpty());
+}
+
+TEST(Counterpart, swapsThePrefixAndKeepsTheRest)
+{
+    EXPECT_EQ(counterpart(u"SCENERY_PACK Custom Scenery/A/"), u"SCENERY_PACK_DISABLED Custom Scenery/A/"_s);
+    EXPECT_EQ(counterpart(u"SCENERY_PACK_DISABLED Custom Scenery/A/"), u"SCENERY_PACK Custom Scenery/A/"_s);
+    // The prefix test ignores case; the counterpart carries the program's own prefix.
+    EXPECT_EQ(counterpart(u"scenery_pack_disabled x"), u"SCENERY_PACK x"_s);
+    EXPECT_EQ(counterpart(u"scenery_pack x"), u"SCENERY_PACK_DISABLED x"_s);
+    EXPECT_EQ(counterpart(u"SCENERY_PACKX"), u""_s);
+    EXPECT_EQ(counterpart(u""), u""_s);
+}
+
+TEST(CheckSceneryText, emptyTextBecomesTheEmptyError)
+{
+    QString text;
+    EXPECT_FALSE(checkSceneryText(text));
+    EXPECT_EQ(text, u"### Error ###  empty"_s);
+}
+
+TEST(CheckSceneryText, textWithoutHeaderIsWrappedUnderTheExpectedHeader)
+{
+    QString text = u"<html>404</html>"_s;
+    EXPECT_FALSE(checkSceneryText(text));
+    EXPECT_EQ(text, u"### Error ###  Content should begin with :\nI\n1000 version\nSCENERY\n\n"_s
+                        + QString(89, u'*') + u"\n<html>404</html>"_s);
+    EXPECT_TRUE(isErrorText(text));
+}
+
+TEST(CheckSceneryText, headerIsComparedIgnoringCaseBeforeLineEndingsAreNormalised)
+{
+    QString capitalV = u"I\n1000 Version\nSCENERY\r\nSCENERY_PACK a\rSCENERY_PACK b\r\n"_s;
+    EXPECT_TRUE(checkSceneryText(capitalV));
+    EXPECT_EQ(capitalV, u"I\n1000 Version\nSCENERY\nSCENERY_PACK a\nSCENERY_PACK b\n"_s);
+
+    QString crlfHeader = u"I\r\n1000 Version\r\nSCENERY\r\n"_s;
+    EXPECT_FALSE(checkSceneryText(crlfHeader));
+    EXPECT_TRUE(crlfHeader.startsWith(u"### Error ###  Content should begin with :"));
+}
+
+TEST(FetchErrorText, joinsMarkerNumberAndMessage)
+{
+    EXPECT_EQ(fetchErrorText(1, u"Connection refused"_s), u"### Error ###1 Connection refused"_s);
+}
+
+class LireFichierTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    MaybeItem item(const QString& name) const
+    {
+        return GetFitemAbsPath(dir.filePath(name), false);
+    }
+};
+
+TEST_F(LireFichierTest, readsUtf8AsStoredAndDropsOnlyALeadingByteOrderMark)
+{
+    writeFile(dir.filePath(u"plain.ini"_s), "I\r\nÉté\n");
+    EXPECT_EQ(LireFichier(item(u"plain.ini"_s)), u"I\r\nÉté\n"_s);
+
+    writeFile(dir.filePath(u"bom.ini"_s), "\xEF\xBB\xBFI\n1000 version\nSCENERY\n\xEF\xBB\xBFx");
+    EXPECT_EQ(LireFichier(item(u"bom.ini"_s)), u"I\n1000 version\nSCENERY\n\uFEFFx"_s);
+}
+
+TEST_F(LireFichierTest, givesEmptyTextForWhatCannotBeRead)
+{
+    writeFile(dir.filePath(u"empty.ini"_s), "");
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"folder.ini"_s));
+    ASSERT_TRUE(QFile::link(dir.filePath(u"gone.ini"_s), dir.filePath(u"broken.ini"_s)));
+
+    EXPECT_EQ(LireFichier(item(u"missing.ini"_s)), u""_s);
+    EXPECT_EQ(LireFichier(item(u"empty.ini"_s)), u""_s);
+    EXPECT_EQ(LireFichier(item(u"folder.ini"_s)), u""_s);
+    EXPECT_EQ(LireFichier(item(u"broken.ini"_s)), u""_s);
+    EXPECT_EQ(LireFichier(std::nullopt), u""_s);
+}
+
+TEST_F(LireFichierTest, followsALinkToAFile)
+{
+    writeFile(dir.filePath(u"real.ini"_s), "content");
+    ASSERT_TRUE(QFile::link(dir.filePath(u"real.ini"_s), dir.filePath(u"link.ini"_s)));
+    EXPECT_EQ(LireFichier(item(u"link.ini"_s)), u"content"_s);
+}
+
+} // namespace
