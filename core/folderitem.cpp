@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
 
@@ -311,6 +312,23 @@ FolderItem RetDossCetApp(const PathContext& context)
     }
     const Drive drive = best ? *best : Drive{QDir(dir).rootPath(), QDir(dir).rootPath()};
     return FolderItem(drive, context.style, dir);
+}
+
+FolderItem dialogStartFolder(const MaybeItem& initial, const PathContext& context)
+{
+    if (initial && DossPasPack_f(*initial))
+        return *initial;
+    if (initial) {
+        if (const MaybeItem up = initial->parent())
+            return *up;
+    }
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty()) {
+        const MaybeItem folder = GetFitemAbsPath(QDir::toNativeSeparators(documents), false, context);
+        if (folder && folder->isFolder())
+            return *folder;
+    }
+    return RetDossCetApp(context);
 }
 
 QString NrmStgEnc(const QString& text, quint32 /*form*/)

@@ -102,6 +102,11 @@ bool DossPasPack_f(const FolderItem& item);
 // The folder that holds the running program.
 FolderItem RetDossCetApp(const PathContext& context = PathContext::system());
 
+// Where an open-file or select-folder dialog opens: the initial item itself when it is a folder,
+// else its parent, else the user's Documents folder, else the program's own folder.
+FolderItem dialogStartFolder(const MaybeItem& initial,
+                             const PathContext& context = PathContext::system());
+
 // Text hooks kept for names and paths; both leave the text unchanged.
 QString NrmStgEnc(const QString& text, quint32 form);
 QString Naff(const QString& text, bool a, bool b);

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -232,6 +233,22 @@ TEST(RevealEltFinder, revealsAnItemInItsFolderAndOpensADrive)
     RevealEltFinder(*file, revealer);
     RevealEltFinder(*GetFitemAbsPath(u"/"_s, false), revealer);
     EXPECT_EQ(revealer.calls, (QStringList{u"reveal:"_s + file->fsPath(), u"open:/"_s}));
+}
+
+TEST(DialogStartFolder, opensInAFolderInTheFolderOfAFileOrInDocuments)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(u"sub/a.txt"_s), "x");
+    const MaybeItem folder = GetFitemAbsPath(dir.filePath(u"sub"_s), false);
+    const MaybeItem file = GetFitemAbsPath(dir.filePath(u"sub/a.txt"_s), false);
+    const MaybeItem notYet = GetFitemAbsPath(dir.filePath(u"sub/new.txt"_s), false);
+    EXPECT_EQ(dialogStartFolder(folder).fsPath(), folder->fsPath());
+    EXPECT_EQ(dialogStartFolder(file).fsPath(), folder->fsPath());
+    EXPECT_EQ(dialogStartFolder(notYet).fsPath(), folder->fsPath());
+
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_FALSE(documents.isEmpty());
+    EXPECT_EQ(dialogStartFolder(std::nullopt).fsPath(), QDir::cleanPath(documents));
 }
 
 TEST(RetDossCetApp, isTheFolderOfTheRunningProgram)
