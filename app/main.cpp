@@ -1,18 +1,14 @@
-#include <QApplication>
-#include <QMainWindow>
-
-using namespace Qt::StringLiterals;
+#include "app/app.h"
+#include "mainwindow/winmain.h"
+#include "utilities/dialogs.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(u"Kestrolvandium"_s);
-    QApplication::setApplicationVersion(u"1.0.8"_s);
-
-    QMainWindow window;
-    window.setWindowTitle(u"Kestrolvandium"_s);
-    window.resize(760, 500);
-    window.setMinimumSize(720, 400);
+    kv::App app(argc, argv);
+    kv::QtDialogs dialogs;
+    kv::WinMain window(dialogs);
+    dialogs.setDefaultWindow(&window);
     window.show();
-    return QApplication::exec();
+    window.Event_Opening();
+    return kv::App::exec();
 }

@@ -314,7 +314,8 @@ FolderItem RetDossCetApp(const PathContext& context)
     return FolderItem(drive, context.style, dir);
 }
 
-FolderItem dialogStartFolder(const MaybeItem& initial, const PathContext& context)
+FolderItem dialogStartFolder(const MaybeItem& initial, const std::optional<QString>& documents,
+                             const PathContext& context)
 {
     if (initial && DossPasPack_f(*initial))
         return *initial;
@@ -322,9 +323,10 @@ FolderItem dialogStartFolder(const MaybeItem& initial, const PathContext& contex
         if (const MaybeItem up = initial->parent())
             return *up;
     }
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!documents.isEmpty()) {
-        const MaybeItem folder = GetFitemAbsPath(QDir::toNativeSeparators(documents), false, context);
+    const QString documentsPath =
+        documents.value_or(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    if (!documentsPath.isEmpty()) {
+        const MaybeItem folder = GetFitemAbsPath(QDir::toNativeSeparators(documentsPath), false, context);
         if (folder && folder->isFolder())
             return *folder;
     }

@@ -103,8 +103,10 @@ bool DossPasPack_f(const FolderItem& item);
 FolderItem RetDossCetApp(const PathContext& context = PathContext::system());
 
 // Where an open-file or select-folder dialog opens: the initial item itself when it is a folder,
-// else its parent, else the user's Documents folder, else the program's own folder.
+// else its parent, else the user's Documents folder, else the program's own folder. `documents`
+// stands in for the platform's Documents folder when given.
 FolderItem dialogStartFolder(const MaybeItem& initial,
+                             const std::optional<QString>& documents = std::nullopt,
                              const PathContext& context = PathContext::system());
 
 // Text hooks kept for names and paths; both leave the text unchanged.

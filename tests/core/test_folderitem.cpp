@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -246,9 +245,12 @@ TEST(DialogStartFolder, opensInAFolderInTheFolderOfAFileOrInDocuments)
     EXPECT_EQ(dialogStartFolder(file).fsPath(), folder->fsPath());
     EXPECT_EQ(dialogStartFolder(notYet).fsPath(), folder->fsPath());
 
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    ASSERT_FALSE(documents.isEmpty());
-    EXPECT_EQ(dialogStartFolder(std::nullopt).fsPath(), QDir::cleanPath(documents));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"Documents"_s));
+    EXPECT_EQ(dialogStartFolder(std::nullopt, dir.filePath(u"Documents"_s)).fsPath(),
+              dir.filePath(u"Documents"_s));
+    // Without a Documents folder the dialog opens where the program is.
+    EXPECT_EQ(dialogStartFolder(std::nullopt, dir.filePath(u"NoDocuments"_s)).fsPath(),
+              RetDossCetApp().fsPath());
 }
 
 TEST(RetDossCetApp, isTheFolderOfTheRunningProgram)

@@ -1,0 +1,44 @@
+#include "highlight.h"
+
+namespace kv {
+namespace {
+
+void addPrefixRuns(const QString& text, const QString& prefix, RunColour colour, QList<ColourRun>& runs)
+{
+    for (qsizetype p = text.indexOf(prefix, 0, Qt::CaseInsensitive); p >= 0;
+         p = text.indexOf(prefix, p + prefix.size(), Qt::CaseInsensitive))
+        runs.append({p, prefix.size(), colour});
+}
+
+} // namespace
+
+HighlightPlan planHighlights(const QString& text, const OffsetList& lineOffsets)
+{
+    HighlightPlan plan;
+    plan.runs.append({0, text.size(), RunColour::Black});
+    for (const qint64 o : lineOffsets) {
+        const qsizetype eol = o >= 0 && o <= text.size() ? text.indexOf(TxtEoF, o) : -1;
+        const qint64 e = eol + 1;
+        if (o < e)
+            plan.runs.append({qsizetype(o), qsizetype(e - o), RunColour::Orange});
+        else
+            plan.badOffsets.append({o, e});
+    }
+    addPrefixRuns(text, PrefixDisabled, RunColour::Red, plan.runs);
+    addPrefixRuns(text, PrefixEnabled, RunColour::Green, plan.runs);
+    return plan;
+}
+
+std::pair<qsizetype, qsizetype> lineAround(const QString& text, qsizetype position)
+{
+    const qsizetype length = text.size();
+    position = std::clamp<qsizetype>(position, 0, length);
+    while (position >= LgTxtEoF && text.at(position - LgTxtEoF) != TxtEoF.at(0))
+        --position;
+    qsizetype e = position;
+    while (e + 1 < length && text.at(e) != TxtEoF.at(0))
+        ++e;
+    return {position, e - position};
+}
+
+} // namespace kv

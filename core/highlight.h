@@ -1,0 +1,35 @@
+#pragma once
+
+#include "scenerytext.h"
+
+#include <QList>
+
+namespace kv {
+
+// How a view of a scenery-pack text is coloured: runs of text colour over character ranges, in the
+// order they are applied (later runs paint over earlier ones).
+enum class RunColour { Black, Orange, Red, Green };
+
+struct ColourRun
+{
+    qsizetype start;
+    qsizetype length;
+    RunColour colour;
+};
+
+struct HighlightPlan
+{
+    QList<ColourRun> runs;
+    // Offsets that point past the last line feed, with the line end found for each (0: none).
+    QList<std::pair<qint64, qint64>> badOffsets;
+};
+
+// Orange for each line that starts at an offset (with its line feed), then red for every
+// "SCENERY_PACK_DISABLED " and green for every "SCENERY_PACK " anywhere in the text, in any case.
+HighlightPlan planHighlights(const QString& text, const OffsetList& lineOffsets);
+
+// The whole line around a caret: its start and its length without the line feed. The scan stops
+// before the text's last character, so a last line without a line feed loses that character.
+std::pair<qsizetype, qsizetype> lineAround(const QString& text, qsizetype position);
+
+} // namespace kv

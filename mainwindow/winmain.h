@@ -1,0 +1,96 @@
+#pragma once
+
+#include "core/reorder.h"
+
+#include <QMainWindow>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+
+namespace kv {
+
+class Anchoring;
+class GuiDialogs;
+class ModelFetcher;
+
+// The main window: the model and scenery-pack paths, the run, the three views of the texts and
+// the tools that act on the text shown.
+class WinMain final : public QMainWindow
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WinMain)
+
+public:
+    // Design size of the window's content.
+    static constexpr QSize DesignSize{760, 500};
+    static constexpr QSize MinimumSize{720, 400};
+
+    explicit WinMain(GuiDialogs& dialogs, QWidget* parent = nullptr);
+    ~WinMain() override;
+
+    // The texts of the last run and their colour lists.
+    SceneryTexts texts;
+    // The view whose text the display area shows (a row of PopMenuAff).
+    qint64 MemPopMaff = 0;
+    bool OnStxtVersion = false;
+
+    void Event_Opening();
+
+    // Shows the view selected in PopMenuAff, coloured.
+    void AffArea();
+    void PopMenuAff_SelectionChanged();
+    // Selects the whole line around a caret position and returns the line's start.
+    qint64 SelLigneEnt(qint64 position, qint64 length);
+
+    // The display area's text with the line feeds that were put into it.
+    QString textAreaText() const;
+
+    void BtnAide_Pressed();
+
+    GuiDialogs& dialogs() { return m_dialogs; }
+
+private:
+    void buildControls();
+    void applyColours(const OffsetList& lineOffsets);
+
+    GuiDialogs& m_dialogs;
+    QWidget* m_content = nullptr;
+    Anchoring* m_anchoring = nullptr;
+
+    QPushButton* BtnSelFichModel = nullptr;
+    QRadioButton* RdButtSrc0 = nullptr;
+    QRadioButton* RdButtSrc1 = nullptr;
+    QLineEdit* TextFieldMod1 = nullptr;
+    QLineEdit* TextFieldMod2 = nullptr;
+    QPushButton* BtnOuvUrlModel = nullptr;
+    QPushButton* BtnSelFichSpack = nullptr;
+    QLineEdit* TextFieldSpack = nullptr;
+    QLabel* LbSpack = nullptr;
+    QPlainTextEdit* TextAreaAff = nullptr;
+    QPushButton* BtnRun = nullptr;
+    QTimer* TimerDebRun = nullptr;
+    QPushButton* BtnSelArchivDoss = nullptr;
+    QLineEdit* TextFieldArchiv = nullptr;
+    QPushButton* BtnSave = nullptr;
+    QCheckBox* ChBoxArchiv = nullptr;
+    QLabel* StaticTextVersion = nullptr;
+    QPushButton* BtnAide = nullptr;
+    QPushButton* BtnEnabDis = nullptr;
+    QPushButton* BtnAffDoss = nullptr;
+    QLineEdit* TextFieldCherch = nullptr;
+    QPushButton* PushButtCherch = nullptr;
+    QLabel* LabBlockUI = nullptr;
+    QPushButton* PushButtInitCherch = nullptr;
+    ModelFetcher* URLCnctLirePage = nullptr;
+    QComboBox* PopMenuAff = nullptr;
+    QPushButton* SegButtSpecA = nullptr;
+    QTimer* TimerQuit = nullptr;
+};
+
+} // namespace kv

@@ -1,0 +1,143 @@
+// The three views of the display area, their colours and the line under the caret.
+#include "winmain.h"
+
+#include "core/highlight.h"
+#include "utilities/dialogs.h"
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+namespace {
+
+enum ViewRow : int { RowModel = 0, RowBefore = 1, RowAfter = 2 };
+
+QColor colourOf(RunColour colour)
+{
+    switch (colour) {
+    case RunColour::Orange:
+        return QColor(255, 127, 0);
+    case RunColour::Red:
+        return QColor(255, 0, 0);
+    case RunColour::Green:
+        return QColor(0, 200, 0);
+    case RunColour::Black:
+        break;
+    }
+    return QColor(0, 0, 0);
+}
+
+QString errorHead()
+{
+    return InternalErrorHead + PlatformEol;
+}
+
+} // namespace
+
+QString WinMain::textAreaText() const
+{
+    // The raw text keeps what the plain-text export would change (no-break spaces).
+    QString text = TextAreaAff->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    return text;
+}
+
+void WinMain::applyColours(const OffsetList& lineOffsets)
+{
+    const QString text = textAreaText();
+    const HighlightPlan plan = planHighlights(text, lineOffsets);
+    for (const auto& [o, e] : plan.badOffsets) {
+        BeepNbT(m_dialogs, 3);
+        m_dialogs.internalError(errorHead() + u"AffArea :"_s + PlatformEol + u"jNbre = "_s
+                                + QString::number(o) + PlatformEol + u"kNbre = "_s + QString::number(e));
+    }
+
+    // Every colour is a character format of the document, set in one edit block and outside the
+    // undo history, so the document is laid out once and an edit later does not move the colours.
+    QTextDocument* document = TextAreaAff->document();
+    document->setUndoRedoEnabled(false);
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    for (const ColourRun& run : plan.runs) {
+        if (run.length <= 0)
+            continue;
+        cursor.setPosition(int(run.start));
+        cursor.setPosition(int(run.start + run.length), QTextCursor::KeepAnchor);
+        QTextCharFormat format;
+        format.setForeground(colourOf(run.colour));
+        cursor.mergeCharFormat(format);
+    }
+    cursor.endEditBlock();
+    document->setUndoRedoEnabled(true);
+
+    QTextCursor caret(document);
+    caret.setPosition(0);
+    TextAreaAff->setTextCursor(caret);
+    QTextCharFormat black;
+    black.setForeground(QColor(0, 0, 0));
+    TextAreaAff->setCurrentCharFormat(black);
+}
+
+void WinMain::AffArea()
+{
+    const int row = PopMenuAff->currentIndex();
+    switch (row) {
+    case RowModel:
+        TextAreaAff->setPlainText(texts.TextModel);
+        applyColours(texts.CoulModSpack);
+        break;
+    case RowBefore:
+        TextAreaAff->setPlainText(texts.TextSrcSpack);
+        applyColours({});
+        break;
+    case RowAfter:
+        TextAreaAff->setPlainText(texts.TextDestSpack);
+        applyColours(texts.CoulDestSpack);
+        break;
+    default:
+        TextAreaAff->clear();
+        BeepNbT(m_dialogs, 3);
+        m_dialogs.internalError(errorHead() + u"PopMenuAff, Which Selection ?"_s);
+        applyColours({});
+        break;
+    }
+    TextAreaAff->setAccessibleName(PopMenuAff->currentText());
+}
+
+void WinMain::PopMenuAff_SelectionChanged()
+{
+    switch (MemPopMaff) {
+    case RowModel:
+        texts.TextModel = textAreaText();
+        break;
+    case RowBefore:
+        texts.TextSrcSpack = textAreaText();
+        break;
+    case RowAfter:
+        texts.TextDestSpack = textAreaText();
+        break;
+    default:
+        m_dialogs.internalError(errorHead() + u"MemPopMaff, Which Selection ?"_s);
+        break;
+    }
+    AffArea();
+    MemPopMaff = PopMenuAff->currentIndex();
+}
+
+qint64 WinMain::SelLigneEnt(qint64 position, qint64 length)
+{
+    const QString text = textAreaText().left(length);
+    const auto [start, lineLength] = lineAround(text, position);
+    QTextCursor cursor(TextAreaAff->document());
+    cursor.setPosition(int(start));
+    cursor.setPosition(int(start + lineLength), QTextCursor::KeepAnchor);
+    TextAreaAff->setTextCursor(cursor);
+    return start;
+}
+
+} // namespace kv

@@ -1,0 +1,231 @@
+// Building the main window: its controls with their design places, locks, texts and tab order.
+#include "winmain.h"
+
+#include "app/app.h"
+#include "core/localisation.h"
+#include "core/modelfetch.h"
+#include "utilities/anchoring.h"
+#include "utilities/controlset.h"
+#include "utilities/dialogs.h"
+#include "utilities/hiddenlabels.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+namespace {
+
+// The model that the URL field offers until the user types another.
+const QString DefaultModelUrl = u"https://kestrolvandium.example.org/models/scenery_packs_Model01.ini"_s;
+
+constexpr unsigned L = LockLeft;
+constexpr unsigned T = LockTop;
+constexpr unsigned R = LockRight;
+constexpr unsigned B = LockBottom;
+
+void whiteField(QWidget* field)
+{
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    field->setPalette(palette);
+}
+
+QLineEdit* pathField(QWidget* content, const QString& name, const QString& rowCaption)
+{
+    auto* field = new QLineEdit(content);
+    field->setObjectName(name);
+    field->setAccessibleName(rowCaption);
+    whiteField(field);
+    return field;
+}
+
+QPushButton* button(QWidget* content, const QString& name, const QString& caption,
+                    const QString& tooltip = QString())
+{
+    auto* push = new QPushButton(caption, content);
+    push->setObjectName(name);
+    push->setToolTip(tooltip);
+    push->setAutoDefault(false);
+    push->setDefault(false);
+    return push;
+}
+
+QTimer* timer(QObject* owner, const QString& name)
+{
+    auto* t = new QTimer(owner);
+    t->setObjectName(name);
+    t->setSingleShot(true);
+    t->setInterval(10);
+    return t;
+}
+
+} // namespace
+
+WinMain::WinMain(GuiDialogs& dialogs, QWidget* parent) : QMainWindow(parent), m_dialogs(dialogs)
+{
+    setObjectName(u"WinMain"_s);
+    setWindowTitle(u"Kestrolvandium"_s);
+    if (App* app = App::instance()) {
+        setMenuBar(app->MenuBar1());
+        app->setMainWindow(this);
+    }
+    m_content = new QWidget(this);
+    m_content->setObjectName(u"WinMainContent"_s);
+    setCentralWidget(m_content);
+    m_content->setMinimumSize(MinimumSize);
+    m_content->resize(DesignSize);
+    m_anchoring = new Anchoring(m_content, DesignSize);
+    buildControls();
+    resize(DesignSize + QSize(0, menuBar() ? menuBar()->sizeHint().height() : 0));
+    setMaximumSize(32000, 32000);
+}
+
+WinMain::~WinMain() = default;
+
+void WinMain::buildControls()
+{
+    QWidget* c = m_content;
+    Anchoring& a = *m_anchoring;
+
+    BtnSelFichModel = button(c, u"BtnSelFichModel"_s, Localisation::Btn_SelectFichier(),
+                             Localisation::Btn_Select_HT());
+    a.place(BtnSelFichModel, {630, 14, 110, 20}, T | R);
+
+    RdButtSrc0 = new QRadioButton(Localisation::RdButtSourceA(), c);
+    RdButtSrc0->setObjectName(u"RdButtSrc"_s);
+    setControlIndex(RdButtSrc0, 0);
+    RdButtSrc0->setChecked(true);
+    a.place(RdButtSrc0, {20, 14, 126, 20}, L | T);
+
+    RdButtSrc1 = new QRadioButton(Localisation::RdButtSourceB(), c);
+    RdButtSrc1->setObjectName(u"RdButtSrc"_s);
+    setControlIndex(RdButtSrc1, 1);
+    a.place(RdButtSrc1, {20, 46, 126, 20}, L | T);
+    auto* sources = new QButtonGroup(this);
+    sources->addButton(RdButtSrc0, 0);
+    sources->addButton(RdButtSrc1, 1);
+
+    TextFieldMod1 = pathField(c, u"TextFieldMod1"_s, Localisation::RdButtSourceA());
+    a.place(TextFieldMod1, {158, 13, 460, 22}, L | T | R);
+    TextFieldMod2 = pathField(c, u"TextFieldMod2"_s, Localisation::RdButtSourceB());
+    TextFieldMod2->setText(DefaultModelUrl);
+    a.place(TextFieldMod2, {158, 45, 460, 22}, L | T | R);
+
+    BtnOuvUrlModel = button(c, u"BtnOuvUrlModel"_s, Localisation::Btn_OpenUrl());
+    a.place(BtnOuvUrlModel, {630, 46, 110, 20}, T | R);
+    BtnSelFichSpack = button(c, u"BtnSelFichSpack"_s, Localisation::Btn_SelectFichier(),
+                             Localisation::Btn_Select_HT());
+    a.place(BtnSelFichSpack, {630, 110, 110, 20}, T | R);
+
+    TextFieldSpack = pathField(c, u"TextFieldSpack"_s, Localisation::StTextScenPack());
+    a.place(TextFieldSpack, {158, 109, 460, 22}, L | T | R);
+    LbSpack = new QLabel(Localisation::StTextScenPack(), c);
+    LbSpack->setObjectName(u"LbSpack"_s);
+    LbSpack->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    LbSpack->setBuddy(TextFieldSpack);
+    a.place(LbSpack, {20, 110, 126, 20}, L | T);
+
+    TextAreaAff = new QPlainTextEdit(c);
+    TextAreaAff->setObjectName(u"TextAreaAff"_s);
+    TextAreaAff->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    TextAreaAff->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    TextAreaAff->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    TextAreaAff->setTabChangesFocus(true);
+    whiteField(TextAreaAff);
+    a.place(TextAreaAff, {20, 174, 720, 296}, L | T | R | B);
+
+    BtnRun = button(c, u"BtnRun"_s, u"# Gen / Stop #"_s);
+    a.place(BtnRun, {20, 142, 126, 20}, L | T);
+    TimerDebRun = timer(this, u"TimerDebRun"_s);
+
+    BtnSelArchivDoss = button(c, u"BtnSelArchivDoss"_s, Localisation::Btn_SelectDossier(),
+                              Localisation::Btn_Select_HT());
+    a.place(BtnSelArchivDoss, {630, 78, 110, 20}, T | R);
+    TextFieldArchiv = pathField(c, u"TextFieldArchiv"_s, Localisation::ChBoxArchive());
+    a.place(TextFieldArchiv, {158, 77, 460, 22}, L | T | R);
+    BtnSave = button(c, u"BtnSave"_s, Localisation::Btn_SauvFichier(), Localisation::Btn_SauvFichier_HT());
+    a.place(BtnSave, {630, 142, 110, 20}, T | R);
+    ChBoxArchiv = new QCheckBox(Localisation::ChBoxArchive(), c);
+    ChBoxArchiv->setObjectName(u"ChBoxArchiv"_s);
+    a.place(ChBoxArchiv, {20, 78, 126, 20}, L | T);
+
+    StaticTextVersion = new QLabel(u"v.0.0.0"_s, c);
+    StaticTextVersion->setObjectName(u"StaticTextVersion"_s);
+    QFont versionFont = StaticTextVersion->font();
+    versionFont.setBold(true);
+    versionFont.setPointSize(10);
+    StaticTextVersion->setFont(versionFont);
+    StaticTextVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    StaticTextVersion->setToolTip(Localisation::Btn_Historic());
+    a.place(StaticTextVersion, {690, 480, 50, 16}, R | B);
+
+    BtnAide = button(c, u"BtnAide"_s, u"?"_s);
+    BtnAide->setAccessibleName(Localisation::WinAide_Title());
+    a.place(BtnAide, {20, 475, 22, 20}, L | B);
+    BtnEnabDis = button(c, u"BtnEnabDis"_s, Localisation::Btn_EnabDis(), Localisation::Btn_EnabDis_HT());
+    a.place(BtnEnabDis, {478, 142, 140, 20}, T | R);
+    BtnAffDoss = button(c, u"BtnAffDoss"_s, Localisation::Btn_AffDoss(), Localisation::Btn_AffDoss_HT());
+    a.place(BtnAffDoss, {346, 142, 120, 20}, T | R);
+
+    TextFieldCherch = pathField(c, u"TextFieldCherch"_s, Localisation::Btn_Chercher_HT());
+    a.place(TextFieldCherch, {52, 475, 175, 22}, L | B);
+    PushButtCherch = button(c, u"PushButtCherch"_s, u"\u261E"_s, Localisation::Btn_Chercher_HT());
+    PushButtCherch->setAccessibleName(Localisation::Btn_Chercher_HT());
+    QFont handFont = PushButtCherch->font();
+    handFont.setPointSize(18);
+    PushButtCherch->setFont(handFont);
+    a.place(PushButtCherch, {257, 475, 38, 20}, L | B);
+
+    LabBlockUI = createLabBlockUI(c, a);
+
+    PushButtInitCherch = button(c, u"PushButtInitCherch"_s, u"\u2297"_s);
+    PushButtInitCherch->setAccessibleName(Localisation::Menu_EditClear());
+    a.place(PushButtInitCherch, {229, 475, 26, 20}, L | B);
+
+    URLCnctLirePage = new ModelFetcher(this);
+    URLCnctLirePage->setObjectName(u"URLCnctLirePage"_s);
+
+    PopMenuAff = new QComboBox(c);
+    PopMenuAff->setObjectName(u"PopMenuAff"_s);
+    PopMenuAff->addItems(Localisation::PopupAff().split(u'\n'));
+    PopMenuAff->setCurrentIndex(2);
+    a.place(PopMenuAff, {158, 142, 126, 20}, L | T);
+
+    SegButtSpecA = button(c, u"SegButtSpecA"_s, Localisation::WinSpecA_Title());
+    SegButtSpecA->setCheckable(true);
+    SegButtSpecA->setFocusPolicy(Qt::NoFocus);
+    a.place(SegButtSpecA, {556, 477, 100, 24}, L | B);
+
+    TimerQuit = timer(this, u"TimerQuit"_s);
+
+    TextAreaAff->setAccessibleName(PopMenuAff->currentText());
+
+    // Tab order by the design's tab indexes.
+    const QList<QWidget*> tabChain = {
+        TextFieldMod1, TextFieldMod2, TextFieldArchiv, TextFieldSpack, TextAreaAff,
+        BtnSelFichModel, RdButtSrc0, RdButtSrc1, BtnOuvUrlModel, BtnSelFichSpack,
+        LbSpack, PopMenuAff, BtnRun, BtnSelArchivDoss, BtnSave, ChBoxArchiv,
+        StaticTextVersion, BtnAide, BtnEnabDis, BtnAffDoss, TextFieldCherch,
+        PushButtCherch, LabBlockUI, PushButtInitCherch,
+    };
+    for (qsizetype i = 1; i < tabChain.size(); ++i)
+        setTabOrder(tabChain.at(i - 1), tabChain.at(i));
+
+    openLabBlockUI(c, m_dialogs);
+
+    connect(PopMenuAff, &QComboBox::currentIndexChanged, this, &WinMain::PopMenuAff_SelectionChanged);
+    connect(BtnAide, &QPushButton::clicked, this, &WinMain::BtnAide_Pressed);
+}
+
+} // namespace kv

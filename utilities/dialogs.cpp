@@ -1,0 +1,158 @@
+#include "dialogs.h"
+
+#include "fncts.h"
+#include "sounds.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+namespace {
+
+// While a dialog is up the menus and main buttons are off and the pointer is the plain arrow;
+// afterwards the flag has its old value and no pointer is forced.
+class DialogDiscipline final
+{
+public:
+    explicit DialogDiscipline(QWidget* window) : m_drapMenu(Fncts::DrapMenu)
+    {
+        QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+        Fncts::DrapMenu = false;
+        if (window) {
+            window->show();
+            window->raise();
+            window->activateWindow();
+        }
+    }
+    ~DialogDiscipline()
+    {
+        Fncts::DrapMenu = m_drapMenu;
+        while (QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
+    }
+    Q_DISABLE_COPY_MOVE(DialogDiscipline)
+
+private:
+    bool m_drapMenu;
+};
+
+QMessageBox::Icon iconFor(qint16 selector)
+{
+    switch (selector) {
+    case IconNote:
+        return QMessageBox::Information;
+    case IconCaution:
+        return QMessageBox::Warning;
+    case IconQuestion:
+        return QMessageBox::Question;
+    case IconStop:
+        return QMessageBox::Critical;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+MaybeItem itemForPath(const QString& path)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    return GetFitemAbsPath(QDir::toNativeSeparators(QDir::cleanPath(path)), false);
+}
+
+} // namespace
+
+QWidget* QtDialogs::windowFor(QObject* requested) const
+{
+    if (auto* window = qobject_cast<QWidget*>(requested))
+        return window->window();
+    return m_defaultWindow;
+}
+
+qint16 QtDialogs::MyDialogBox(const MessageBoxRequest& request)
+{
+    QMessageBox box;
+    box.setWindowModality(Qt::ApplicationModal);
+    DialogDiscipline discipline(windowFor(request.window));
+    box.setIcon(iconFor(request.icon));
+    box.setWindowTitle(QString());
+    if (request.actionCaption.isEmpty())
+        internalError(u"Error !"_s + PlatformEol + u"Please contact the authors."_s + PlatformEol
+                      + u"My DialogBox, BtnAct = ''"_s);
+    QPushButton* action = box.addButton(request.actionCaption, QMessageBox::AcceptRole);
+    box.setDefaultButton(action);
+    QPushButton* cancel = nullptr;
+    QPushButton* alternate = nullptr;
+    if (!request.cancelCaption.isEmpty()) {
+        cancel = box.addButton(request.cancelCaption, QMessageBox::RejectRole);
+        box.setEscapeButton(cancel);
+    }
+    if (!request.alternateCaption.isEmpty())
+        alternate = box.addButton(request.alternateCaption, QMessageBox::DestructiveRole);
+    box.setText(request.message.isEmpty() ? u" "_s : request.message);
+    if (!request.explanation.isEmpty())
+        box.setInformativeText(request.explanation);
+    box.exec();
+
+    const QAbstractButton* pressed = box.clickedButton();
+    if (pressed && pressed == action)
+        return DialogAction;
+    if (pressed && pressed == cancel)
+        return DialogCancel;
+    if (pressed && pressed == alternate)
+        return DialogAlternate;
+    return DialogClosed;
+}
+
+void QtDialogs::beep()
+{
+    QApplication::beep();
+}
+
+void QtDialogs::internalError(const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+void QtDialogs::playSound(Sound sound, bool wait)
+{
+    SoundBank::instance().PlayT(sound, wait);
+}
+
+MaybeItem QtDialogs::MyDialogLoad(const MaybeItem& initial, const QString& title,
+                                  const QString& filter, QWidget* window)
+{
+    DialogDiscipline discipline(windowFor(window));
+    QFileDialog dialog(nullptr, title, dialogStartFolder(initial).fsPath(), filter);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return itemForPath(dialog.selectedFiles().constFirst());
+}
+
+MaybeItem QtDialogs::MyDialogFolder(const MaybeItem& initial, const QString& title, QWidget* window)
+{
+    DialogDiscipline discipline(windowFor(window));
+    QFileDialog dialog(nullptr, title, dialogStartFolder(initial).fsPath());
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return itemForPath(dialog.selectedFiles().constFirst());
+}
+
+void PressPapTxt(const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+}
+
+} // namespace kv

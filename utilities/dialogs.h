@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/folderitem.h"
+#include "core/userio.h"
+
+class QWidget;
+
+namespace kv {
+
+// Every modal prompt of the windows: the core's message dialogs, beeps, sounds and internal-error
+// messages, plus the open-file and select-folder dialogs. Windows are given one; tests give them a
+// fake that answers without showing anything.
+class GuiDialogs : public UserIO
+{
+public:
+    // The chosen file, or nil when the user cancelled.
+    virtual MaybeItem MyDialogLoad(const MaybeItem& initial, const QString& title,
+                                   const QString& filter, QWidget* window) = 0;
+    // The chosen folder, or nil when the user cancelled.
+    virtual MaybeItem MyDialogFolder(const MaybeItem& initial, const QString& title,
+                                     QWidget* window) = 0;
+};
+
+// The real thing, with Qt's dialogs.
+class QtDialogs final : public GuiDialogs
+{
+public:
+    // `defaultWindow` is brought to the front when a request names no window.
+    explicit QtDialogs(QWidget* defaultWindow = nullptr) : m_defaultWindow(defaultWindow) {}
+    void setDefaultWindow(QWidget* window) { m_defaultWindow = window; }
+
+    qint16 MyDialogBox(const MessageBoxRequest& request) override;
+    void beep() override;
+    void internalError(const QString& text) override;
+    void playSound(Sound sound, bool wait) override;
+
+    MaybeItem MyDialogLoad(const MaybeItem& initial, const QString& title, const QString& filter,
+                           QWidget* window) override;
+    MaybeItem MyDialogFolder(const MaybeItem& initial, const QString& title,
+                             QWidget* window) override;
+
+private:
+    QWidget* windowFor(QObject* requested) const;
+
+    QWidget* m_defaultWindow;
+};
+
+// Copies a text to the clipboard, replacing what it held.
+void PressPapTxt(const QString& text);
+
+} // namespace kv

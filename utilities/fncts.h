@@ -1,0 +1,11 @@
+#pragma once
+
+// Program-wide flags shared by every window.
+namespace kv::Fncts {
+
+// True while the program is idle: the menus and main controls take input.
+inline bool DrapMenu = false;
+// True once the main window has finished opening; the preferences are saved at close only then.
+inline bool AinitProg = false;
+
+} // namespace kv::Fncts
