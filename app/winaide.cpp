@@ -61,7 +61,8 @@ WinAide::WinAide(UserIO& io, QWidget* parent)
     QPalette namePalette = nom->palette();
     namePalette.setColor(QPalette::WindowText, Qt::black);
     nom->setPalette(namePalette);
-    anchoring->place(nom, QRect(111, 0, 178, 36), LockLeft | LockTop | LockRight);
+    // Centred where the design puts it, but as wide as the text area so the bold name is never cut.
+    anchoring->place(nom, QRect(20, 0, 360, 36), LockLeft | LockTop | LockRight);
 
     QLabel* hidden = createLabBlockUI(this, *anchoring);
     setTabOrder(texte, bouton);

@@ -1,0 +1,177 @@
+#include "core/localisation.h"
+#include "utilities/dialogs.h"
+#include "utilities/fncts.h"
+#include "utilities/sounds.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+using namespace kv;
+
+namespace {
+
+// Acts on the first modal message box that comes up, then lets it go.
+class ModalHandler
+{
+public:
+    explicit ModalHandler(std::function<void(QMessageBox*)> act) : m_act(std::move(act))
+    {
+        m_poll.setInterval(20);
+        QObject::connect(&m_poll, &QTimer::timeout, &m_poll, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                m_poll.stop();
+                m_act(box);
+            }
+        });
+        m_poll.start();
+    }
+
+private:
+    std::function<void(QMessageBox*)> m_act;
+    QTimer m_poll;
+};
+
+QAbstractButton* buttonCaptioned(QMessageBox* box, const QString& caption)
+{
+    for (QAbstractButton* button : box->buttons()) {
+        if (button->text() == caption)
+            return button;
+    }
+    return nullptr;
+}
+
+TEST(MyDialogBox, answersWithTheCodeOfThePressedButton)
+{
+    struct Case
+    {
+        QString press; // caption, or "" to close the box without a button
+        qint16 expected;
+    };
+    const Case cases[] = {{u"Continuer"_s, 1}, {u"Annuler"_s, 2}, {u"Ne pas remplacer"_s, 3}, {u""_s, 0}};
+    QtDialogs dialogs;
+    for (const Case& c : cases) {
+        QStringList captions;
+        ModalHandler handler([&](QMessageBox* box) {
+            for (QAbstractButton* button : box->buttons())
+                captions << button->text();
+            if (c.press.isEmpty())
+                box->done(0);
+            else
+                buttonCaptioned(box, c.press)->click();
+        });
+        const qint16 result = dialogs.MyDialogBox({u"Message"_s, u"Explication"_s, u"Continuer"_s,
+                                                   u"Annuler"_s, u"Ne pas remplacer"_s, IconNote});
+        EXPECT_EQ(result, c.expected) << c.press.toStdString();
+        captions.sort();
+        EXPECT_EQ(captions, (QStringList{u"Annuler"_s, u"Continuer"_s, u"Ne pas remplacer"_s}));
+    }
+}
+
+TEST(MyDialogBox, showsItsTextsIconAndOneButtonWhenOnlyTheActionIsGiven)
+{
+    struct Case
+    {
+        qint16 selector;
+        QMessageBox::Icon icon;
+    };
+    const Case cases[] = {{0, QMessageBox::Information}, {1, QMessageBox::Warning},
+                          {2, QMessageBox::Question},    {3, QMessageBox::Critical},
+                          {7, QMessageBox::NoIcon}};
+    QtDialogs dialogs;
+    for (const Case& c : cases) {
+        QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
+        QString text;
+        QString informative;
+        QString title = u"not set"_s;
+        qsizetype buttons = 0;
+        ModalHandler handler([&](QMessageBox* box) {
+            shownIcon = box->icon();
+            text = box->text();
+            informative = box->informativeText();
+            title = box->windowTitle();
+            buttons = box->buttons().size();
+            box->buttons().constFirst()->click();
+        });
+        EXPECT_EQ(dialogs.MyDialogBox({QString(), QString(), u"Ok"_s, {}, {}, c.selector}), DialogAction);
+        EXPECT_EQ(shownIcon, c.icon) << c.selector;
+        EXPECT_EQ(text, u" "_s);
+        EXPECT_TRUE(informative.isEmpty());
+        EXPECT_TRUE(title.isEmpty());
+        EXPECT_EQ(buttons, 1);
+    }
+}
+
+TEST(MyDialogBox, holdsTheMenusOffAndTheArrowWhileUpAndRestoresThem)
+{
+    QtDialogs dialogs;
+    for (const bool before : {true, false}) {
+        Fncts::DrapMenu = before;
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        bool drapMenuWhileUp = true;
+        Qt::CursorShape cursorWhileUp = Qt::WaitCursor;
+        ModalHandler handler([&](QMessageBox* box) {
+            drapMenuWhileUp = Fncts::DrapMenu;
+            cursorWhileUp = QGuiApplication::overrideCursor()->shape();
+            box->buttons().constFirst()->click();
+        });
+        dialogs.MyDialogBox({u"m"_s, {}, u"Ok"_s, {}, {}, IconNote});
+        EXPECT_FALSE(drapMenuWhileUp);
+        EXPECT_EQ(cursorWhileUp, Qt::ArrowCursor);
+        EXPECT_EQ(Fncts::DrapMenu, before);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
+}
+
+TEST(MyDialogBox, anEmptyActionCaptionIsReportedAndTheDialogStillShown)
+{
+    QtDialogs dialogs;
+    QStringList texts;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            texts << box->text();
+            box->buttons().constFirst()->click();
+        }
+    });
+    poll.start();
+    EXPECT_EQ(dialogs.MyDialogBox({u"Question"_s, {}, QString(), {}, {}, IconNote}), DialogAction);
+    poll.stop();
+    EXPECT_EQ(texts, (QStringList{u"Error !\nPlease contact the authors.\nMy DialogBox, BtnAct = ''"_s,
+                                  u"Question"_s}));
+}
+
+TEST(Sounds, eachSoundLoadsOnceAndPlayingNeverHangsWithoutAnAudioDevice)
+{
+    for (const Sound sound : {Sound::Whit, Sound::Glass_t, Sound::Agrafeuse_t, Sound::Bip, Sound::Diapo_c}) {
+        SoundItem* item = SoundBank::instance().item(sound);
+        ASSERT_NE(item, nullptr) << SoundBank::fileName(sound).toStdString();
+        EXPECT_EQ(SoundBank::instance().item(sound), item);
+    }
+    EXPECT_EQ(Whit(), SoundBank::instance().item(Sound::Whit));
+
+    QElapsedTimer clock;
+    clock.start();
+    SoundBank::instance().PlayT(Sound::Diapo_c, true); // waits for the clip, bounded by its length
+    SoundBank::instance().PlayT(Sound::Diapo_c, false);
+    SoundBank::instance().PlayT(Sound::Diapo_c, false); // overlaps as a copy
+    EXPECT_LT(clock.elapsed(), 3000);
+}
+
+TEST(PressPapTxt, replacesTheClipboardText)
+{
+    PressPapTxt(u"première\tligne"_s);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"première\tligne"_s);
+}
+
+} // namespace

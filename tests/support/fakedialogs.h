@@ -1,0 +1,46 @@
+#pragma once
+
+#include "recorder.h"
+#include "utilities/dialogs.h"
+
+namespace kv::test {
+
+// Answers the windows' prompts without showing anything: message dialogs, beeps, sounds and
+// internal errors go to a recorder; file and folder dialogs take their answers from queues (nil
+// once a queue is empty) and are counted.
+class FakeDialogs final : public GuiDialogs
+{
+public:
+    qint16 MyDialogBox(const MessageBoxRequest& request) override { return recorder.MyDialogBox(request); }
+    void beep() override { recorder.beep(); }
+    void internalError(const QString& text) override { recorder.internalError(text); }
+    void playSound(Sound sound, bool wait) override { recorder.playSound(sound, wait); }
+    const TickClock& clock() const override { return recorder.clock(); }
+
+    MaybeItem MyDialogLoad(const MaybeItem& initial, const QString& title, const QString& filter,
+                           QWidget*) override
+    {
+        loads << Request{initial, title, filter};
+        return loadAnswers.isEmpty() ? std::nullopt : loadAnswers.takeFirst();
+    }
+    MaybeItem MyDialogFolder(const MaybeItem& initial, const QString& title, QWidget*) override
+    {
+        folders << Request{initial, title, QString()};
+        return folderAnswers.isEmpty() ? std::nullopt : folderAnswers.takeFirst();
+    }
+
+    struct Request
+    {
+        MaybeItem initial;
+        QString title;
+        QString filter;
+    };
+
+    Recorder recorder;
+    QList<MaybeItem> loadAnswers;
+    QList<MaybeItem> folderAnswers;
+    QList<Request> loads;
+    QList<Request> folders;
+};
+
+} // namespace kv::test
