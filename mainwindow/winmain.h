@@ -2,7 +2,10 @@
 
 #include "core/reorder.h"
 
+#include <QDateTime>
 #include <QMainWindow>
+
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -53,13 +56,29 @@ public:
 
     void BtnAide_Pressed();
 
+    // The run: the button arms the timer, whose action reads the model and carries on.
+    void BtnRun_Pressed();
+    void TimerDebRun_Action();
+    void URLCnctLirePage_ContentReceived(const QString& url, int status, const QString& content);
+    void URLCnctLirePage_Error(int number, const QString& message);
+    void RunSuite();
+
+    // Saving the text shown.
+    void BtnSave_Pressed();
+    void ActSaveFile();
+
+    // Where the save reads the time for an archive name.
+    void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
+
     GuiDialogs& dialogs() { return m_dialogs; }
 
 private:
     void buildControls();
+    void connectHandlers();
     void applyColours(const OffsetList& lineOffsets);
 
     GuiDialogs& m_dialogs;
+    std::function<QDateTime()> m_now = [] { return QDateTime::currentDateTime(); };
     QWidget* m_content = nullptr;
     Anchoring* m_anchoring = nullptr;
 

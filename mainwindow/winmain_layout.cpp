@@ -9,6 +9,7 @@
 #include "utilities/dialogs.h"
 #include "utilities/hiddenlabels.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -223,9 +224,23 @@ void WinMain::buildControls()
         setTabOrder(tabChain.at(i - 1), tabChain.at(i));
 
     openLabBlockUI(c, m_dialogs);
+    connectHandlers();
+}
 
+void WinMain::connectHandlers()
+{
     connect(PopMenuAff, &QComboBox::currentIndexChanged, this, &WinMain::PopMenuAff_SelectionChanged);
     connect(BtnAide, &QPushButton::clicked, this, &WinMain::BtnAide_Pressed);
+    connect(BtnRun, &QPushButton::clicked, this, &WinMain::BtnRun_Pressed);
+    connect(TimerDebRun, &QTimer::timeout, this, &WinMain::TimerDebRun_Action);
+    connect(URLCnctLirePage, &ModelFetcher::contentReceived, this,
+            &WinMain::URLCnctLirePage_ContentReceived);
+    connect(URLCnctLirePage, &ModelFetcher::error, this, &WinMain::URLCnctLirePage_Error);
+    connect(BtnSave, &QPushButton::clicked, this, &WinMain::BtnSave_Pressed);
+    if (App* app = App::instance()) {
+        // The item is only triggered while enabled, that is while the program is idle.
+        connect(app->menuItem(u"FichSaveFile"_s), &QAction::triggered, this, &WinMain::ActSaveFile);
+    }
 }
 
 } // namespace kv

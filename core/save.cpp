@@ -1,0 +1,130 @@
+#include "save.h"
+
+#include "localisation.h"
+#include "scenerytext.h"
+#include "textpieces.h"
+#include "userio.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+namespace {
+
+// Continuer / Annuler question; true for Continuer.
+bool askToContinue(UserIO& io, const QString& message)
+{
+    io.beep();
+    return io.MyDialogBox({message, {}, Localisation::Btn_Cont(), Localisation::Btn_Annuler(), {},
+                           IconNote})
+           == DialogAction;
+}
+
+enum class Mode { SaveAfterArchive, SaveOnly };
+
+} // namespace
+
+bool SauvFichier(const FolderItem& file, const QString& text)
+{
+    QSaveFile out(file.fsPath());
+    // Unbuffered, so that a short write (a full disk, a size limit) shows in write()'s count: a
+    // buffered write that fails only at commit time is not always noticed, and the truncated
+    // file would then replace the old one.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return true;
+    const QByteArray bytes = text.toUtf8();
+    if (out.write(bytes) != bytes.size() || out.error() != QFileDevice::NoError) {
+        out.cancelWriting();
+        return true;
+    }
+    return !out.commit();
+}
+
+QString archiveName(const QString& fileName, const QDateTime& when)
+{
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    const bool hasExtension = dot > 0;
+    const QString base = hasExtension ? fileName.left(dot) : fileName;
+    const QString extension = hasExtension ? fileName.mid(dot) : QString();
+    return base + u'_' + when.toString(u"yyyy-MM-dd_HH''mm''ss"_s) + extension;
+}
+
+SaveOutcome ActSaveFile(const SaveRequest& request, UserIO& io, const PathContext& context)
+{
+    const QDateTime now = request.now;
+
+    const QString shown = request.currentText();
+    if (shown.isEmpty() || shown.left(LgTxtErreur).compare(ErrorMarker, Qt::CaseInsensitive) == 0) {
+        if (!askToContinue(io, Localisation::Txt_TxtAreaPasScenPack()))
+            return SaveOutcome::Cancelled;
+    }
+
+    MaybeItem archiveFolder;
+    if (request.archive)
+        archiveFolder = GetFitemAbsPath(request.archivePath, false, context);
+
+    MaybeItem destination;
+    switch (request.viewRow) {
+    case 0:
+        destination = GetFitemAbsPath(request.modelPath, false, context);
+        break;
+    case 1:
+    case 2:
+        destination = GetFitemAbsPath(request.spackPath, false, context);
+        break;
+    default:
+        BeepNbT(io, 3);
+        io.internalError(InternalErrorHead + PlatformEol + u"PopMenuAff, Which Selection ?"_s);
+        break;
+    }
+    if (!destination) {
+        io.beep();
+        io.MyDialogBox({Localisation::Txt_ImpLocDossSauvFich(), {}, Localisation::Btn_Ok(), {}, {},
+                        IconNote});
+        return SaveOutcome::NoDestination;
+    }
+
+    Mode mode = Mode::SaveOnly;
+    if (request.archive) {
+        if (!PasNil_Existe_Alias(archiveFolder, true) || !DossPasPack_f(*archiveFolder)) {
+            if (!askToContinue(io, Localisation::Txt_ImpLocDossSauvAnc()))
+                return SaveOutcome::Cancelled;
+        } else if (!destination->exists()) {
+            if (!askToContinue(io, Localisation::Txt_PasAncFichAsauv()))
+                return SaveOutcome::Cancelled;
+        } else {
+            mode = Mode::SaveAfterArchive;
+        }
+    }
+
+    io.beep();
+    const QString question = FillPlaceholders(
+        Localisation::Txt_SurSauv(), {request.viewCaption, AbsPath_f(*destination, false)}, io);
+    if (io.MyDialogBox({question, {}, Localisation::Btn_SauvFichier(), Localisation::Btn_Annuler(), {},
+                        IconNote})
+        != DialogAction)
+        return SaveOutcome::Cancelled;
+
+    bool archived = false;
+    if (mode == Mode::SaveAfterArchive) {
+        // QFile::copy never replaces an existing file: a second save within the same second
+        // keeps the first archive and asks.
+        const FolderItem target = archiveFolder->child(archiveName(destination->name(), now), false);
+        archived = QFile::copy(destination->fsPath(), target.fsPath());
+        if (!archived && !askToContinue(io, Localisation::Txt_ErreurCopiAncScen()))
+            return SaveOutcome::Cancelled;
+    }
+
+    if (SauvFichier(*destination, request.currentText())) {
+        io.beep();
+        io.MyDialogBox({Localisation::Txt_ErreurEcrNouvScen(), {}, Localisation::Btn_Ok(), {}, {},
+                        IconNote});
+        return SaveOutcome::WriteFailed;
+    }
+    io.playSound(Sound::Diapo_c, true);
+    return archived ? SaveOutcome::SavedWithArchive : SaveOutcome::Saved;
+}
+
+} // namespace kv

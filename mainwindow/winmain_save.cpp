@@ -1,0 +1,32 @@
+// Saving the text shown into the file of its view.
+#include "winmain.h"
+
+#include "core/save.h"
+#include "utilities/dialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace kv {
+
+void WinMain::BtnSave_Pressed()
+{
+    ActSaveFile();
+}
+
+void WinMain::ActSaveFile()
+{
+    SaveRequest request;
+    request.now = m_now();
+    request.currentText = [this] { return textAreaText(); };
+    request.viewRow = PopMenuAff->currentIndex();
+    request.viewCaption = PopMenuAff->currentText();
+    request.modelPath = TextFieldMod1->text();
+    request.spackPath = TextFieldSpack->text();
+    request.archive = ChBoxArchiv->isChecked();
+    request.archivePath = TextFieldArchiv->text();
+    kv::ActSaveFile(request, m_dialogs);
+}
+
+} // namespace kv

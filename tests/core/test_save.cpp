@@ -1,0 +1,258 @@
+#include "core/localisation.h"
+#include "core/save.h"
+#include "support/fixtures.h"
+#include "support/recorder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace Qt::StringLiterals;
+using namespace kv;
+using kv::test::readFile;
+using kv::test::writeFile;
+
+namespace {
+
+const QDateTime SavedAt(QDate(2024, 3, 5), QTime(14, 7, 9));
+const QString ArchiveOfIni = u"scenery_packs_2024-03-05_14'07'09.ini"_s;
+
+TEST(ArchiveName, stampsDateAndTimeBetweenNameAndExtension)
+{
+    struct Case
+    {
+        QString name;
+        QString archive;
+    };
+    const Case cases[] = {
+        {u"scenery_packs.ini"_s, ArchiveOfIni},
+        {u"model.v2.ini"_s, u"model.v2_2024-03-05_14'07'09.ini"_s},
+        {u"README"_s, u"README_2024-03-05_14'07'09"_s},
+        {u".hidden"_s, u".hidden_2024-03-05_14'07'09"_s},
+        {u"name."_s, u"name_2024-03-05_14'07'09."_s},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(archiveName(c.name, SavedAt), c.archive) << c.name.toStdString();
+    EXPECT_EQ(archiveName(u"a.ini"_s, QDateTime(QDate(987, 12, 1), QTime(0, 0, 5))),
+              u"a_0987-12-01_00'00'05.ini"_s);
+}
+
+TEST(SauvFichier, writesUtf8AsGivenWithoutMarkOrAddedLineEnd)
+{
+    QTemporaryDir dir;
+    const MaybeItem file = GetFitemAbsPath(dir.filePath(u"out.ini"_s), false);
+    ASSERT_TRUE(file);
+    EXPECT_FALSE(SauvFichier(*file, u"Été\r\nx"_s));
+    EXPECT_EQ(readFile(dir.filePath(u"out.ini"_s)), QByteArray("\xC3\x89t\xC3\xA9\r\nx"));
+    EXPECT_FALSE(SauvFichier(*file, u"short"_s)); // replaces the whole file
+    EXPECT_EQ(readFile(dir.filePath(u"out.ini"_s)), QByteArray("short"));
+}
+
+TEST(SauvFichier, writesThroughALinkToItsTarget)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(u"real.ini"_s), "old");
+    ASSERT_TRUE(QFile::link(dir.filePath(u"real.ini"_s), dir.filePath(u"link.ini"_s)));
+    EXPECT_FALSE(SauvFichier(*GetFitemAbsPath(dir.filePath(u"link.ini"_s), false), u"new"_s));
+    EXPECT_EQ(readFile(dir.filePath(u"real.ini"_s)), QByteArray("new"));
+    EXPECT_TRUE(QFileInfo(dir.filePath(u"link.ini"_s)).isSymLink());
+}
+
+TEST(SauvFichier, aFailedWriteLeavesTheOldFileWhole)
+{
+    QTemporaryDir dir;
+    const QByteArray old = "I\n1000 Version\nSCENERY\nold content\n";
+    writeFile(dir.filePath(u"scenery_packs.ini"_s), old);
+
+    // Files may not grow past 1 KiB while the write runs (root ignores permissions, not this).
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool failed =
+        SauvFichier(*GetFitemAbsPath(dir.filePath(u"scenery_packs.ini"_s), false), QString(4096, u'x'));
+    setrlimit(RLIMIT_FSIZE, &saved);
+
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(readFile(dir.filePath(u"scenery_packs.ini"_s)), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"scenery_packs.ini"_s});
+
+    // A folder where the file should be, and a missing folder on the way.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"taken.ini"_s));
+    EXPECT_TRUE(SauvFichier(*GetFitemAbsPath(dir.filePath(u"taken.ini"_s), false), u"x"_s));
+    EXPECT_TRUE(QFileInfo(dir.filePath(u"taken.ini"_s)).isDir());
+    const FolderItem deep = GetFitemAbsPath(dir.path(), false)->child(u"no"_s, false).child(u"x.ini"_s, false);
+    EXPECT_TRUE(SauvFichier(deep, u"x"_s));
+}
+
+// One save through its dialogues, with the answers given and the messages expected in order.
+struct SaveCase
+{
+    const char* name;
+    bool archiveTicked;
+    bool archiveFolderExists;
+    bool destinationExists;
+    bool archiveAlreadyThere;
+    QString shown;
+    QList<qint16> answers;
+    QStringList messages; // keys of the dialogs, in order
+    SaveOutcome outcome;
+    bool written;
+    bool archived;
+};
+
+class ActSaveFileTest : public ::testing::TestWithParam<SaveCase>
+{
+protected:
+    QString ini() const { return dir.filePath(u"Custom Scenery/scenery_packs.ini"_s); }
+    QString archives() const { return dir.filePath(u"Archives"_s); }
+    QTemporaryDir dir;
+};
+
+const QByteArray OldContent = "I\n1000 Version\nSCENERY\nSCENERY_PACK Custom Scenery/Old/\n";
+const QString NewContent = u"I\n1000 version\nSCENERY\nSCENERY_PACK Custom Scenery/New/\n"_s;
+
+TEST_P(ActSaveFileTest, asksInOrderAndWritesOnlyWhenConfirmed)
+{
+    const SaveCase& c = GetParam();
+    ASSERT_TRUE(QDir(dir.path()).mkpath(u"Custom Scenery"_s));
+    if (c.destinationExists)
+        writeFile(ini(), OldContent);
+    if (c.archiveFolderExists) {
+        ASSERT_TRUE(QDir(dir.path()).mkpath(u"Archives"_s));
+    }
+    if (c.archiveAlreadyThere)
+        writeFile(archives() + u'/' + ArchiveOfIni, "earlier archive");
+
+    test::Recorder io;
+    io.answers = c.answers;
+    int reads = 0;
+    SaveRequest request;
+    request.currentText = [&] {
+        ++reads;
+        return c.shown;
+    };
+    request.viewRow = 2;
+    request.viewCaption = u"Spack Après"_s;
+    request.spackPath = ini();
+    request.archive = c.archiveTicked;
+    request.archivePath = archives();
+    request.now = SavedAt;
+
+    EXPECT_EQ(ActSaveFile(request, io), c.outcome);
+
+    QStringList messages;
+    for (const QString& message : io.messages())
+        messages << message;
+    QStringList expected;
+    for (const QString& key : c.messages) {
+        expected << (key == u"confirm"
+                         ? u"Êtes-vous sûr de vouloir enregistrer \u201CSpack Après\u201D comme \u201C"_s + ini()
+                               + u"\u201D ?"_s
+                         : Localisation::lookup(u"Localisation."_s + key));
+    }
+    EXPECT_EQ(messages, expected);
+    EXPECT_EQ(io.beeps(), expected.size()); // one beep before each dialog
+
+    const QByteArray expectedFile =
+        c.written ? c.shown.toUtf8() : (c.destinationExists ? OldContent : QByteArray());
+    EXPECT_EQ(readFile(ini()), expectedFile);
+    EXPECT_EQ(QFileInfo::exists(ini()), c.written || c.destinationExists);
+    const QString archive = archives() + u'/' + ArchiveOfIni;
+    if (c.archiveAlreadyThere) {
+        EXPECT_EQ(readFile(archive), QByteArray("earlier archive"));
+    } else if (c.archived) {
+        EXPECT_EQ(readFile(archive), OldContent);
+    } else {
+        EXPECT_FALSE(QFileInfo::exists(archive));
+    }
+
+    const bool soundPlayed = !io.events.isEmpty() && io.events.constLast().kind == test::Recorder::Event::Kind::Sound;
+    EXPECT_EQ(soundPlayed, c.written);
+    if (soundPlayed) {
+        EXPECT_EQ(io.events.constLast().sound, Sound::Diapo_c);
+        EXPECT_TRUE(io.events.constLast().wait);
+        EXPECT_EQ(reads, 2); // checked once, written once
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogues, ActSaveFileTest,
+    ::testing::Values(
+        SaveCase{"noArchiveOnlyConfirms", false, true, true, false, NewContent, {1}, {u"confirm"_s},
+                 SaveOutcome::Saved, true, false},
+        SaveCase{"cancelledConfirmationWritesNothing", true, true, true, false, NewContent, {2},
+                 {u"confirm"_s}, SaveOutcome::Cancelled, false, false},
+        SaveCase{"archiveCopiedBeforeTheWrite", true, true, true, false, NewContent, {1}, {u"confirm"_s},
+                 SaveOutcome::SavedWithArchive, true, true},
+        SaveCase{"missingArchiveFolderContinued", true, false, true, false, NewContent, {1, 1},
+                 {u"Txt_ImpLocDossSauvAnc"_s, u"confirm"_s}, SaveOutcome::Saved, true, false},
+        SaveCase{"missingArchiveFolderCancelled", true, false, true, false, NewContent, {2},
+                 {u"Txt_ImpLocDossSauvAnc"_s}, SaveOutcome::Cancelled, false, false},
+        SaveCase{"nothingToArchiveCreatesTheFile", true, true, false, false, NewContent, {1, 1},
+                 {u"Txt_PasAncFichAsauv"_s, u"confirm"_s}, SaveOutcome::Saved, true, false},
+        SaveCase{"existingArchiveIsKeptAndAsked", true, true, true, true, NewContent, {1, 1},
+                 {u"confirm"_s, u"Txt_ErreurCopiAncScen"_s}, SaveOutcome::Saved, true, false},
+        SaveCase{"failedCopyCancelledWritesNothing", true, true, true, true, NewContent, {1, 2},
+                 {u"confirm"_s, u"Txt_ErreurCopiAncScen"_s}, SaveOutcome::Cancelled, false, false},
+        SaveCase{"errorTextWarnsThenSaves", false, true, true, false, u"### Error ###  empty"_s, {1, 1},
+                 {u"Txt_TxtAreaPasScenPack"_s, u"confirm"_s}, SaveOutcome::Saved, true, false},
+        SaveCase{"emptyTextCancelled", false, true, true, false, u""_s, {2},
+                 {u"Txt_TxtAreaPasScenPack"_s}, SaveOutcome::Cancelled, false, false},
+        SaveCase{"textWithoutHeaderIsSavedWithoutWarning", false, true, true, false, u"anything"_s, {1},
+                 {u"confirm"_s}, SaveOutcome::Saved, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ActSaveFile, aViewWithoutUsablePathHasNoDestination)
+{
+    test::Recorder io;
+    SaveRequest request;
+    request.currentText = [] { return NewContent; };
+    request.viewRow = 1;
+    request.spackPath = u"relative/scenery_packs.ini"_s;
+    EXPECT_EQ(ActSaveFile(request, io), SaveOutcome::NoDestination);
+    EXPECT_EQ(io.messages(), QStringList{Localisation::Txt_ImpLocDossSauvFich()});
+}
+
+TEST(ActSaveFile, theModelViewWritesTheModelFile)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(u"model.ini"_s), "old model");
+    writeFile(dir.filePath(u"scenery_packs.ini"_s), "user");
+    test::Recorder io;
+    SaveRequest request;
+    request.currentText = [] { return NewContent; };
+    request.viewRow = 0;
+    request.viewCaption = u"Spack Modèle"_s;
+    request.modelPath = dir.filePath(u"model.ini"_s);
+    request.spackPath = dir.filePath(u"scenery_packs.ini"_s);
+    EXPECT_EQ(ActSaveFile(request, io), SaveOutcome::Saved);
+    EXPECT_EQ(readFile(dir.filePath(u"model.ini"_s)), NewContent.toUtf8());
+    EXPECT_EQ(readFile(dir.filePath(u"scenery_packs.ini"_s)), QByteArray("user"));
+    EXPECT_TRUE(io.messages().constFirst().contains(u"\u201CSpack Modèle\u201D"_s));
+}
+
+TEST(ActSaveFile, aFailedWriteIsReportedAndTheOldFileStays)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"scenery_packs.ini"_s)); // a folder in the file's place
+    test::Recorder io;
+    SaveRequest request;
+    request.currentText = [] { return NewContent; };
+    request.spackPath = dir.filePath(u"scenery_packs.ini"_s);
+    EXPECT_EQ(ActSaveFile(request, io), SaveOutcome::WriteFailed);
+    EXPECT_EQ(io.messages().constLast(), Localisation::Txt_ErreurEcrNouvScen());
+    EXPECT_TRUE(QFileInfo(dir.filePath(u"scenery_packs.ini"_s)).isDir());
+    for (const auto& event : io.events)
+        EXPECT_NE(event.kind, test::Recorder::Event::Kind::Sound);
+}
+
+} // namespace
