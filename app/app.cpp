@@ -128,6 +128,7 @@ void App::buildMenuBar()
     file->addSeparator()->setObjectName(u"UntitledSeparator"_s);
     QAction* quit = addItem(file, u"FileQuit"_s, u"E&xit"_s, QString());
     quit->setMenuRole(QAction::QuitRole);
+    connect(quit, &QAction::triggered, this, &QCoreApplication::quit, Qt::QueuedConnection);
     connect(file, &QMenu::aboutToShow, this, &App::Event_MenuBarSelected);
 
     QMenu* edit = m_menuBar->addMenu(Localisation::Menu_Edit());
@@ -180,6 +181,18 @@ void App::EnableMenuBoutons()
             enable(m_winSpecA, ToolControls, d);
     }
     Event_MenuBarSelected();
+}
+
+bool App::event(QEvent* event)
+{
+    // A quit (the menu's, or the system's) closes the windows from inside this event.
+    if (event->type() != QEvent::Quit)
+        return QApplication::event(event);
+    const bool wasQuitting = m_quitting;
+    m_quitting = true;
+    const bool handled = QApplication::event(event);
+    m_quitting = wasQuitting;
+    return handled;
 }
 
 bool App::ExtInFileType(const QString& ext)

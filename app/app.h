@@ -45,6 +45,9 @@ public:
 
     static bool ExtInFileType(const QString& ext);
 
+    // True while the application is asking its windows to close because it quits.
+    bool isQuitting() const { return m_quitting; }
+
     // Open windows of the application, as the platform orders them.
     qint16 Fnct_NbFenetrs() const;
     QWidget* Fnct_FenetrNo(qint16 i) const;
@@ -57,6 +60,9 @@ public:
     qint16 WspecAheight = 0;
     bool DrapOkQuit = false;
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void buildMenuBar();
     QAction* addItem(QMenu* menu, const QString& name, const QString& text, const QString& shortcut);
@@ -64,6 +70,7 @@ private:
     QPointer<QMenuBar> m_menuBar;
     QPointer<QWidget> m_winMain;
     QPointer<QWidget> m_winSpecA;
+    bool m_quitting = false;
 };
 
 } // namespace kv

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 
@@ -19,6 +20,7 @@ class QTimer;
 namespace kv {
 
 class Anchoring;
+class Desktop;
 class GuiDialogs;
 class ModelFetcher;
 
@@ -34,7 +36,12 @@ public:
     static constexpr QSize DesignSize{760, 500};
     static constexpr QSize MinimumSize{720, 400};
 
+    // The maker's page of version history, opened from the version label.
+    static inline const QString VersionHistoryUrl =
+        QStringLiteral("https://kestrolvandium.example.org/versions.html");
+
     explicit WinMain(GuiDialogs& dialogs, QWidget* parent = nullptr);
+    WinMain(GuiDialogs& dialogs, Desktop& desktop, QWidget* parent = nullptr);
     ~WinMain() override;
 
     // The texts of the last run and their colour lists.
@@ -43,7 +50,16 @@ public:
     qint64 MemPopMaff = 0;
     bool OnStxtVersion = false;
 
+    // Opening: screen and preferences-folder checks, preferences, idle state. A failure is shown
+    // in a stop dialog and the window closes.
     void Event_Opening();
+    // Whether a close must be refused; a close the program accepts is carried out in two steps
+    // through TimerQuit.
+    bool Event_CancelClosing(bool appQuitting);
+    void TimerQuit_Action();
+
+    void PrefsCharger();
+    void PrefsSauver();
 
     // Shows the view selected in PopMenuAff, coloured.
     void AffArea();
@@ -55,6 +71,18 @@ public:
     QString textAreaText() const;
 
     void BtnAide_Pressed();
+    void BtnAffDoss_Pressed();
+    void SegButtSpecA_Pressed();
+
+    // Choosing (or, with reveal, showing in the file manager) the model file, the user's file and
+    // the archive folder.
+    void ActSelFichModel(bool reveal);
+    void ActSelFichSpack(bool reveal);
+    void ActSelArchivDoss(bool reveal);
+    void BtnSelFichModel_Pressed();
+    void BtnSelFichSpack_Pressed();
+    void BtnSelArchivDoss_Pressed();
+    void BtnOuvUrlModel_Pressed();
 
     // The run: the button arms the timer, whose action reads the model and carries on.
     void BtnRun_Pressed();
@@ -72,12 +100,25 @@ public:
 
     GuiDialogs& dialogs() { return m_dialogs; }
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    enum class Selection { ModelFile, SceneryPacks, ArchiveFolder };
+    void select(Selection which, bool reveal);
+    bool shiftHeld() const;
+    void StaticTextVersion_MouseEnter();
+    void StaticTextVersion_MouseExit();
+    bool StaticTextVersion_MouseDown();
+    void StaticTextVersion_MouseUp(QPoint position);
     void buildControls();
     void connectHandlers();
     void applyColours(const OffsetList& lineOffsets);
 
     GuiDialogs& m_dialogs;
+    Desktop& m_desktop;
+    QPointer<QWidget> m_toolWindow;
     std::function<QDateTime()> m_now = [] { return QDateTime::currentDateTime(); };
     QWidget* m_content = nullptr;
     Anchoring* m_anchoring = nullptr;

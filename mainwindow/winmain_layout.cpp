@@ -6,6 +6,7 @@
 #include "core/modelfetch.h"
 #include "utilities/anchoring.h"
 #include "utilities/controlset.h"
+#include "utilities/desktop.h"
 #include "utilities/dialogs.h"
 #include "utilities/hiddenlabels.h"
 
@@ -73,7 +74,13 @@ QTimer* timer(QObject* owner, const QString& name)
 
 } // namespace
 
-WinMain::WinMain(GuiDialogs& dialogs, QWidget* parent) : QMainWindow(parent), m_dialogs(dialogs)
+WinMain::WinMain(GuiDialogs& dialogs, QWidget* parent)
+    : WinMain(dialogs, QtDesktop::instance(), parent)
+{
+}
+
+WinMain::WinMain(GuiDialogs& dialogs, Desktop& desktop, QWidget* parent)
+    : QMainWindow(parent), m_dialogs(dialogs), m_desktop(desktop)
 {
     setObjectName(u"WinMain"_s);
     setWindowTitle(u"Kestrolvandium"_s);
@@ -237,9 +244,24 @@ void WinMain::connectHandlers()
             &WinMain::URLCnctLirePage_ContentReceived);
     connect(URLCnctLirePage, &ModelFetcher::error, this, &WinMain::URLCnctLirePage_Error);
     connect(BtnSave, &QPushButton::clicked, this, &WinMain::BtnSave_Pressed);
+    connect(BtnSelFichModel, &QPushButton::clicked, this, &WinMain::BtnSelFichModel_Pressed);
+    connect(BtnSelFichSpack, &QPushButton::clicked, this, &WinMain::BtnSelFichSpack_Pressed);
+    connect(BtnSelArchivDoss, &QPushButton::clicked, this, &WinMain::BtnSelArchivDoss_Pressed);
+    connect(BtnOuvUrlModel, &QPushButton::clicked, this, &WinMain::BtnOuvUrlModel_Pressed);
+    connect(BtnAffDoss, &QPushButton::clicked, this, &WinMain::BtnAffDoss_Pressed);
+    connect(SegButtSpecA, &QPushButton::clicked, this, &WinMain::SegButtSpecA_Pressed);
+    connect(TimerQuit, &QTimer::timeout, this, &WinMain::TimerQuit_Action);
+    StaticTextVersion->installEventFilter(this);
     if (App* app = App::instance()) {
-        // The item is only triggered while enabled, that is while the program is idle.
+        // Menu items are only triggered while enabled, that is while the program is idle; the
+        // menu never reveals, whatever keys are held.
         connect(app->menuItem(u"FichSaveFile"_s), &QAction::triggered, this, &WinMain::ActSaveFile);
+        connect(app->menuItem(u"FichSelFichModel"_s), &QAction::triggered, this,
+                [this] { ActSelFichModel(false); });
+        connect(app->menuItem(u"FichSelFichSpack"_s), &QAction::triggered, this,
+                [this] { ActSelFichSpack(false); });
+        connect(app->menuItem(u"FichSelArchivDoss"_s), &QAction::triggered, this,
+                [this] { ActSelArchivDoss(false); });
     }
 }
 

@@ -1,14 +1,22 @@
-// Opening of the main window and its small controls.
+// Opening and closing of the main window, and its small controls.
 #include "winmain.h"
 
 #include "app/app.h"
 #include "app/winaide.h"
+#include "core/localisation.h"
+#include "prefs/prefsfolder.h"
+#include "utilities/desktop.h"
 #include "utilities/dialogs.h"
 #include "utilities/fncts.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -16,17 +24,138 @@ namespace kv {
 
 void WinMain::Event_Opening()
 {
-    if (App* app = App::instance())
+    App* app = App::instance();
+    if (app)
         app->DrapOkQuit = false;
     StaticTextVersion->setText(u"v."_s + App::ShortVersion());
     OnStxtVersion = false;
+
+    const QSize screen = m_desktop.mainScreenSize();
+    const QSize minimum = MinimumSize;
+    QString failure;
+    if (screen.width() - 60 < minimum.width() || screen.height() - 60 < minimum.height())
+        failure = u"The screen size is too small."_s;
+    else if (!DefDossAppDataPref(m_desktop, m_dialogs))
+        failure = u"Impossible to create the Preferences folder."_s;
+
+    if (!failure.isEmpty()) {
+        m_dialogs.beep();
+        m_dialogs.MyDialogBox({InternalErrorHead + PlatformEol + u' ' + PlatformEol + failure, {},
+                               Localisation::Btn_Quit(), {}, {}, IconStop});
+        Fncts::DrapMenu = true;
+        Fncts::DossAppData = std::nullopt;
+        close();
+        return;
+    }
+
+    PrefsCharger();
     InitVars(texts, true, true);
     Fncts::AinitProg = true;
     Fncts::DrapMenu = true;
-    if (App* app = App::instance())
+    if (app)
         app->EnableMenuBoutons();
     MemPopMaff = PopMenuAff->currentIndex();
     TextAreaAff->setFocus();
+}
+
+bool WinMain::Event_CancelClosing(bool appQuitting)
+{
+    App* app = App::instance();
+    const bool okQuit = app && app->DrapOkQuit;
+    if (okQuit && appQuitting)
+        return false;
+    if (okQuit) {
+        m_dialogs.internalError(InternalErrorHead + PlatformEol + u"The application should be quitting!"_s);
+        return false;
+    }
+    if (appQuitting) {
+        // Go back through a user close, which saves first.
+        TimerQuit->start();
+        return true;
+    }
+    if (!Fncts::DrapMenu) {
+        m_dialogs.beep();
+        return true;
+    }
+    if (SegButtSpecA->isChecked() && m_toolWindow)
+        m_toolWindow->close();
+    if (Fncts::AinitProg)
+        PrefsSauver();
+    if (app)
+        app->DrapOkQuit = true;
+    Fncts::DrapMenu = false;
+    TimerQuit->start();
+    return true;
+}
+
+void WinMain::closeEvent(QCloseEvent* event)
+{
+    const App* app = App::instance();
+    if (Event_CancelClosing(app && app->isQuitting()))
+        event->ignore();
+    else
+        event->accept();
+}
+
+void WinMain::TimerQuit_Action()
+{
+    const App* app = App::instance();
+    if (app && app->DrapOkQuit)
+        QCoreApplication::quit();
+    else
+        close();
+}
+
+bool WinMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == StaticTextVersion) {
+        switch (event->type()) {
+        case QEvent::Enter:
+            StaticTextVersion_MouseEnter();
+            break;
+        case QEvent::Leave:
+            StaticTextVersion_MouseExit();
+            break;
+        case QEvent::MouseButtonPress:
+            return StaticTextVersion_MouseDown();
+        case QEvent::MouseButtonRelease:
+            StaticTextVersion_MouseUp(static_cast<QMouseEvent*>(event)->position().toPoint());
+            return true;
+        default:
+            break;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void WinMain::StaticTextVersion_MouseEnter()
+{
+    if (StaticTextVersion->isEnabled())
+        setCursor(Qt::PointingHandCursor);
+}
+
+void WinMain::StaticTextVersion_MouseExit()
+{
+    if (StaticTextVersion->isEnabled())
+        setCursor(Qt::ArrowCursor);
+}
+
+bool WinMain::StaticTextVersion_MouseDown()
+{
+    OnStxtVersion = true;
+    return true;
+}
+
+void WinMain::StaticTextVersion_MouseUp(QPoint position)
+{
+    if (!OnStxtVersion)
+        return;
+    OnStxtVersion = false;
+    setCursor(Qt::ArrowCursor);
+    const bool inside = position.x() >= 0 && position.x() <= StaticTextVersion->width()
+                        && position.y() >= 0 && position.y() <= StaticTextVersion->height();
+    if (inside)
+        m_desktop.openWebUrl(VersionHistoryUrl);
 }
 
 void WinMain::BtnAide_Pressed()
@@ -34,6 +163,53 @@ void WinMain::BtnAide_Pressed()
     WinAide aide(m_dialogs);
     aide.move(frameGeometry().center() - aide.rect().center());
     aide.showModal();
+}
+
+void WinMain::SegButtSpecA_Pressed()
+{
+    if (!SegButtSpecA->isChecked()) {
+        if (m_toolWindow)
+            m_toolWindow->close();
+        return;
+    }
+    if (!m_toolWindow) {
+        // The tool's own window comes with the replacement tool; until then an empty one.
+        auto* tool = new QWidget(nullptr, Qt::Window);
+        tool->setObjectName(u"WinSpecA"_s);
+        tool->setWindowTitle(Localisation::WinSpecA_Title());
+        tool->setAttribute(Qt::WA_DeleteOnClose);
+        tool->resize(560, 420);
+        connect(tool, &QObject::destroyed, this, [this] { SegButtSpecA->setChecked(false); });
+        m_toolWindow = tool;
+        if (App* app = App::instance())
+            app->setToolWindow(tool);
+    }
+    m_toolWindow->show();
+    m_toolWindow->raise();
+}
+
+void WinMain::BtnAffDoss_Pressed()
+{
+    QTextCursor cursor = TextAreaAff->textCursor();
+    if (!cursor.hasSelection())
+        SelLigneEnt(cursor.position(), textAreaText().size());
+    QString selected = TextAreaAff->textCursor().selectedText();
+    selected.replace(QChar::ParagraphSeparator, u'\n');
+    const QString folderName = RetScenLigne(selected);
+    if (folderName.isEmpty()) {
+        m_dialogs.beep();
+        return;
+    }
+    MaybeItem item;
+    const MaybeItem spack = GetFitemAbsPath(TextFieldSpack->text(), false);
+    if (PasNil_Existe_Alias(spack, false)) {
+        if (const MaybeItem customScenery = spack->parent())
+            item = customScenery->child(folderName, true);
+    }
+    if (PasNil_Existe_Alias(item, false))
+        RevealEltFinder(*item, m_desktop);
+    else
+        m_dialogs.beep();
 }
 
 } // namespace kv

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/folderitem.h"
+
 // Program-wide flags shared by every window.
 namespace kv::Fncts {
 
@@ -7,5 +9,7 @@ namespace kv::Fncts {
 inline bool DrapMenu = false;
 // True once the main window has finished opening; the preferences are saved at close only then.
 inline bool AinitProg = false;
+// The preferences folder, once established; nil when there is none.
+inline MaybeItem DossAppData;
 
 } // namespace kv::Fncts

@@ -1,6 +1,7 @@
 #include "app/app.h"
 #include "core/localisation.h"
 #include "mainwindow/winmain.h"
+#include "support/fakedesktop.h"
 #include "support/fakedialogs.h"
 #include "support/fixtures.h"
 #include "support/localhttpserver.h"
@@ -42,7 +43,7 @@ protected:
             ASSERT_TRUE(QDir(dir.path()).mkpath(u"Custom Scenery/"_s + name));
         writeFile(modelPath(), spack({en(u"Alpha"_s), en(u"Beta"_s), en(u"Gone"_s)}).toUtf8());
         writeFile(iniPath(), spack({dis(u"Beta"_s), en(u"Alpha"_s), en(u"Own"_s)}).toUtf8() + '\n');
-        window = std::make_unique<WinMain>(dialogs);
+        window = std::make_unique<WinMain>(dialogs, desktop);
         window->show();
         window->Event_Opening();
         field(u"TextFieldMod1"_s)->setText(modelPath());
@@ -71,6 +72,7 @@ protected:
 
     QTemporaryDir dir;
     test::FakeDialogs dialogs;
+    test::FakeDesktop desktop;
     std::unique_ptr<WinMain> window;
 };
 

@@ -2,6 +2,7 @@
 #include "app/winaide.h"
 #include "core/localisation.h"
 #include "mainwindow/winmain.h"
+#include "support/fakedesktop.h"
 #include "support/fakedialogs.h"
 #include "support/fixtures.h"
 #include "utilities/controlset.h"
@@ -36,11 +37,15 @@ protected:
     {
         Fncts::DrapMenu = false;
         Fncts::AinitProg = false;
-        window = std::make_unique<WinMain>(dialogs);
+        window = std::make_unique<WinMain>(dialogs, desktop);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         window->Event_Opening();
+        // The first opening fills the screen; the layout is checked at the design size.
+        window->resize(window->size() - content()->size() + WinMain::DesignSize);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return content()->size() == WinMain::DesignSize; }, 2000));
     }
+
 
     template <typename T = QWidget>
     T* control(const QString& name) const
@@ -61,6 +66,7 @@ protected:
     }
 
     test::FakeDialogs dialogs;
+    test::FakeDesktop desktop;
     std::unique_ptr<WinMain> window;
 };
 

@@ -1,0 +1,60 @@
+#include "prefsfolder.h"
+
+#include "core/userio.h"
+#include "utilities/desktop.h"
+#include "utilities/fncts.h"
+
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+namespace {
+
+MaybeItem folderAt(const QString& path)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    return GetFitemAbsPath(QDir::toNativeSeparators(QDir::cleanPath(path)), false);
+}
+
+} // namespace
+
+QString prefsFolderName()
+{
+    return MakerIdentifier + u".Kestrolvandium Datas"_s;
+}
+
+bool DefDossAppDataPref(const Desktop& desktop, UserIO& io)
+{
+    const QString appDataPath = desktop.appDataRoot();
+    // A new account may not have its data folder yet; the platform expects programs to make it.
+    if (!appDataPath.isEmpty())
+        QDir().mkpath(appDataPath);
+    const MaybeItem appData = folderAt(appDataPath);
+    if (!PasNil_Existe_Alias(appData, true)) {
+        Fncts::DossAppData = std::nullopt;
+        return false;
+    }
+    Fncts::DossAppData = appData->child(prefsFolderName(), false);
+    if (!Fncts::DossAppData->exists()) {
+        // Take over the folder of the older layout: moved here whole, or renamed where it is
+        // when it cannot be moved (another file system).
+        const MaybeItem oldPrefs = folderAt(desktop.platformPrefsRoot());
+        if (PasNil_Existe_Alias(oldPrefs, true)) {
+            const FolderItem old = oldPrefs->child(u"Kestrolvandium"_s, false);
+            if (old.exists() && !QDir().rename(old.fsPath(), Fncts::DossAppData->fsPath()))
+                QDir(oldPrefs->fsPath()).rename(old.name(), prefsFolderName());
+        }
+        if (!Fncts::DossAppData->exists() && !QDir().mkdir(Fncts::DossAppData->fsPath())) {
+            BeepNbT(io, 3);
+            io.internalError(InternalErrorHead + PlatformEol
+                             + u"DefDossAppDataPref, problem while creating Preferences folder!"_s);
+        }
+        if (!Fncts::DossAppData->exists())
+            Fncts::DossAppData = std::nullopt;
+    }
+    return PasNil_Existe_Alias(Fncts::DossAppData, true);
+}
+
+} // namespace kv

@@ -1,0 +1,170 @@
+#include "core/prefsformat.h"
+#include "support/fixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace kv::prefs;
+
+namespace {
+
+Settings sample()
+{
+    Settings s;
+    s.window = QRect(30, 60, 1220, 780);
+    s.sourceModel = 1;
+    s.sourceFilePath = u"D:\\Models\\m.ini"_s;
+    s.sourceUrl = u"https://example.org/scenery_packs_Model01.ini"_s;
+    s.archiveOldFile = true;
+    s.archiveFolderPath = u"D:\\Backup"_s;
+    s.sceneryPackPath = u"D:\\X-Plane 12\\Custom Scenery\\scenery_packs.ini"_s;
+    s.wspecAheight = 420;
+    s.pathSpecA = u"D:\\notes.txt"_s;
+    s.tabSpecAorg = {u"notes.txt"_s, u"colour"_s};
+    s.tabSpecAdest1 = {u"notes-uk.txt"_s, u"colour"_s};
+    s.tabSpecAdest2 = {u"notes-us.txt"_s, u"color"_s};
+    return s;
+}
+
+TEST(PrefsFormat, writesEveryKeyInOrderWithThePlatformLineEnding)
+{
+    const QString text = write(sample(), u"\r\n"_s);
+    EXPECT_EQ(text, u"Fenetre WinMain :@: 30,60,1220,780\r\n"
+                    u"Source Model :@: 1\r\n"
+                    u"SourceFile_Path :@: D:\\Models\\m.ini\r\n"
+                    u"SourceUrl :@: https://example.org/scenery_packs_Model01.ini\r\n"
+                    u"Archiv Old File :@: True\r\n"
+                    u"ArchivFolder_Path :@: D:\\Backup\r\n"
+                    u"SceneryPack_Path :@: D:\\X-Plane 12\\Custom Scenery\\scenery_packs.ini\r\n"
+                    u"WspecAheight :@: 420\r\n"
+                    u"PathSpecA :@: D:\\notes.txt\r\n"
+                    u"TabSpecAorg :@: notes.txt\tcolour\r\n"
+                    u"TabSpecAdest1 :@: notes-uk.txt\tcolour\r\n"
+                    u"TabSpecAdest2 :@: notes-us.txt\tcolor\r\n"_s);
+}
+
+TEST(PrefsFormat, whatIsWrittenReadsBack)
+{
+    const Settings s = sample();
+    const Read r = read(write(s, u"\n"_s).split(u'\n'));
+    EXPECT_EQ(QRect(r.left, r.top, r.width, r.height), s.window);
+    EXPECT_EQ(r.sourceModel, 1);
+    EXPECT_EQ(r.sourceFilePath, s.sourceFilePath);
+    EXPECT_EQ(r.sourceUrl, s.sourceUrl);
+    EXPECT_EQ(r.archiveOldFile, true);
+    EXPECT_EQ(r.archiveFolderPath, s.archiveFolderPath);
+    EXPECT_EQ(r.sceneryPackPath, s.sceneryPackPath);
+    EXPECT_EQ(r.wspecAheight, 420);
+    EXPECT_EQ(r.pathSpecA, s.pathSpecA);
+    EXPECT_EQ(r.tabSpecAorg, s.tabSpecAorg);
+    EXPECT_EQ(r.tabSpecAdest1, s.tabSpecAdest1);
+    EXPECT_EQ(r.tabSpecAdest2, s.tabSpecAdest2);
+    EXPECT_EQ(r.sourceModelOutOfRange, 0);
+}
+
+TEST(PrefsFormat, pathsLoseTheirLineEndingsButPathSpecADoesNot)
+{
+    Settings s;
+    s.sourceFilePath = u"C:\\a\r\nb.ini"_s;
+    s.pathSpecA = u"x\ny"_s;
+    const QString text = write(s, u"\n"_s);
+    EXPECT_TRUE(text.contains(u"SourceFile_Path :@: C:\\ab.ini\n"_s));
+    EXPECT_TRUE(text.contains(u"PathSpecA :@: x\ny\n"_s));
+    EXPECT_TRUE(text.contains(u"SourceUrl :@: \n"_s)); // an empty value keeps the separator's space
+}
+
+TEST(PrefsFormat, readsLeniently)
+{
+    const Read r = read({
+        u"fenetre winmain :@: 10,40"_s,           // two fields: width and height read as 0
+        u"no separator here"_s,
+        u"Unknown :@: 1"_s,
+        u"archiv old file :@: TRUE"_s,
+        u"SceneryPack_Path :@: a :@: b"_s,       // the value holds the separator again
+        u"SourceUrl :@: first"_s,
+        u"SourceUrl :@: second"_s,               // the last occurrence wins
+        u"WspecAheight :@: 70000"_s,             // 16-bit truncation
+        u"TabSpecAorg :@: "_s,                   // an empty table is one empty cell
+        u"TabSpecAdest1 :@: a\t\tb"_s,
+    });
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.top, 40);
+    EXPECT_EQ(r.width, 0);
+    EXPECT_EQ(r.height, 0);
+    EXPECT_EQ(r.archiveOldFile, true);
+    EXPECT_EQ(r.sceneryPackPath, u"a :@: b"_s);
+    EXPECT_EQ(r.sourceUrl, u"second"_s);
+    EXPECT_EQ(r.wspecAheight, qint16(70000 - 65536));
+    EXPECT_EQ(r.tabSpecAorg, QStringList{QString()});
+    EXPECT_EQ(r.tabSpecAdest1, (QStringList{u"a"_s, u""_s, u"b"_s}));
+    EXPECT_FALSE(r.sourceModel);
+    EXPECT_FALSE(r.sourceFilePath);
+    EXPECT_FALSE(r.pathSpecA);
+}
+
+TEST(PrefsFormat, sourceModelAndArchiveValues)
+{
+    struct Case
+    {
+        QString line;
+        int model;
+        int outOfRange;
+    };
+    const Case cases[] = {
+        {u"Source Model :@: 1"_s, 1, 0},  {u"Source Model :@: 0"_s, 0, 0},
+        {u"Source Model :@: 7"_s, 0, 1},  {u"Source Model :@: -1"_s, 0, 1},
+        {u"Source Model :@: abc"_s, 0, 0}, {u"SOURCE MODEL :@: 1.9"_s, 1, 0},
+    };
+    for (const Case& c : cases) {
+        const Read r = read({c.line});
+        EXPECT_EQ(r.sourceModel, c.model) << c.line.toStdString();
+        EXPECT_EQ(r.sourceModelOutOfRange, c.outOfRange) << c.line.toStdString();
+    }
+    EXPECT_EQ(read({u"Archiv Old File :@: yes"_s}).archiveOldFile, false);
+    EXPECT_EQ(read({u"Archiv Old File :@: true"_s}).archiveOldFile, true);
+}
+
+TEST(PrefsFormat, lenientIntegers)
+{
+    struct Case
+    {
+        QString text;
+        qint16 value;
+    };
+    const Case cases[] = {
+        {u"420"_s, 420},       {u"-30"_s, -30},       {u"12abc"_s, 12},         {u"abc"_s, 0},
+        {u""_s, 0},            {u" 7"_s, 7},          {u"3.99"_s, 3},           {u"-3.99"_s, -3},
+        {u"32768"_s, -32768},  {u"65536"_s, 0},       {u"1e3"_s, 1000},         {u"+5"_s, 5},
+        {u"99999999999999999999999"_s, 0},            {u"1e400"_s, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(lenientInt16(c.text), c.value) << c.text.toStdString();
+}
+
+TEST(PrefsFormat, placementFallsBackWhenTheStoredPlaceDoesNotFit)
+{
+    const QSize screen(1920, 1080);
+    const QSize current(760, 500);
+    const QRect fallback(30, 60, 1860, 1020);
+    struct Case
+    {
+        qint16 left, top, width, height;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {100, 100, 800, 600, QRect(100, 100, 800, 600)},
+        {-1, -1, 0, 0, fallback},                      // nothing stored
+        {100, 29, 800, 600, fallback},                 // above 30
+        {100, 30, 800, 600, QRect(100, 30, 800, 600)},
+        {1160, 100, 800, 600, QRect(1160, 100, 800, 600)}, // right edge exactly on the screen's
+        {1161, 100, 800, 600, fallback},
+        {100, 580, 800, 600, QRect(100, 580, 800, 600)},
+        {100, 581, 800, 600, fallback},
+        {10, 40, 0, 0, QRect(10, 40, 0, 0)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(placement(c.left, c.top, c.width, c.height, current, screen), c.expected)
+            << c.left << "," << c.top;
+}
+
+} // namespace

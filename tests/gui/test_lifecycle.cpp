@@ -1,0 +1,356 @@
+#include "app/app.h"
+#include "core/localisation.h"
+#include "core/prefsformat.h"
+#include "mainwindow/winmain.h"
+#include "prefs/prefsfolder.h"
+#include "support/fakedesktop.h"
+#include "support/fakedialogs.h"
+#include "support/fixtures.h"
+#include "utilities/controlset.h"
+#include "utilities/fncts.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace kv;
+using kv::test::en;
+using kv::test::readFile;
+using kv::test::spack;
+using kv::test::writeFile;
+
+namespace {
+
+class LifecycleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Fncts::DrapMenu = false;
+        Fncts::AinitProg = false;
+        Fncts::DossAppData = std::nullopt;
+    }
+    void TearDown() override
+    {
+        for (auto& w : windows) {
+            if (QTimer* quit = w->findChild<QTimer*>(u"TimerQuit"_s))
+                quit->stop();
+        }
+    }
+
+    WinMain* open()
+    {
+        windows.push_back(std::make_unique<WinMain>(dialogs, desktop));
+        WinMain* w = windows.back().get();
+        w->show();
+        w->Event_Opening();
+        return w;
+    }
+    QString prefsFile() const
+    {
+        return desktop.appData + u'/' + prefsFolderName() + u'/' + prefs::FileName;
+    }
+    static QTimer* quitTimer(WinMain* w) { return w->findChild<QTimer*>(u"TimerQuit"_s); }
+    static QLineEdit* field(WinMain* w, const QString& name) { return w->findChild<QLineEdit*>(name); }
+
+    test::FakeDialogs dialogs;
+    test::FakeDesktop desktop;
+    std::vector<std::unique_ptr<WinMain>> windows;
+};
+
+TEST_F(LifecycleTest, theScreenMustExceedTheMinimumByAtLeastSixty)
+{
+    struct Case
+    {
+        QSize screen;
+        bool starts;
+    };
+    for (const Case c : {Case{{780, 460}, true}, Case{{779, 460}, false}, Case{{780, 459}, false}}) {
+        SetUp();
+        dialogs.recorder.events.clear();
+        desktop.screen = c.screen;
+        WinMain* w = open();
+        EXPECT_EQ(Fncts::AinitProg, c.starts) << c.screen.width() << "x" << c.screen.height();
+        if (!c.starts) {
+            ASSERT_EQ(dialogs.recorder.dialogs().size(), 1);
+            const MessageBoxRequest stop = dialogs.recorder.dialogs().constFirst();
+            EXPECT_EQ(stop.message, u"Error ! Please contact the authors.\n \nThe screen size is too small."_s);
+            EXPECT_EQ(stop.actionCaption, u"Quitter"_s);
+            EXPECT_EQ(stop.icon, IconStop);
+            EXPECT_TRUE(App::instance()->DrapOkQuit); // closing, through the quit timer
+            EXPECT_TRUE(quitTimer(w)->isActive());
+            EXPECT_FALSE(QFileInfo::exists(prefsFile()));
+        }
+        quitTimer(w)->stop();
+    }
+}
+
+TEST_F(LifecycleTest, withoutAPreferencesFolderTheProgramStopsAndWritesNothing)
+{
+    writeFile(desktop.home.filePath(u"blocker"_s), "a file where the data folder should be");
+    desktop.appData = desktop.home.filePath(u"blocker"_s);
+    WinMain* w = open();
+    EXPECT_FALSE(Fncts::AinitProg);
+    ASSERT_FALSE(dialogs.recorder.messages().isEmpty());
+    EXPECT_EQ(dialogs.recorder.messages().constLast(),
+              u"Error ! Please contact the authors.\n \nImpossible to create the Preferences folder."_s);
+    EXPECT_FALSE(Fncts::DossAppData.has_value());
+    EXPECT_TRUE(quitTimer(w)->isActive());
+}
+
+TEST_F(LifecycleTest, theFirstRunCreatesTheFolderAndPlacesTheWindowByDefault)
+{
+    WinMain* w = open();
+    EXPECT_TRUE(Fncts::AinitProg);
+    EXPECT_TRUE(QFileInfo(desktop.appData + u'/' + prefsFolderName()).isDir());
+    EXPECT_EQ(w->geometry(), QRect(30, 60, 1860, 1020));
+    EXPECT_EQ(field(w, u"TextFieldSpack"_s)->text(), QString());
+    EXPECT_TRUE(dialogs.recorder.events.isEmpty());
+}
+
+TEST_F(LifecycleTest, anOlderPreferencesFolderIsTakenOver)
+{
+    writeFile(desktop.prefsRoot + u"/Kestrolvandium/"_s + prefs::FileName,
+              "SceneryPack_Path :@: /old/scenery_packs.ini\n");
+    WinMain* w = open();
+    EXPECT_EQ(field(w, u"TextFieldSpack"_s)->text(), u"/old/scenery_packs.ini"_s);
+    EXPECT_FALSE(QFileInfo::exists(desktop.prefsRoot + u"/Kestrolvandium"_s));
+}
+
+TEST_F(LifecycleTest, aUserCloseWhileIdleSavesOnceThenQuitsThroughTheTimer)
+{
+    WinMain* w = open();
+    field(w, u"TextFieldSpack"_s)->setText(u"/x/Custom Scenery/scenery_packs.ini"_s);
+    qobject_cast<QRadioButton*>(controlMember(w->centralWidget(), u"RdButtSrc"_s, 1))->setChecked(true);
+    w->findChild<QCheckBox*>(u"ChBoxArchiv"_s)->setChecked(true);
+    w->setGeometry(100, 120, 900, 700);
+    App::instance()->TabSpecAorg = {u"notes.txt"_s, u"colour"_s};
+
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(App::instance()->DrapOkQuit);
+    EXPECT_FALSE(Fncts::DrapMenu);
+    EXPECT_TRUE(quitTimer(w)->isActive());
+    const QByteArray saved = readFile(prefsFile());
+    EXPECT_TRUE(saved.startsWith("Fenetre WinMain :@: 100,120,900,700\n"));
+    EXPECT_TRUE(saved.contains("Source Model :@: 1\n"));
+    EXPECT_TRUE(saved.contains("Archiv Old File :@: True\n"));
+    EXPECT_TRUE(saved.contains("TabSpecAorg :@: notes.txt\tcolour\n"));
+
+    // The application's quit then closes the window for good, without writing again.
+    writeFile(prefsFile(), "untouched");
+    EXPECT_FALSE(w->Event_CancelClosing(true));
+    EXPECT_EQ(readFile(prefsFile()), QByteArray("untouched"));
+
+    // The second start restores what the first one saved.
+    quitTimer(w)->stop();
+    writeFile(prefsFile(), saved);
+    WinMain* again = open();
+    EXPECT_EQ(field(again, u"TextFieldSpack"_s)->text(), u"/x/Custom Scenery/scenery_packs.ini"_s);
+    EXPECT_TRUE(qobject_cast<QRadioButton*>(controlMember(again->centralWidget(), u"RdButtSrc"_s, 1))->isChecked());
+    EXPECT_TRUE(again->findChild<QCheckBox*>(u"ChBoxArchiv"_s)->isChecked());
+    EXPECT_EQ(again->geometry(), QRect(100, 120, 900, 700));
+}
+
+TEST_F(LifecycleTest, aCloseAfterTheSaveButWithoutQuittingIsReported)
+{
+    WinMain* w = open();
+    w->close();
+    EXPECT_FALSE(w->Event_CancelClosing(false));
+    EXPECT_EQ(dialogs.recorder.internalErrors(),
+              QStringList{u"Error ! Please contact the authors.\nThe application should be quitting!"_s});
+}
+
+TEST_F(LifecycleTest, aCloseWhileBusyIsRefusedWithABeep)
+{
+    WinMain* w = open();
+    Fncts::DrapMenu = false;
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(dialogs.recorder.beeps(), 1);
+    EXPECT_FALSE(App::instance()->DrapOkQuit);
+    EXPECT_FALSE(quitTimer(w)->isActive());
+    EXPECT_FALSE(QFileInfo::exists(prefsFile()));
+}
+
+TEST_F(LifecycleTest, aSystemQuitGoesBackThroughAUserClose)
+{
+    WinMain* w = open();
+    EXPECT_TRUE(w->Event_CancelClosing(true));
+    EXPECT_FALSE(App::instance()->DrapOkQuit);
+    EXPECT_FALSE(QFileInfo::exists(prefsFile()));
+    ASSERT_TRUE(quitTimer(w)->isActive());
+    quitTimer(w)->stop();
+    w->TimerQuit_Action(); // not yet saved: closes as the user would
+    EXPECT_TRUE(App::instance()->DrapOkQuit);
+    EXPECT_TRUE(QFileInfo::exists(prefsFile()));
+}
+
+TEST_F(LifecycleTest, aWindowThatNeverFinishedOpeningSavesNothing)
+{
+    writeFile(desktop.appData + u'/' + prefsFolderName() + u'/' + prefs::FileName, "previous");
+    windows.push_back(std::make_unique<WinMain>(dialogs, desktop));
+    WinMain* w = windows.back().get();
+    Fncts::DrapMenu = true; // as after a failed start-up
+    Fncts::DossAppData = GetFitemAbsPath(desktop.appData + u'/' + prefsFolderName(), false);
+    w->close();
+    EXPECT_EQ(readFile(prefsFile()), QByteArray("previous"));
+}
+
+TEST_F(LifecycleTest, theVersionLabelOpensTheHistoryOnlyWhenReleasedOverIt)
+{
+    WinMain* w = open();
+    auto* label = w->findChild<QLabel*>(u"StaticTextVersion"_s);
+    QTest::mousePress(label, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(desktop.opened, QStringList{WinMain::VersionHistoryUrl});
+    QTest::mousePress(label, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(label->width() + 3, 5));
+    EXPECT_EQ(desktop.opened.size(), 1);
+    EXPECT_FALSE(w->OnStxtVersion);
+}
+
+TEST_F(LifecycleTest, theUrlButtonOpensOnlyWebAddresses)
+{
+    WinMain* w = open();
+    auto* button = w->findChild<QAbstractButton*>(u"BtnOuvUrlModel"_s);
+    const QStringList refused = {u"file:///usr/bin/xterm"_s, u"javascript:alert(1)"_s, u"/etc/passwd"_s,
+                                 u""_s, u"smb://host/share"_s, u"http://"_s};
+    for (const QString& url : refused) {
+        field(w, u"TextFieldMod2"_s)->setText(url);
+        button->click();
+    }
+    EXPECT_TRUE(desktop.opened.isEmpty());
+    EXPECT_EQ(dialogs.recorder.beeps(), refused.size());
+    field(w, u"TextFieldMod2"_s)->setText(u"HTTPS://example.org/scenery_packs_Model01.ini"_s);
+    button->click();
+    EXPECT_EQ(desktop.opened, QStringList{u"HTTPS://example.org/scenery_packs_Model01.ini"_s});
+}
+
+class SelectionTest : public LifecycleTest
+{
+protected:
+    void SetUp() override
+    {
+        LifecycleTest::SetUp();
+        writeFile(data.filePath(u"model.ini"_s), spack({en(u"A"_s)}).toUtf8());
+        writeFile(data.filePath(u"Custom Scenery/scenery_packs.ini"_s), spack({en(u"A"_s)}).toUtf8());
+        ASSERT_TRUE(QDir(data.path()).mkpath(u"Custom Scenery/A"_s));
+        w = open();
+        w->texts = {u"model"_s, u"source"_s, u"dest"_s, {1}, {2}};
+    }
+    MaybeItem item(const QString& relative) const { return GetFitemAbsPath(data.filePath(relative), false); }
+    QAbstractButton* button(const QString& name) const { return w->findChild<QAbstractButton*>(name); }
+
+    QTemporaryDir data;
+    WinMain* w = nullptr;
+};
+
+TEST_F(SelectionTest, choosingTheModelClearsTheModelAndResultButKeepsTheUsersText)
+{
+    dialogs.loadAnswers = {item(u"model.ini"_s)};
+    button(u"BtnSelFichModel"_s)->click();
+    EXPECT_EQ(field(w, u"TextFieldMod1"_s)->text(), data.filePath(u"model.ini"_s));
+    EXPECT_TRUE(w->texts.TextModel.isEmpty());
+    EXPECT_TRUE(w->texts.CoulModSpack.isEmpty());
+    EXPECT_TRUE(w->texts.TextDestSpack.isEmpty());
+    EXPECT_EQ(w->texts.TextSrcSpack, u"source"_s);
+    ASSERT_EQ(dialogs.loads.size(), 1);
+    EXPECT_EQ(dialogs.loads.constFirst().title, u"Choisir un fichier :"_s);
+    EXPECT_TRUE(dialogs.loads.constFirst().filter.contains(u"*.ini"_s));
+}
+
+TEST_F(SelectionTest, choosingTheUsersFileClearsItsTextAndTheResultButKeepsTheModel)
+{
+    dialogs.loadAnswers = {item(u"Custom Scenery/scenery_packs.ini"_s)};
+    button(u"BtnSelFichSpack"_s)->click();
+    EXPECT_EQ(field(w, u"TextFieldSpack"_s)->text(), data.filePath(u"Custom Scenery/scenery_packs.ini"_s));
+    EXPECT_TRUE(w->texts.TextSrcSpack.isEmpty());
+    EXPECT_TRUE(w->texts.TextDestSpack.isEmpty());
+    EXPECT_EQ(w->texts.TextModel, u"model"_s);
+}
+
+TEST_F(SelectionTest, choosingTheArchiveFolderChangesOnlyItsField)
+{
+    dialogs.folderAnswers = {item(u"Custom Scenery"_s)};
+    button(u"BtnSelArchivDoss"_s)->click();
+    EXPECT_EQ(field(w, u"TextFieldArchiv"_s)->text(), data.filePath(u"Custom Scenery"_s));
+    EXPECT_EQ(w->texts.TextDestSpack, u"dest"_s);
+    EXPECT_EQ(dialogs.folders.constFirst().title, u"Select the Folder to save old 'scenery_packs.ini':"_s);
+}
+
+TEST_F(SelectionTest, aCancelledDialogChangesNothingAndAnEmptyFieldStartsInTheProgramsFolder)
+{
+    button(u"BtnSelFichSpack"_s)->click();
+    EXPECT_EQ(field(w, u"TextFieldSpack"_s)->text(), QString());
+    EXPECT_EQ(w->texts.TextSrcSpack, u"source"_s);
+    ASSERT_EQ(dialogs.loads.size(), 1);
+    EXPECT_EQ(dialogs.loads.constFirst().initial->fsPath(), RetDossCetApp().fsPath());
+}
+
+TEST_F(SelectionTest, shiftClickRevealsTheItemOrBeeps)
+{
+    desktop.modifiers = Qt::ShiftModifier;
+    button(u"BtnSelFichSpack"_s)->click(); // empty field
+    EXPECT_EQ(dialogs.recorder.beeps(), 1);
+    field(w, u"TextFieldSpack"_s)->setText(data.filePath(u"Custom Scenery/scenery_packs.ini"_s));
+    button(u"BtnSelFichSpack"_s)->click();
+    EXPECT_EQ(desktop.revealed, QStringList{data.filePath(u"Custom Scenery/scenery_packs.ini"_s)});
+    EXPECT_TRUE(dialogs.loads.isEmpty());
+    EXPECT_EQ(w->texts.TextSrcSpack, u"source"_s);
+
+    // The File menu never reveals.
+    App::instance()->menuItem(u"FichSelFichSpack"_s)->trigger();
+    EXPECT_EQ(dialogs.loads.size(), 1);
+    EXPECT_EQ(desktop.revealed.size(), 1);
+}
+
+TEST_F(SelectionTest, showFolderRevealsTheSceneryFolderOfTheLineUnderTheCaret)
+{
+    field(w, u"TextFieldSpack"_s)->setText(data.filePath(u"Custom Scenery/scenery_packs.ini"_s));
+    w->texts.TextDestSpack = spack({en(u"A"_s), en(u"Deleted"_s)}) + u'\n';
+    w->AffArea();
+    auto* area = w->findChild<QPlainTextEdit*>(u"TextAreaAff"_s);
+    const auto caretAt = [&](const QString& text) {
+        QTextCursor cursor = area->textCursor();
+        cursor.setPosition(int(w->textAreaText().indexOf(text)) + 3);
+        area->setTextCursor(cursor);
+        button(u"BtnAffDoss"_s)->click();
+    };
+    caretAt(en(u"A"_s));
+    EXPECT_EQ(desktop.revealed, QStringList{data.filePath(u"Custom Scenery/A"_s)});
+    caretAt(u"1000 version"_s);
+    caretAt(en(u"Deleted"_s));
+    EXPECT_EQ(dialogs.recorder.beeps(), 2);
+    field(w, u"TextFieldSpack"_s)->clear();
+    caretAt(en(u"A"_s));
+    EXPECT_EQ(dialogs.recorder.beeps(), 3);
+    EXPECT_EQ(desktop.revealed.size(), 1);
+}
+
+TEST(RevealPlan, handsThePathOverAsOneArgumentOrOneDBusItem)
+{
+    const FolderItem item = FolderItem::forDrive({u"/"_s, u"/"_s}, PathStyle::Posix)
+                                .child(u"Custom Scenery"_s, false)
+                                .child(u"A \"quoted\" & $(odd) name"_s, false);
+    const RevealPlan windows = revealPlan(item, DesktopKind::Windows);
+    EXPECT_EQ(windows.program, u"explorer.exe"_s);
+    EXPECT_EQ(windows.nativeArguments,
+              u"/select,\""_s + QDir::toNativeSeparators(item.fsPath()) + u'"');
+    const RevealPlan freedesktop = revealPlan(item, DesktopKind::Freedesktop);
+    EXPECT_TRUE(freedesktop.program.isEmpty());
+    ASSERT_EQ(freedesktop.dbusItems.size(), 1);
+    EXPECT_EQ(QUrl(freedesktop.dbusItems.constFirst()).toLocalFile(), item.fsPath());
+    EXPECT_EQ(freedesktop.fallbackFolder, u"/Custom Scenery"_s);
+}
+
+} // namespace

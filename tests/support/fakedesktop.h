@@ -1,0 +1,40 @@
+#pragma once
+
+#include "utilities/desktop.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace kv::test {
+
+// A desktop of a chosen size whose data folders are temporary, whose keyboard the test holds, and
+// whose browser and file manager only record what they were asked.
+class FakeDesktop final : public Desktop
+{
+public:
+    FakeDesktop() : appData(home.filePath(QStringLiteral("data"))), prefsRoot(home.filePath(QStringLiteral("config"))) {}
+
+    QSize mainScreenSize() const override { return screen; }
+    Qt::KeyboardModifiers keyboardModifiers() const override { return modifiers; }
+    bool openWebUrl(const QString& url) override
+    {
+        const bool web = isWebUrl(QUrl(url, QUrl::StrictMode));
+        if (web)
+            opened << url;
+        return web;
+    }
+    QString appDataRoot() const override { return appData; }
+    QString platformPrefsRoot() const override { return prefsRoot; }
+    void revealInFolder(const FolderItem& item) override { revealed << item.fsPath(); }
+    void openFolder(const FolderItem& folder) override { revealed << QStringLiteral("open:") + folder.fsPath(); }
+
+    QTemporaryDir home;
+    QString appData;
+    QString prefsRoot;
+    QSize screen{1920, 1080};
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    QStringList opened;
+    QStringList revealed;
+};
+
+} // namespace kv::test

@@ -1,0 +1,108 @@
+#include "desktop.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+
+#ifndef Q_OS_WIN
+#include <QDBusConnection>
+#include <QDBusMessage>
+#endif
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+RevealPlan revealPlan(const FolderItem& item, DesktopKind kind)
+{
+    RevealPlan plan;
+    const MaybeItem parent = item.parent();
+    plan.fallbackFolder = parent ? parent->fsPath() : item.fsPath();
+    if (kind == DesktopKind::Windows) {
+        plan.program = u"explorer.exe"_s;
+        plan.nativeArguments = u"/select,\""_s + QDir::toNativeSeparators(item.fsPath()) + u'"';
+    } else {
+        plan.dbusItems = {QUrl::fromLocalFile(item.fsPath()).toString(QUrl::FullyEncoded)};
+    }
+    return plan;
+}
+
+bool isWebUrl(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
+}
+
+QtDesktop& QtDesktop::instance()
+{
+    static QtDesktop desktop;
+    return desktop;
+}
+
+QSize QtDesktop::mainScreenSize() const
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->size() : QSize();
+}
+
+Qt::KeyboardModifiers QtDesktop::keyboardModifiers() const
+{
+    // The asynchronous state, with the last event's state for platforms that cannot ask for it.
+    return QGuiApplication::queryKeyboardModifiers() | QGuiApplication::keyboardModifiers();
+}
+
+bool QtDesktop::openWebUrl(const QString& url)
+{
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (!isWebUrl(parsed))
+        return false;
+    return QDesktopServices::openUrl(parsed);
+}
+
+QString QtDesktop::appDataRoot() const
+{
+#ifdef Q_OS_WIN
+    return QDir::fromNativeSeparators(qEnvironmentVariable("APPDATA"));
+#else
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+#endif
+}
+
+QString QtDesktop::platformPrefsRoot() const
+{
+#ifdef Q_OS_WIN
+    return appDataRoot();
+#else
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+#endif
+}
+
+void QtDesktop::revealInFolder(const FolderItem& item)
+{
+#ifdef Q_OS_WIN
+    const RevealPlan plan = revealPlan(item, DesktopKind::Windows);
+    QProcess process;
+    process.setProgram(plan.program);
+    process.setNativeArguments(plan.nativeArguments);
+    process.startDetached();
+#else
+    const RevealPlan plan = revealPlan(item, DesktopKind::Freedesktop);
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        u"org.freedesktop.FileManager1"_s, u"/org/freedesktop/FileManager1"_s,
+        u"org.freedesktop.FileManager1"_s, u"ShowItems"_s);
+    call << plan.dbusItems << QString();
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
+    if (reply.type() == QDBusMessage::ErrorMessage)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(plan.fallbackFolder));
+#endif
+}
+
+void QtDesktop::openFolder(const FolderItem& folder)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder.fsPath()));
+}
+
+} // namespace kv

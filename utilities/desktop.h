@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/folderitem.h"
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+namespace kv {
+
+// How an item is shown in the file manager: on Windows explorer.exe with its select switch and the
+// path as one quoted argument; elsewhere the freedesktop file-manager D-Bus call, or opening the
+// containing folder when no file manager answers it. No command interpreter ever sees the path.
+struct RevealPlan
+{
+    QString program;           // "explorer.exe" on Windows, empty otherwise
+    QString nativeArguments;   // the argument text handed to explorer.exe as is
+    QStringList dbusItems;     // file URLs for org.freedesktop.FileManager1.ShowItems
+    QString fallbackFolder;    // opened when the D-Bus call fails
+};
+
+enum class DesktopKind { Windows, Freedesktop };
+RevealPlan revealPlan(const FolderItem& item, DesktopKind kind);
+
+// Only web addresses are opened in the browser: a typed "file:" or any other scheme could start a
+// program.
+bool isWebUrl(const QUrl& url);
+
+// Everything the windows ask of the desktop, so that tests can stand in for it.
+class Desktop : public Revealer
+{
+public:
+    virtual QSize mainScreenSize() const = 0;
+    // Shift and Control as they are at this moment.
+    virtual Qt::KeyboardModifiers keyboardModifiers() const = 0;
+    // Opens an http(s) address in the default browser; false (and nothing opened) otherwise.
+    virtual bool openWebUrl(const QString& url) = 0;
+    // The user's application-data folder and the platform's preferences folder.
+    virtual QString appDataRoot() const = 0;
+    virtual QString platformPrefsRoot() const = 0;
+};
+
+class QtDesktop final : public Desktop
+{
+public:
+    static QtDesktop& instance();
+
+    QSize mainScreenSize() const override;
+    Qt::KeyboardModifiers keyboardModifiers() const override;
+    bool openWebUrl(const QString& url) override;
+    QString appDataRoot() const override;
+    QString platformPrefsRoot() const override;
+    void revealInFolder(const FolderItem& item) override;
+    void openFolder(const FolderItem& folder) override;
+};
+
+} // namespace kv
