@@ -84,6 +84,11 @@ public:
     void BtnSelArchivDoss_Pressed();
     void BtnOuvUrlModel_Pressed();
 
+    // Switching the selected entries on or off, and searching the text shown.
+    void BtnEnabDis_Pressed();
+    void PushButtCherch_Pressed();
+    void PushButtInitCherch_Pressed();
+
     // The run: the button arms the timer, whose action reads the model and carries on.
     void BtnRun_Pressed();
     void TimerDebRun_Action();

@@ -251,6 +251,9 @@ void WinMain::connectHandlers()
     connect(BtnAffDoss, &QPushButton::clicked, this, &WinMain::BtnAffDoss_Pressed);
     connect(SegButtSpecA, &QPushButton::clicked, this, &WinMain::SegButtSpecA_Pressed);
     connect(TimerQuit, &QTimer::timeout, this, &WinMain::TimerQuit_Action);
+    connect(BtnEnabDis, &QPushButton::clicked, this, &WinMain::BtnEnabDis_Pressed);
+    connect(PushButtCherch, &QPushButton::clicked, this, &WinMain::PushButtCherch_Pressed);
+    connect(PushButtInitCherch, &QPushButton::clicked, this, &WinMain::PushButtInitCherch_Pressed);
     StaticTextVersion->installEventFilter(this);
     if (App* app = App::instance()) {
         // Menu items are only triggered while enabled, that is while the program is idle; the

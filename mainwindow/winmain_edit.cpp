@@ -1,0 +1,118 @@
+// The enable/disable button and the search field under the display area.
+#include "winmain.h"
+
+#include "core/textedit.h"
+#include "utilities/desktop.h"
+#include "utilities/dialogs.h"
+#include "utilities/fncts.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+namespace {
+
+void selectRange(QPlainTextEdit* area, qsizetype start, qsizetype length)
+{
+    QTextCursor cursor(area->document());
+    cursor.setPosition(int(start));
+    cursor.setPosition(int(start + length), QTextCursor::KeepAnchor);
+    area->setTextCursor(cursor);
+}
+
+} // namespace
+
+void WinMain::BtnEnabDis_Pressed()
+{
+    const Qt::KeyboardModifiers keys = m_desktop.keyboardModifiers();
+    const ToggleOp op = toggleOperation(keys.testFlag(Qt::ShiftModifier), keys.testFlag(Qt::ControlModifier));
+
+    const QString text = textAreaText();
+    QTextCursor cursor = TextAreaAff->textCursor();
+    qsizetype start = cursor.selectionStart();
+    qsizetype length = cursor.selectionEnd() - cursor.selectionStart();
+    if (length == 0) {
+        start = SelLigneEnt(start, text.size());
+        cursor = TextAreaAff->textCursor();
+        length = cursor.selectionEnd() - cursor.selectionStart();
+    }
+    const std::optional<ToggleResult> result = toggleEntries(text, start, length, op);
+    if (!result)
+        return;
+
+    switch (PopMenuAff->currentIndex()) {
+    case 0:
+        texts.TextModel = result->text;
+        break;
+    case 1:
+        texts.TextSrcSpack = result->text;
+        break;
+    case 2:
+        texts.TextDestSpack = result->text;
+        break;
+    default:
+        m_dialogs.internalError(InternalErrorHead + PlatformEol
+                                + u"BtnEnabDis, Which Selection in PopMenuAff ?"_s);
+        break;
+    }
+    AffArea();
+    selectRange(TextAreaAff, result->selectionStart, result->selectionLength);
+}
+
+void WinMain::PushButtCherch_Pressed()
+{
+    if (!Fncts::DrapMenu)
+        return;
+    const QString needle = TextFieldCherch->text();
+    if (needle.isEmpty()) {
+        m_dialogs.beep();
+        return;
+    }
+    const QString haystack = textAreaText();
+    const QTextCursor current = TextAreaAff->textCursor();
+    const qsizetype s = current.selectionStart();
+    const qsizetype l = current.selectionEnd() - current.selectionStart();
+    selectRange(TextAreaAff, 0, 0);
+
+    const SearchResult found = searchStep(haystack, needle, s, l);
+    if (found.selectionPastEnd)
+        m_dialogs.internalError(InternalErrorHead + PlatformEol + u"PushButtCherch :"_s + PlatformEol
+                                + u"MemDepSel + MemLgSel = %1 + %2 = %3"_s.arg(s).arg(l).arg(s + l)
+                                + PlatformEol + u" > Fin_Cars = %1"_s.arg(haystack.size()));
+    switch (found.sound) {
+    case SearchSound::NoMatch:
+        m_dialogs.playSound(Sound::Glass_t, false);
+        return;
+    case SearchSound::SameMatch:
+        m_dialogs.playSound(Sound::Whit, false);
+        break;
+    case SearchSound::NewMatch:
+        m_dialogs.playSound(Sound::Agrafeuse_t, false);
+        break;
+    }
+    TextAreaAff->setFocus();
+    selectRange(TextAreaAff, found.hit, needle.size());
+
+    // The match shows on the sixth visible line.
+    const QTextBlock block = TextAreaAff->document()->findBlock(int(found.hit));
+    int line = block.firstLineNumber();
+    if (const QTextLayout* layout = block.layout()) {
+        const QTextLine within = layout->lineForTextPosition(int(found.hit - block.position()));
+        if (within.isValid())
+            line += within.lineNumber();
+    }
+    TextAreaAff->verticalScrollBar()->setValue(std::max(0, line - 5));
+}
+
+void WinMain::PushButtInitCherch_Pressed()
+{
+    TextFieldCherch->clear();
+}
+
+} // namespace kv

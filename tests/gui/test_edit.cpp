@@ -1,0 +1,155 @@
+#include "app/app.h"
+#include "mainwindow/winmain.h"
+#include "support/fakedesktop.h"
+#include "support/fakedialogs.h"
+#include "support/fixtures.h"
+#include "utilities/fncts.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextBlock>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace kv;
+using kv::test::dis;
+using kv::test::en;
+using kv::test::spack;
+
+namespace {
+
+class EditTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        window = std::make_unique<WinMain>(dialogs, desktop);
+        window->show();
+        window->Event_Opening();
+        dialogs.recorder.events.clear();
+        area = window->findChild<QPlainTextEdit*>(u"TextAreaAff"_s);
+    }
+    void show(const QString& text)
+    {
+        window->texts.TextDestSpack = text;
+        window->AffArea();
+    }
+    void select(qsizetype start, qsizetype length)
+    {
+        QTextCursor cursor(area->document());
+        cursor.setPosition(int(start));
+        cursor.setPosition(int(start + length), QTextCursor::KeepAnchor);
+        area->setTextCursor(cursor);
+    }
+    QString selected() const { return area->textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n'); }
+    void press(const QString& name) { window->findChild<QAbstractButton*>(name)->click(); }
+    void search(const QString& needle)
+    {
+        window->findChild<QLineEdit*>(u"TextFieldCherch"_s)->setText(needle);
+        press(u"PushButtCherch"_s);
+    }
+    QList<Sound> sounds() const
+    {
+        QList<Sound> result;
+        for (const auto& event : dialogs.recorder.events) {
+            if (event.kind == test::Recorder::Event::Kind::Sound)
+                result << event.sound;
+        }
+        return result;
+    }
+
+    test::FakeDialogs dialogs;
+    test::FakeDesktop desktop;
+    std::unique_ptr<WinMain> window;
+    QPlainTextEdit* area = nullptr;
+};
+
+TEST_F(EditTest, aPlainPressOnACaretSwitchesItsLineOffAndSelectsIt)
+{
+    const QString text = spack({en(u"A"_s), en(u"B"_s)}) + u'\n';
+    show(text);
+    select(text.indexOf(en(u"B"_s)) + 20, 0);
+    press(u"BtnEnabDis"_s);
+    EXPECT_EQ(window->texts.TextDestSpack, spack({en(u"A"_s), dis(u"B"_s)}) + u'\n');
+    EXPECT_EQ(window->textAreaText(), window->texts.TextDestSpack);
+    EXPECT_EQ(selected(), dis(u"B"_s));
+}
+
+TEST_F(EditTest, shiftSwitchesOnControlSwitchesOffInTheViewShown)
+{
+    const QString text = spack({en(u"A"_s), dis(u"B"_s), en(u"C"_s)}) + u'\n';
+    window->texts.TextModel = text;
+    window->findChild<QComboBox*>(u"PopMenuAff"_s)->setCurrentIndex(0);
+    const qsizetype start = text.indexOf(en(u"A"_s));
+    const qsizetype length = text.indexOf(en(u"C"_s)) + en(u"C"_s).size() - start;
+
+    desktop.modifiers = Qt::ShiftModifier;
+    select(start, length);
+    press(u"BtnEnabDis"_s);
+    EXPECT_EQ(window->texts.TextModel, spack({en(u"A"_s), en(u"B"_s), en(u"C"_s)}) + u'\n');
+    EXPECT_EQ(selected(), en(u"A"_s) + u'\n' + en(u"B"_s) + u'\n' + en(u"C"_s));
+
+    desktop.modifiers = Qt::ControlModifier;
+    press(u"BtnEnabDis"_s); // the selection still covers the three lines
+    EXPECT_EQ(window->texts.TextModel, spack({dis(u"A"_s), dis(u"B"_s), dis(u"C"_s)}) + u'\n');
+    EXPECT_TRUE(window->texts.TextDestSpack.isEmpty());
+}
+
+TEST_F(EditTest, searchStepsThroughOccurrencesAndWraps)
+{
+    show(u"alpha beta\nbeta gamma\nBETA\n"_s);
+    select(0, 0);
+    QList<qsizetype> hits;
+    for (int i = 0; i < 4; ++i) {
+        search(u"beta"_s);
+        hits << area->textCursor().selectionStart();
+        EXPECT_EQ(selected().toLower(), u"beta"_s);
+    }
+    EXPECT_EQ(hits, (QList<qsizetype>{6, 11, 22, 6}));
+    EXPECT_EQ(sounds(), QList<Sound>(4, Sound::Agrafeuse_t));
+}
+
+TEST_F(EditTest, searchAnswersWithItsSounds)
+{
+    show(u"one x two\n"_s);
+    select(0, 0);
+    search(u"X"_s);
+    search(u"x"_s); // the only occurrence, already selected
+    search(u"zz"_s);
+    EXPECT_EQ(sounds(), (QList<Sound>{Sound::Agrafeuse_t, Sound::Whit, Sound::Glass_t}));
+    EXPECT_FALSE(area->textCursor().hasSelection());
+    EXPECT_EQ(area->textCursor().position(), 0);
+
+    search(QString());
+    EXPECT_EQ(dialogs.recorder.beeps(), 1);
+    Fncts::DrapMenu = false;
+    window->PushButtCherch_Pressed(); // busy: nothing at all
+    EXPECT_EQ(sounds().size(), 3);
+    Fncts::DrapMenu = true;
+
+    press(u"PushButtInitCherch"_s);
+    EXPECT_TRUE(window->findChild<QLineEdit*>(u"TextFieldCherch"_s)->text().isEmpty());
+}
+
+TEST_F(EditTest, aMatchFarDownShowsOnTheSixthVisibleLineEvenPastSixteenBits)
+{
+    QStringList lines;
+    for (int i = 0; i < 4000; ++i)
+        lines << u"SCENERY_PACK Custom Scenery/Tile %1/"_s.arg(i, 5, 10, QChar(u'0'));
+    lines[3500] = u"SCENERY_PACK Custom Scenery/Target/"_s;
+    const QString text = lines.join(u'\n') + u'\n';
+    ASSERT_GT(text.indexOf(u"Target"_s), 32767);
+    show(text);
+    select(0, 0);
+    search(u"target"_s);
+    EXPECT_EQ(area->textCursor().selectionStart(), text.indexOf(u"Target"_s));
+    EXPECT_EQ(area->cursorForPosition(QPoint(2, 2)).blockNumber(), 3495);
+    search(u"target"_s);
+    EXPECT_EQ(sounds().constLast(), Sound::Whit);
+}
+
+} // namespace
