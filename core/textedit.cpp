@@ -18,7 +18,8 @@ namespace {
 // One left-to-right pass over the selected text; every pattern starts with the line ending, and
 // the two prefixes differ at their thirteenth character, so no match can overlap another and
 // swapping needs no placeholder.
-QString transform(const QString& selected, ToggleOp op)
+QString transform(const QString& selected, ToggleOp op, qsizetype origin,
+                  QList<std::pair<qsizetype, qsizetype>>& edits)
 {
     const QString on = TxtEoF + PrefixEnabled;
     const QString off = TxtEoF + PrefixDisabled;
@@ -28,9 +29,11 @@ QString transform(const QString& selected, ToggleOp op)
     while (i < selected.size()) {
         const QStringView rest = QStringView(selected).mid(i);
         if (op != ToggleOp::SwitchOff && rest.startsWith(off, Qt::CaseInsensitive)) {
+            edits.append({origin + i + TxtEoF.size(), on.size() - off.size()});
             result += on;
             i += off.size();
         } else if (op != ToggleOp::SwitchOn && rest.startsWith(on, Qt::CaseInsensitive)) {
+            edits.append({origin + i + TxtEoF.size(), off.size() - on.size()});
             result += off;
             i += on.size();
         } else {
@@ -57,12 +60,27 @@ std::optional<ToggleResult> toggleEntries(const QString& text, qsizetype start, 
         n += LgTxtEoF;
         w = start - LgTxtEoF;
     }
-    const QString changed = transform(selected, op);
     ToggleResult result;
+    const QString changed = transform(selected, op, w, result.edits);
     result.text = text.left(w) + changed + text.mid(w + n);
     result.selectionStart = start;
     result.selectionLength = changed.size() - (extended ? LgTxtEoF : 0);
     return result;
+}
+
+QList<qint64> shiftOffsets(const QList<qint64>& offsets, const ToggleResult& toggled)
+{
+    QList<qint64> shifted;
+    shifted.reserve(offsets.size());
+    for (const qint64 offset : offsets) {
+        qint64 moved = offset;
+        for (const auto& [position, delta] : toggled.edits) {
+            if (position < offset)
+                moved += delta;
+        }
+        shifted << moved;
+    }
+    return shifted;
 }
 
 SearchResult searchStep(const QString& haystack, const QString& needle, qsizetype start, qsizetype length)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -18,7 +19,12 @@ struct ToggleResult
     QString text;
     qsizetype selectionStart = 0;
     qsizetype selectionLength = 0;
+    // Where a prefix changed (its position in the old text) and by how many characters.
+    QList<std::pair<qsizetype, qsizetype>> edits;
 };
+
+// Moves line-start offsets of the old text to the same lines of the toggled text.
+QList<qint64> shiftOffsets(const QList<qint64>& offsets, const ToggleResult& toggled);
 
 // Switches the entries whose line begins inside the selection [start, start + length) — or exactly
 // at its start — between "SCENERY_PACK " and "SCENERY_PACK_DISABLED " (any letter case in, upper

@@ -46,15 +46,18 @@ void WinMain::BtnEnabDis_Pressed()
     if (!result)
         return;
 
+    // The coloured lines follow their text: a longer or shorter prefix moves the lines after it.
     switch (PopMenuAff->currentIndex()) {
     case 0:
         texts.TextModel = result->text;
+        texts.CoulModSpack = shiftOffsets(texts.CoulModSpack, *result);
         break;
     case 1:
         texts.TextSrcSpack = result->text;
         break;
     case 2:
         texts.TextDestSpack = result->text;
+        texts.CoulDestSpack = shiftOffsets(texts.CoulDestSpack, *result);
         break;
     default:
         m_dialogs.internalError(InternalErrorHead + PlatformEol

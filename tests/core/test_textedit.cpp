@@ -10,6 +10,8 @@ using kv::test::en;
 
 namespace {
 
+using OffsetListForTest = QList<qint64>;
+
 TEST(ToggleOperation, isChosenFromShiftAndControl)
 {
     EXPECT_EQ(toggleOperation(false, false), ToggleOp::Swap);
@@ -107,6 +109,18 @@ TEST(ToggleEntries, switchingOnShortensTheSelectionByNine)
     ASSERT_TRUE(result);
     EXPECT_EQ(result->selectionLength, dis(u"B"_s).size() - 9);
     EXPECT_EQ(result->text.mid(result->selectionStart, result->selectionLength), en(u"B"_s));
+}
+
+TEST(ToggleEntries, lineOffsetsFollowTheirLines)
+{
+    // Offsets of lines B, C and D; B and C are swapped, which lengthens C by nine and shortens B.
+    const OffsetListForTest offsets = {B, C, D};
+    const auto result = toggleEntries(Text, B, C + en(u"C"_s).size() - B, ToggleOp::Swap);
+    ASSERT_TRUE(result);
+    const QList<qint64> moved = shiftOffsets(offsets, *result);
+    EXPECT_EQ(result->text.mid(moved[0], en(u"B"_s).size()), en(u"B"_s));
+    EXPECT_EQ(result->text.mid(moved[1], dis(u"C"_s).size()), dis(u"C"_s));
+    EXPECT_EQ(result->text.mid(moved[2], dis(u"D"_s).size()), dis(u"D"_s));
 }
 
 TEST(ToggleEntries, anEmptySelectionChangesNothing)

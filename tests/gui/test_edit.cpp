@@ -79,6 +79,22 @@ TEST_F(EditTest, aPlainPressOnACaretSwitchesItsLineOffAndSelectsIt)
     EXPECT_EQ(selected(), dis(u"B"_s));
 }
 
+TEST_F(EditTest, colouredLinesStayOnTheirLinesAfterAToggle)
+{
+    const QString text = spack({en(u"A"_s), en(u"Own"_s)}) + u'\n';
+    window->texts.CoulDestSpack = {text.indexOf(en(u"Own"_s))};
+    show(text);
+    select(text.indexOf(en(u"A"_s)), en(u"A"_s).size());
+    press(u"BtnEnabDis"_s);
+    const QString after = window->textAreaText();
+    ASSERT_TRUE(after.contains(dis(u"A"_s)));
+    ASSERT_EQ(window->texts.CoulDestSpack.size(), 1);
+    EXPECT_EQ(after.mid(window->texts.CoulDestSpack.constFirst()), en(u"Own"_s) + u'\n');
+    QTextCursor cursor(area->document());
+    cursor.setPosition(int(after.indexOf(u"Own"_s)) + 1);
+    EXPECT_EQ(cursor.charFormat().foreground().color(), QColor(255, 127, 0));
+}
+
 TEST_F(EditTest, shiftSwitchesOnControlSwitchesOffInTheViewShown)
 {
     const QString text = spack({en(u"A"_s), dis(u"B"_s), en(u"C"_s)}) + u'\n';
