@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -23,6 +24,7 @@ class Anchoring;
 class Desktop;
 class GuiDialogs;
 class ModelFetcher;
+class WinSpecA;
 
 // The main window: the model and scenery-pack paths, the run, the three views of the texts and
 // the tools that act on the text shown.
@@ -104,6 +106,8 @@ public:
     void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
 
     GuiDialogs& dialogs() { return m_dialogs; }
+    // The "Spécial A" window, once it has been opened.
+    WinSpecA* toolWindow() const { return m_toolWindow.get(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -123,7 +127,7 @@ private:
 
     GuiDialogs& m_dialogs;
     Desktop& m_desktop;
-    QPointer<QWidget> m_toolWindow;
+    std::unique_ptr<WinSpecA> m_toolWindow;
     std::function<QDateTime()> m_now = [] { return QDateTime::currentDateTime(); };
     QWidget* m_content = nullptr;
     Anchoring* m_anchoring = nullptr;

@@ -9,6 +9,7 @@
 #include "utilities/desktop.h"
 #include "utilities/dialogs.h"
 #include "utilities/hiddenlabels.h"
+#include "replacetool/winspeca.h"
 
 #include <QAction>
 #include <QButtonGroup>

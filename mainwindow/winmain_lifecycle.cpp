@@ -5,6 +5,7 @@
 #include "app/winaide.h"
 #include "core/localisation.h"
 #include "prefs/prefsfolder.h"
+#include "replacetool/winspeca.h"
 #include "utilities/desktop.h"
 #include "utilities/dialogs.h"
 #include "utilities/fncts.h"
@@ -168,24 +169,22 @@ void WinMain::BtnAide_Pressed()
 void WinMain::SegButtSpecA_Pressed()
 {
     if (!SegButtSpecA->isChecked()) {
-        if (m_toolWindow)
-            m_toolWindow->close();
+        // A close the tool refuses (a run under way) leaves the toggle on.
+        if (m_toolWindow && m_toolWindow->isVisible() && !m_toolWindow->close())
+            SegButtSpecA->setChecked(true);
         return;
     }
     if (!m_toolWindow) {
-        // The tool's own window comes with the replacement tool; until then an empty one.
-        auto* tool = new QWidget(nullptr, Qt::Window);
-        tool->setObjectName(u"WinSpecA"_s);
-        tool->setWindowTitle(Localisation::WinSpecA_Title());
-        tool->setAttribute(Qt::WA_DeleteOnClose);
-        tool->resize(560, 420);
-        connect(tool, &QObject::destroyed, this, [this] { SegButtSpecA->setChecked(false); });
-        m_toolWindow = tool;
+        m_toolWindow = std::make_unique<WinSpecA>(*this, m_dialogs, m_desktop);
         if (App* app = App::instance())
-            app->setToolWindow(tool);
+            app->setToolWindow(m_toolWindow.get());
     }
-    m_toolWindow->show();
+    if (!m_toolWindow->isVisible()) {
+        m_toolWindow->Event_Opening();
+        m_toolWindow->show();
+    }
     m_toolWindow->raise();
+    m_toolWindow->activateWindow();
 }
 
 void WinMain::BtnAffDoss_Pressed()

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "folderitem.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+
+// The "Spécial A" replacement tool without its window: the table, the replacements, the outputs.
+namespace kv::replace {
+
+// The table as the application keeps it: element 0 of each column is its heading (source name,
+// output-1 name, output-2 name), elements 1 to n are the rows.
+struct Table
+{
+    QStringList org;
+    QStringList dest1;
+    QStringList dest2;
+};
+
+struct Row
+{
+    QString org;
+    QString dest1;
+    QString dest2;
+};
+
+// The headings and rows restored from columns of any lengths; missing cells are empty and a
+// missing heading is nullopt (the field keeps its text).
+struct Restored
+{
+    std::optional<QString> orgHeading;
+    std::optional<QString> dest1Heading;
+    std::optional<QString> dest2Heading;
+    QList<Row> rows;
+};
+Restored restoreTable(const Table& table);
+
+// The table in the clipboard's form: the headings, an empty line, then one line per row, cells
+// separated by tabs, every line ended with `eol`.
+QString clipboardText(const Row& headings, const QList<Row>& rows, const QString& eol);
+
+// How many times `original` occurs in `source`, overlapping occurrences included, any letter case.
+qint64 countOccurrences(const QString& source, const QString& original);
+
+// The two outputs and the report of one run over the table.
+struct Run
+{
+    std::array<QString, 3> texts; // the source, output 1, output 2
+    QString report;               // one line per row with an original: " • n x “original”"
+};
+Run applyTable(const QString& source, const Table& table, const QString& eol);
+
+// The file that a drop makes the source: one existing text file (by extension), a link followed
+// once; nullopt for no file, several, a folder, a broken or chained link, or another extension.
+MaybeItem acceptDrop(const QList<MaybeItem>& dropped);
+
+// An output name must name a file in the source's own folder.
+bool isSafeOutputName(const QString& name);
+
+// Writes `bytes` as the file `name` in `folder`, replacing whatever entry has that name (a link is
+// replaced, not followed): the new text goes to a temporary file in the same folder first, so the
+// old file stays whole until the new one is complete. Returns false on failure.
+bool replaceFileAtomically(const FolderItem& folder, const QString& name, const QByteArray& bytes);
+
+} // namespace kv::replace
+
+namespace kv {
+
+class UserIO;
+
+// Writes the outputs of a run next to the source file, with the questions and warnings for each.
+// `outputs` is 2 after the user chose to go on, 0 otherwise.
+void writeOutputs(const FolderItem& sourceFile, const replace::Table& table, const replace::Run& run,
+                  int outputs, UserIO& io);
+
+} // namespace kv

@@ -1,0 +1,149 @@
+// Choosing the source file and processing it with the table.
+#include "winspeca.h"
+
+#include "app/app.h"
+#include "core/filetypes.h"
+#include "core/localisation.h"
+#include "core/replace.h"
+#include "core/scenerytext.h"
+#include "core/textpieces.h"
+#include "utilities/desktop.h"
+#include "utilities/dialogs.h"
+#include "utilities/fncts.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+namespace {
+
+void setIdle(bool idle)
+{
+    Fncts::DrapMenu = idle;
+    if (App* app = App::instance())
+        app->EnableMenuBoutons();
+}
+
+} // namespace
+
+bool WinSpecA::FairePath()
+{
+    App* app = App::instance();
+    const bool valid = PasNil_Existe_Alias(FichOrg, false) && !FichOrg->isShortcut();
+    if (valid) {
+        const QString path = AbsPath_f(*FichOrg, false);
+        if (app)
+            app->PathSpecA = path;
+        StTextFichSource->setText(MenuLabEt(path, true));
+        if (TextFieldOrg->text().compare(FichOrg->name(), Qt::CaseInsensitive) != 0)
+            TextFieldOrg->setText(FichOrg->name());
+        return true;
+    }
+    if (app)
+        app->PathSpecA.clear();
+    StTextFichSource->setText(MenuLabEt(Localisation::Txt_Attente(), true));
+    TextFieldOrg->setText(Localisation::Txt_Attente());
+    return false;
+}
+
+void WinSpecA::PushButtTrait_Pressed()
+{
+    focusSink();
+    if (!FairePath()) {
+        m_dialogs.beep();
+        m_dialogs.MyDialogBox({Localisation::Txt_FichOrgNonDef(), {}, Localisation::Btn_Ok(), {}, {},
+                               IconNote, this});
+        return;
+    }
+    setIdle(false);
+    const QString source = LireFichier(FichOrg);
+    FaireTab();
+    const App* app = App::instance();
+    const replace::Table table{app ? app->TabSpecAorg : QStringList(), app ? app->TabSpecAdest1 : QStringList(),
+                               app ? app->TabSpecAdest2 : QStringList()};
+    const replace::Run run = replace::applyTable(source, table, PlatformEol);
+    const qint16 answer = m_dialogs.MyDialogBox({Localisation::Txt_NbTrouv() + run.report, {},
+                                                 Localisation::Btn_Cont(), Localisation::Btn_Arreter(), {},
+                                                 IconNote, this});
+    writeOutputs(*FichOrg, table, run, answer == DialogAction ? 2 : 0, m_dialogs);
+    setIdle(true);
+}
+
+void WinSpecA::PushButtSource_Pressed()
+{
+    if (m_desktop.keyboardModifiers().testFlag(Qt::ShiftModifier)) {
+        if (PasNil_Existe_Alias(FichOrg, false))
+            RevealEltFinder(*FichOrg, m_desktop);
+        else
+            m_dialogs.beep();
+        return;
+    }
+    ActButtSource(std::nullopt);
+}
+
+void WinSpecA::ActButtSource(const MaybeItem& given)
+{
+    MaybeItem item = given;
+    if (!item) {
+        MaybeItem start;
+        if (FichOrg)
+            start = FichOrg->isFolder() ? GetItemMoT_f(FichOrg, false) : FichOrg->parent();
+        item = m_dialogs.MyDialogLoad(start, Localisation::Txt_ChoisirUnFich(), dialogFilter(TextPlain()), this);
+        if (!item)
+            return;
+    }
+    if (item->isFolder() || item->isShortcut()) {
+        m_dialogs.beep();
+        m_dialogs.MyDialogBox({Localisation::Txt_SelectQueFichTxt(), {}, Localisation::Btn_Ok(), {}, {},
+                               IconNote, this});
+    } else {
+        FichOrg = GetItemMoT_f(item, false);
+    }
+    FairePath();
+}
+
+void WinSpecA::GroupBoxSource_DragEnter()
+{
+    const QRect box = GroupBoxSource->geometry();
+    AffCanvDrag(qint16(box.left()), qint16(box.top()), qint16(box.width()), qint16(box.height()));
+}
+
+void WinSpecA::GroupBoxSource_DragExit()
+{
+    AffCanvDrag(0, 0, -1, -1);
+}
+
+void WinSpecA::GroupBoxSource_DropObject(const QList<MaybeItem>& items)
+{
+    AffCanvDrag(0, 0, -1, -1);
+    if (!Fncts::DrapMenu) {
+        m_dialogs.beep();
+        return;
+    }
+    if (const MaybeItem file = replace::acceptDrop(items)) {
+        ActButtSource(file);
+        return;
+    }
+    m_dialogs.beep();
+    m_dialogs.MyDialogBox({Localisation::Txt_DropQueFichTxt(), {}, Localisation::Btn_Ok(), {}, {}, IconNote, this});
+}
+
+void WinSpecA::AffCanvDrag(qint16 left, qint16 top, qint16 width, qint16 height)
+{
+    if (width < 0 || height < 0) {
+        CanvDrag->hide();
+        CanvDrag->update();
+        const QRect button = PushButtSource->geometry().translated(GroupBoxSource->pos());
+        CanvDrag->setGeometry(button.left() + button.width() - 20, 2, 20, 20);
+        return;
+    }
+    CanvDrag->setGeometry(left, top, width, height);
+    CanvDrag->raise();
+    CanvDrag->show();
+}
+
+} // namespace kv

@@ -1,0 +1,289 @@
+#include "core/localisation.h"
+#include "core/replace.h"
+#include "support/fixtures.h"
+#include "support/recorder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace Qt::StringLiterals;
+using namespace kv;
+using namespace kv::replace;
+using kv::test::readFile;
+using kv::test::writeFile;
+
+namespace {
+
+struct ProcessCase
+{
+    const char* name;
+    QString source;
+    QList<Row> rows;
+    QString output1;
+    QString output2;
+    QString report;
+};
+
+class ApplyTableTest : public ::testing::TestWithParam<ProcessCase>
+{
+};
+
+TEST_P(ApplyTableTest, countsOnTheSourceAndReplacesInBothOutputs)
+{
+    const ProcessCase& c = GetParam();
+    Table table{{u"src.txt"_s}, {u"one.txt"_s}, {u"two.txt"_s}};
+    for (const Row& row : c.rows) {
+        table.org << row.org;
+        table.dest1 << row.dest1;
+        table.dest2 << row.dest2;
+    }
+    const replace::Run run = applyTable(c.source, table, u"\n"_s);
+    EXPECT_EQ(run.texts[0], c.source);
+    EXPECT_EQ(run.texts[1], c.output1);
+    EXPECT_EQ(run.texts[2], c.output2);
+    EXPECT_EQ(run.report, c.report);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, ApplyTableTest,
+    ::testing::Values(
+        ProcessCase{"overlappingCountNonOverlappingReplacement", u"aaaa"_s, {{u"aa"_s, u"X"_s, u"Y"_s}},
+                    u"XX"_s, u"YY"_s, u"\n \u2022 3 x \u201Caa\u201D"_s},
+        ProcessCase{"anyLetterCase", u"ABC abc Abc"_s, {{u"abc"_s, u"x"_s, u"Xy"_s}}, u"x x x"_s,
+                    u"Xy Xy Xy"_s, u"\n \u2022 3 x \u201Cabc\u201D"_s},
+        ProcessCase{"chainedRowsCountTheUnchangedSource", u"a"_s,
+                    {{u"a"_s, u"b"_s, u"b"_s}, {u"b"_s, u"c"_s, u"c"_s}}, u"c"_s, u"c"_s,
+                    u"\n \u2022 1 x \u201Ca\u201D\n \u2022 0 x \u201Cb\u201D"_s},
+        ProcessCase{"emptyOriginalIsSkipped", u"keep"_s, {{u""_s, u"x"_s, u"y"_s}}, u"keep"_s, u"keep"_s, u""_s},
+        ProcessCase{"emptyDestinationDeletes", u"a-b-c"_s, {{u"-"_s, u""_s, u"+"_s}}, u"abc"_s, u"a+b+c"_s,
+                    u"\n \u2022 2 x \u201C-\u201D"_s},
+        ProcessCase{"accentsFoldToo", u"Été été"_s, {{u"ÉTÉ"_s, u"summer"_s, u"S"_s}}, u"summer summer"_s,
+                    u"S S"_s, u"\n \u2022 2 x \u201CÉTÉ\u201D"_s},
+        ProcessCase{"emptyTable", u"text"_s, {}, u"text"_s, u"text"_s, u""_s}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CountOccurrences, isNotLimitedToSixteenBits)
+{
+    EXPECT_EQ(countOccurrences(QString(70'000, u'a'), u"a"_s), 70'000);
+    EXPECT_EQ(countOccurrences(u"abc"_s, QString()), 0);
+}
+
+TEST(RestoreTable, acceptsColumnsOfAnyLength)
+{
+    const Restored r = restoreTable({{u"src"_s, u"o1"_s, u"o2"_s}, {u"one"_s}, {u"two"_s, u"d2"_s}});
+    EXPECT_EQ(r.orgHeading, u"src"_s);
+    EXPECT_EQ(r.dest1Heading, u"one"_s);
+    EXPECT_EQ(r.dest2Heading, u"two"_s);
+    ASSERT_EQ(r.rows.size(), 2);
+    EXPECT_EQ(r.rows[0].org, u"o1"_s);
+    EXPECT_EQ(r.rows[0].dest1, u""_s);
+    EXPECT_EQ(r.rows[0].dest2, u"d2"_s);
+    EXPECT_EQ(r.rows[1].org, u"o2"_s);
+    EXPECT_EQ(r.rows[1].dest2, u""_s);
+
+    const Restored empty = restoreTable({});
+    EXPECT_FALSE(empty.orgHeading);
+    EXPECT_TRUE(empty.rows.isEmpty());
+}
+
+TEST(ClipboardText, headingsAnEmptyLineThenRows)
+{
+    EXPECT_EQ(clipboardText({u"a.txt"_s, u"b.txt"_s, u"c.txt"_s}, {{u"x"_s, u"y"_s, u"z"_s}}, u"\r\n"_s),
+              u"a.txt\tb.txt\tc.txt\r\n\r\nx\ty\tz\r\n"_s);
+    EXPECT_EQ(clipboardText({u"a"_s, u""_s, u""_s}, {}, u"\n"_s), u"a\t\t\n\n"_s);
+}
+
+TEST(OutputName, mustNameAFileInTheSourceFolder)
+{
+    for (const QString& name : {u"out.txt"_s, u"..out"_s, u"a.b"_s, u"Été.txt"_s})
+        EXPECT_TRUE(isSafeOutputName(name)) << name.toStdString();
+    for (const QString& name : {u""_s, u"."_s, u".."_s, u"../out.txt"_s, u"sub/out.txt"_s,
+                                u"/etc/passwd"_s, u"..\\out.txt"_s, u"C:\\out.txt"_s})
+        EXPECT_FALSE(isSafeOutputName(name)) << name.toStdString();
+}
+
+class DropTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        writeFile(dir.filePath(u"notes.txt"_s), "x");
+        writeFile(dir.filePath(u"other.TXT"_s), "x");
+        writeFile(dir.filePath(u"image.png"_s), "x");
+        writeFile(dir.filePath(u"noext"_s), "x");
+        ASSERT_TRUE(QDir(dir.path()).mkdir(u"folder.txt"_s));
+        ASSERT_TRUE(QFile::link(dir.filePath(u"notes.txt"_s), dir.filePath(u"link.txt"_s)));
+        ASSERT_TRUE(QFile::link(dir.filePath(u"link.txt"_s), dir.filePath(u"chain.txt"_s)));
+        ASSERT_TRUE(QFile::link(dir.filePath(u"gone.txt"_s), dir.filePath(u"broken.txt"_s)));
+    }
+    MaybeItem item(const QString& name) const { return GetFitemAbsPath(dir.filePath(name), false); }
+    QTemporaryDir dir;
+};
+
+TEST_F(DropTest, acceptsOneExistingTextFileFollowingOneLink)
+{
+    struct Case
+    {
+        QStringList names;
+        QString accepted; // "" for refused
+    };
+    const Case cases[] = {
+        {{u"notes.txt"_s}, u"notes.txt"_s},
+        {{u"other.TXT"_s}, u"other.TXT"_s},
+        {{u"link.txt"_s}, u"notes.txt"_s},
+        {{u"image.png"_s}, u""_s},
+        {{u"noext"_s}, u""_s},
+        {{u"notes.txt"_s, u"other.TXT"_s}, u""_s},
+        {{u"folder.txt"_s}, u""_s},
+        {{u"chain.txt"_s}, u""_s},
+        {{u"broken.txt"_s}, u""_s},
+        {{u"missing.txt"_s}, u""_s},
+        {{}, u""_s},
+    };
+    for (const Case& c : cases) {
+        QList<MaybeItem> dropped;
+        for (const QString& name : c.names)
+            dropped << item(name);
+        const MaybeItem accepted = acceptDrop(dropped);
+        if (c.accepted.isEmpty()) {
+            EXPECT_FALSE(accepted) << c.names.join(u',').toStdString();
+        } else {
+            ASSERT_TRUE(accepted) << c.names.join(u',').toStdString();
+            EXPECT_EQ(accepted->fsPath(), dir.filePath(c.accepted));
+        }
+    }
+}
+
+// One "Traiter" after the report, through the recorder.
+struct OutputCase
+{
+    const char* name;
+    QString name1;
+    QString name2;
+    QString output1;
+    QString output2;
+    QList<qint16> answers;
+    QStringList messages; // localisation keys, "exists:<name>" for the name question
+    QStringList files;    // name=content expected afterwards in the folder, source included
+};
+
+class WriteOutputsTest : public ::testing::TestWithParam<OutputCase>
+{
+};
+
+const QString Source = u"source text"_s;
+
+TEST_P(WriteOutputsTest, asksAndWritesEachOutputOnItsOwn)
+{
+    const OutputCase& c = GetParam();
+    QTemporaryDir dir;
+    writeFile(dir.filePath(u"src.txt"_s), Source.toUtf8());
+    writeFile(dir.filePath(u"taken.txt"_s), "already here");
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"afolder"_s));
+    const MaybeItem source = GetFitemAbsPath(dir.filePath(u"src.txt"_s), false);
+    ASSERT_TRUE(source);
+
+    test::Recorder io;
+    io.answers = c.answers;
+    const Table table{{u"src.txt"_s}, {c.name1}, {c.name2}};
+    const replace::Run run{{Source, c.output1, c.output2}, {}};
+    writeOutputs(*source, table, run, 2, io);
+
+    QStringList expected;
+    for (const QString& key : c.messages) {
+        expected << (key.startsWith(u"exists:") ? u"Un fichier nommé \u201C"_s + key.mid(7) + u"\u201D existe déjà."_s
+                                                : Localisation::lookup(u"Localisation."_s + key));
+    }
+    EXPECT_EQ(io.messages(), expected);
+    QStringList files;
+    for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name))
+        files << name + u'=' + QString::fromUtf8(readFile(dir.filePath(name)));
+    EXPECT_EQ(files, c.files);
+    EXPECT_TRUE(QFileInfo(dir.filePath(u"afolder"_s)).isDir());
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(dir.path()).absolutePath() + u"/escape.txt"_s));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, WriteOutputsTest,
+    ::testing::Values(
+        OutputCase{"bothWritten", u"a.txt"_s, u"b.txt"_s, u"one"_s, u"two"_s, {}, {},
+                   {u"a.txt=one"_s, u"b.txt=two"_s, u"src.txt=source text"_s, u"taken.txt=already here"_s}},
+        OutputCase{"caseOnlyChangeAskedAndRefused", u"a.txt"_s, u""_s, u"SOURCE TEXT"_s, u""_s, {2},
+                   {u"Txt_FichPasModif"_s},
+                   {u"src.txt=source text"_s, u"taken.txt=already here"_s}},
+        OutputCase{"caseOnlyChangeAskedAndKept", u"a.txt"_s, u""_s, u"SOURCE TEXT"_s, u""_s, {1},
+                   {u"Txt_FichPasModif"_s},
+                   {u"a.txt=SOURCE TEXT"_s, u"src.txt=source text"_s, u"taken.txt=already here"_s}},
+        OutputCase{"sameNameForBothOutputs", u"a.txt"_s, u"a.txt"_s, u"one"_s, u"two"_s, {1},
+                   {u"exists:a.txt"_s},
+                   {u"a.txt=two"_s, u"src.txt=source text"_s, u"taken.txt=already here"_s}},
+        OutputCase{"existingKeptWhenNotReplaced", u"taken.txt"_s, u""_s, u"one"_s, u""_s, {2},
+                   {u"exists:taken.txt"_s}, {u"src.txt=source text"_s, u"taken.txt=already here"_s}},
+        OutputCase{"outputNamedLikeTheSourceReplacesIt", u"src.txt"_s,
+                   u""_s, u"new text"_s, u""_s, {1}, {u"exists:src.txt"_s},
+                   {u"src.txt=new text"_s, u"taken.txt=already here"_s}},
+        OutputCase{"aFolderOfThatNameCannotBeReplaced", u"afolder"_s, u""_s, u"one"_s, u""_s, {1},
+                   {u"exists:afolder"_s, u"Txt_Rempl_Imposs"_s},
+                   {u"src.txt=source text"_s, u"taken.txt=already here"_s}},
+        OutputCase{"pathsInNamesAreRefused", u"../escape.txt"_s, u"sub/x.txt"_s, u"one"_s, u"two"_s, {},
+                   {u"Txt_ErreurEcritFich"_s, u"Txt_ErreurEcritFich"_s},
+                   {u"src.txt=source text"_s, u"taken.txt=already here"_s}},
+        OutputCase{"dotNamesAreRefused", u".."_s, u"."_s, u"one"_s, u"two"_s, {},
+                   {u"Txt_ErreurEcritFich"_s, u"Txt_ErreurEcritFich"_s},
+                   {u"src.txt=source text"_s, u"taken.txt=already here"_s}},
+        OutputCase{"emptySecondNameIsSilent", u"a.txt"_s, u""_s, u"one"_s, u"two"_s, {}, {},
+                   {u"a.txt=one"_s, u"src.txt=source text"_s, u"taken.txt=already here"_s}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WriteOutputs, nothingIsWrittenAfterStop)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(u"src.txt"_s), "s");
+    test::Recorder io;
+    writeOutputs(*GetFitemAbsPath(dir.filePath(u"src.txt"_s), false), {{u"src.txt"_s}, {u"a.txt"_s}, {u"b.txt"_s}},
+                 {{u"s"_s, u"1"_s, u"2"_s}, {}}, 0, io);
+    EXPECT_TRUE(io.events.isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"src.txt"_s});
+}
+
+TEST(ReplaceFileAtomically, aFailedWriteLeavesTheOldFileAndNoTemporary)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(u"out.txt"_s), "old content");
+    const FolderItem folder = *GetFitemAbsPath(dir.path(), false);
+
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 512;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = replaceFileAtomically(folder, u"out.txt"_s, QByteArray(4096, 'x'));
+    setrlimit(RLIMIT_FSIZE, &saved);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(readFile(dir.filePath(u"out.txt"_s)), QByteArray("old content"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"out.txt"_s});
+}
+
+TEST(ReplaceFileAtomically, aLinkIsReplacedNotFollowed)
+{
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    writeFile(elsewhere.filePath(u"target.txt"_s), "outside");
+    ASSERT_TRUE(QFile::link(elsewhere.filePath(u"target.txt"_s), dir.filePath(u"out.txt"_s)));
+    EXPECT_TRUE(replaceFileAtomically(*GetFitemAbsPath(dir.path(), false), u"out.txt"_s, "new"));
+    EXPECT_FALSE(QFileInfo(dir.filePath(u"out.txt"_s)).isSymLink());
+    EXPECT_EQ(readFile(dir.filePath(u"out.txt"_s)), QByteArray("new"));
+    EXPECT_EQ(readFile(elsewhere.filePath(u"target.txt"_s)), QByteArray("outside"));
+    EXPECT_TRUE(QFileInfo(dir.filePath(u"out.txt"_s)).permissions().testFlag(QFileDevice::ReadOther));
+}
+
+} // namespace
