@@ -25,13 +25,15 @@ QAbstractButton* toggleOf(WinMain& main)
 
 void WinSpecA::Event_Opening()
 {
-    move(m_main.geometry().topLeft());
+    // The window's top-left corner (inside the frame) goes where the main window's is.
+    const QPoint topLeft = m_main.geometry().topLeft();
     const App* app = App::instance();
     const qint16 stored = app ? app->WspecAheight : 0;
-    const int contentHeight = stored >= MinimumHeight && y() + stored < m_desktop.mainScreenSize().height()
-                                  ? stored
-                                  : DesignSize.height();
-    resize(width(), contentHeight + (height() - centralWidget()->height()));
+    const int contentHeight =
+        stored >= MinimumHeight && topLeft.y() + stored < m_desktop.mainScreenSize().height()
+            ? stored
+            : DesignSize.height();
+    setGeometry(QRect(topLeft, QSize(width(), contentHeight + (height() - centralWidget()->height()))));
     if (QAbstractButton* toggle = toggleOf(m_main); toggle && !toggle->isChecked())
         toggle->setChecked(true);
     restoreTable();

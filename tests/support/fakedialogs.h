@@ -3,6 +3,8 @@
 #include "recorder.h"
 #include "utilities/dialogs.h"
 
+#include <functional>
+
 namespace kv::test {
 
 // Answers the windows' prompts without showing anything: message dialogs, beeps, sounds and
@@ -11,7 +13,12 @@ namespace kv::test {
 class FakeDialogs final : public GuiDialogs
 {
 public:
-    qint16 MyDialogBox(const MessageBoxRequest& request) override { return recorder.MyDialogBox(request); }
+    qint16 MyDialogBox(const MessageBoxRequest& request) override
+    {
+        if (onDialog)
+            onDialog(request);
+        return recorder.MyDialogBox(request);
+    }
     void beep() override { recorder.beep(); }
     void internalError(const QString& text) override { recorder.internalError(text); }
     void playSound(Sound sound, bool wait) override { recorder.playSound(sound, wait); }
@@ -37,6 +44,8 @@ public:
     };
 
     Recorder recorder;
+    // Runs while a message dialog is "up", before it is answered.
+    std::function<void(const MessageBoxRequest&)> onDialog;
     QList<MaybeItem> loadAnswers;
     QList<MaybeItem> folderAnswers;
     QList<Request> loads;
