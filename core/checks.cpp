@@ -1,8 +1,11 @@
 #include "checks.h"
 
+#include "lineindex.h"
 #include "localisation.h"
 #include "scenerytext.h"
 #include "userio.h"
+
+#include <QHash>
 
 #include <algorithm>
 
@@ -11,40 +14,57 @@ using namespace Qt::StringLiterals;
 namespace kv {
 namespace {
 
-QStringList folderNames(const QString& tabSeparatedLines)
+// Folder names of the lines, in order. A line holding a tab counts as two pieces, as it does when
+// the lines travel joined by tabs.
+QList<QStringView> folderNames(const QList<QStringView>& lines)
 {
-    QStringList names;
-    for (const QString& piece : tabSeparatedLines.split(u'\t')) {
-        QString name = RetScenLigne(piece);
-        if (!name.isEmpty())
-            names << std::move(name);
+    QList<QStringView> names;
+    names.reserve(lines.size());
+    for (const QStringView line : lines) {
+        for (const QStringView piece : line.tokenize(u'\t')) {
+            const QStringView name = folderNameOf(piece);
+            if (!name.isEmpty())
+                names << name;
+        }
     }
     return names;
 }
 
-QString listItem(const QString& name)
+QList<QStringView> asOneLine(const QString& text)
 {
-    return PlatformEol + u" - "_s + name;
+    return {QStringView(text)};
+}
+
+void appendItem(QString& text, QStringView name)
+{
+    text += PlatformEol;
+    text += u" - "_s;
+    text += name;
 }
 
 } // namespace
 
 QString TestModelScen(const QString& tabSeparatedLines)
 {
-    QStringList names = folderNames(tabSeparatedLines);
-    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+    return TestModelScen(asOneLine(tabSeparatedLines));
+}
+
+QString TestModelScen(const QList<QStringView>& lines)
+{
+    QList<QStringView> names = folderNames(lines);
+    std::stable_sort(names.begin(), names.end(), [](QStringView a, QStringView b) {
         return a.compare(b, Qt::CaseInsensitive) < 0;
     });
     QString result;
-    QString previous;
+    QStringView previous;
     for (qsizetype k = 1; k < names.size(); ++k) {
-        if (sameLine(names.at(k - 1), names.at(k))) {
-            if (!sameLine(previous, names.at(k))) {
+        if (names.at(k - 1).compare(names.at(k), Qt::CaseInsensitive) == 0) {
+            if (previous.compare(names.at(k), Qt::CaseInsensitive) != 0) {
                 previous = names.at(k);
-                result += listItem(names.at(k));
+                appendItem(result, names.at(k));
             }
         } else {
-            previous.clear();
+            previous = QStringView();
         }
     }
     if (!result.isEmpty())
@@ -54,30 +74,56 @@ QString TestModelScen(const QString& tabSeparatedLines)
 
 QString TestFolderScen(const QString& tabSeparatedLines, const MaybeItem& folder)
 {
+    return TestFolderScen(asOneLine(tabSeparatedLines), folder);
+}
+
+QString TestFolderScen(const QList<QStringView>& lines, const MaybeItem& folder)
+{
     if (!folder || !folder->canList())
         return {};
-    QStringList names = folderNames(tabSeparatedLines);
+    const QList<QStringView> names = folderNames(lines);
+    // Each sub-folder takes the first name still free that equals its own.
+    const LineIndex index(names);
+    std::vector<std::vector<qsizetype>> positions(size_t(names.size()));
+    for (qsizetype i = 0; i < names.size(); ++i)
+        positions[size_t(index.idOf(i))].push_back(i);
+    std::vector<size_t> nextFree(size_t(names.size()), 0);
+    std::vector<bool> taken(size_t(names.size()), false);
+
     QString result;
     for (const FolderItem& child : folder->children()) {
         if (!child.isFolder())
             continue;
         const QString childName = child.name();
-        const auto match = std::find_if(names.begin(), names.end(), [&](const QString& name) {
-            return sameLine(name, childName);
-        });
-        if (match != names.end())
-            names.erase(match);
-        else
-            result += listItem(childName);
+        const LineIndex::Entry entry = index.find(childName);
+        bool matched = false;
+        if (entry.first >= 0) {
+            const std::vector<qsizetype>& same = positions[size_t(entry.first)];
+            size_t& next = nextFree[size_t(entry.first)];
+            if (next < same.size()) {
+                taken[size_t(same[next])] = true;
+                ++next;
+                matched = true;
+            }
+        }
+        if (!matched)
+            appendItem(result, childName);
     }
     if (!result.isEmpty())
         result.prepend(Localisation::Txt_DossDsDossPasDsScen());
-    if (names.isEmpty())
+
+    QList<QStringView> remaining;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (!taken[size_t(i)])
+            remaining << names.at(i);
+    }
+    if (remaining.isEmpty())
         return result;
     if (!result.isEmpty())
         result += PlatformEol + u' ' + PlatformEol;
-    result += Localisation::Txt_ScenDsScenIniPasDsDoss() + PlatformEol + u" - "_s
-              + names.join(PlatformEol + u" - "_s);
+    result += Localisation::Txt_ScenDsScenIniPasDsDoss();
+    for (const QStringView name : remaining)
+        appendItem(result, name);
     return result;
 }
 

@@ -1,24 +1,37 @@
 #include "reorder.h"
 
 #include "checks.h"
+#include "lineindex.h"
 #include "localisation.h"
 #include "userio.h"
 
 #include <algorithm>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace kv {
 namespace {
 
-// First index of a line equal to x at or after `from`, or -1.
-qsizetype indexOfLine(const QStringList& lines, QStringView x, qsizetype from = 0)
+// A line of the result: a view into the model or the user's text, or a counterpart made of the
+// other prefix and the rest of a model line.
+struct Piece
 {
-    for (qsizetype i = from; i < lines.size(); ++i) {
-        if (sameLine(lines.at(i), x))
-            return i;
-    }
-    return -1;
+    QStringView prefix;
+    QStringView rest;
+    qsizetype size() const { return prefix.size() + rest.size(); }
+    QString text() const { return prefix.toString().append(rest); }
+};
+
+// Lines of a text as views, trailing empty lines dropped.
+QList<QStringView> viewLines(const QString& text)
+{
+    QList<QStringView> lines;
+    for (const QStringView line : QStringView(text).tokenize(TxtEoF))
+        lines << line;
+    while (!lines.isEmpty() && lines.constLast().isEmpty())
+        lines.removeLast();
+    return lines;
 }
 
 qint16 warnOnce(UserIO& io, const QString& message, const QString& explanation)
@@ -33,23 +46,27 @@ void showReport(UserIO& io, const QString& message)
     io.MyDialogBox({message, {}, Localisation::Btn_Ok(), {}, {}, IconNote});
 }
 
-void repairNonEmptyList(OffsetList& list, QStringView listName, UserIO& io)
+void repairNonEmptyList(OffsetList& list, const QString& listName, UserIO& io)
 {
     if (list.isEmpty())
         return;
     BeepNbT(io, 3);
     io.internalError(InternalErrorHead + PlatformEol + u"RunSpack, It should be -1 :"_s + PlatformEol
-                     + listName.toString() + u".LastIndex = "_s + QString::number(list.size() - 1));
+                     + listName + u".LastIndex = "_s + QString::number(list.size() - 1));
     list.clear();
 }
 
-QStringList sortedLines(QStringList lines)
+// The other state's prefix and the rest of an entry line; nullopt for a line that is no entry.
+std::optional<Piece> counterpartOf(QStringView line)
 {
-    std::stable_sort(lines.begin(), lines.end(), [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
-    return lines;
+    if (line.startsWith(PrefixDisabled, Qt::CaseInsensitive))
+        return Piece{PrefixEnabled, line.mid(PrefixDisabled.size())};
+    if (line.startsWith(PrefixEnabled, Qt::CaseInsensitive))
+        return Piece{PrefixDisabled, line.mid(PrefixEnabled.size())};
+    return std::nullopt;
 }
+
+constexpr qsizetype NotInUser = -1;
 
 } // namespace
 
@@ -65,87 +82,177 @@ void InitVars(SceneryTexts& texts, bool clearModel, bool clearSource)
     texts.TextDestSpack.clear();
 }
 
+// Every look-up goes through a hash of the user's lines; the user pass is a merge. The result,
+// the colour lists and the dialogs are those of the step-by-step algorithm.
 void CreerSpack(SceneryTexts& texts, const MaybeItem& folder, UserIO& io)
 {
-    QStringList M = splitLines(texts.TextModel);
-    QStringList U = splitLines(texts.TextSrcSpack);
-    dropTrailingEmpty(M);
-    dropTrailingEmpty(U);
+    const QList<QStringView> M = viewLines(texts.TextModel);
+    const QList<QStringView> U = viewLines(texts.TextSrcSpack);
     const qsizetype k = M.size() - 1;
     const qsizetype j = U.size() - 1;
 
-    repairNonEmptyList(texts.CoulModSpack, u"CoulModSpack", io);
+    repairNonEmptyList(texts.CoulModSpack, u"CoulModSpack"_s, io);
 
-    const QString duplicateNames = TestModelScen(M.join(u'\t'));
+    const QString duplicateNames = TestModelScen(M);
     if (!duplicateNames.isEmpty()) {
         texts.TextDestSpack = ErrorMarker;
         showReport(io, duplicateNames);
         return;
     }
 
-    QStringList R = splitLines(TxtDebSpack);
-    const qsizetype h = R.size();
+    const LineIndex user(U);
+    // The result so far, and for each line its id in the user's lines (NotInUser when the user's
+    // file has no such line).
+    std::vector<Piece> R;
+    std::vector<qsizetype> ids;
+    R.reserve(size_t(std::max<qsizetype>(M.size(), U.size()) + 3));
+    const QStringView header(TxtDebSpack);
+    for (const QStringView line : header.tokenize(TxtEoF)) {
+        R.push_back({line, {}});
+        ids.push_back(user.find(line).first);
+    }
+    const qsizetype h = qsizetype(R.size());
 
-    // Model pass: the model's order, with the user's on/off state.
-    for (qsizetype l = h; l <= k; ++l) {
-        const QString& line = M.at(l);
+    // Model pass.
+    qint64 modelOffset = 0;
+    for (qsizetype l = 0; l <= k; ++l) {
+        const QStringView line = M.at(l);
+        const qint64 lineOffset = modelOffset;
+        modelOffset += line.size() + LgTxtEoF;
+        if (l < h)
+            continue;
         if (line.isEmpty()) {
-            R << QString();
+            R.push_back({});
+            ids.push_back(user.find(QStringView()).first);
             continue;
         }
-        const QString cp = counterpart(line);
+        const std::optional<Piece> cp = counterpartOf(line);
         qint16 warn = 0;
-        QString chosen = line;
-        qsizetype c = indexOfLine(U, line);
-        if (c < j && indexOfLine(U, line, c + 1) >= 0)
-            warn = warnOnce(io, Localisation::Txt_ProbLignPresDxFois(), line);
-        if (!cp.isEmpty()) {
-            const qsizetype b = indexOfLine(U, cp);
-            if (b < j && indexOfLine(U, cp, b + 1) >= 0)
-                warn = warnOnce(io, Localisation::Txt_ProbLignPresDxFois(), cp);
+        Piece chosen{line, {}};
+        const LineIndex::Entry same = user.find(line);
+        qsizetype c = same.first;
+        if (same.count >= 2)
+            warn = warnOnce(io, Localisation::Txt_ProbLignPresDxFois(), line.toString());
+        if (cp) {
+            const LineIndex::Entry other = user.find(SplitText{cp->prefix, cp->rest});
+            if (other.count >= 2)
+                warn = warnOnce(io, Localisation::Txt_ProbLignPresDxFois(), cp->text());
             if (c == -1) {
-                chosen = cp;
-                c = b;
-            } else if (b >= 0) {
-                warn = warnOnce(io, Localisation::Txt_ProbLignEquiv(), line + PlatformEol + cp);
+                chosen = *cp;
+                c = other.first;
+            } else if (other.first >= 0) {
+                warn = warnOnce(io, Localisation::Txt_ProbLignEquiv(), line.toString() + PlatformEol + cp->text());
             }
         }
         if (warn != 0)
             continue;
-        if (c == -1)
-            texts.CoulModSpack << LongTxtTab(M, LgTxtEoF, l - 1);
-        else
-            R << chosen;
+        if (c == -1) {
+            texts.CoulModSpack << lineOffset;
+        } else {
+            R.push_back(chosen);
+            ids.push_back(c);
+        }
     }
 
-    repairNonEmptyList(texts.CoulDestSpack, u"CoulDestSpack", io);
+    repairNonEmptyList(texts.CoulDestSpack, u"CoulDestSpack"_s, io);
 
-    // User pass: lines the model lacks keep their own line number where the result is long enough.
-    qsizetype m = R.size() - 1;
+    // User pass: a line the result lacks takes its own line number while the result is long enough,
+    // and goes to the end after that; insertions only happen at growing positions, so the final
+    // result is a merge of the model pass with the placed lines.
+    std::vector<bool> inResult(size_t(U.size()), false);
+    for (const qsizetype id : ids) {
+        if (id != NotInUser)
+            inResult[size_t(id)] = true;
+    }
+    struct Placed
+    {
+        qsizetype position;
+        qsizetype userIndex;
+    };
+    std::vector<Placed> placed;
+    qsizetype m = qsizetype(R.size()) - 1;
     for (qsizetype idx = h; idx <= j; ++idx) {
-        const QString& u = U.at(idx);
-        if (u.isEmpty() || indexOfLine(R, u) >= 0)
+        if (U.at(idx).isEmpty())
             continue;
-        if (m < idx) {
-            R << u;
-            texts.CoulDestSpack << LongTxtTab(R, LgTxtEoF, m);
-        } else {
-            R.insert(idx, u);
-            texts.CoulDestSpack << LongTxtTab(R, LgTxtEoF, idx - 1);
-        }
+        const qsizetype id = user.idOf(idx);
+        if (inResult[size_t(id)])
+            continue;
+        inResult[size_t(id)] = true;
+        placed.push_back({m < idx ? m + 1 : idx, idx});
         ++m;
     }
 
-    texts.TextDestSpack = joinLines(R) + TxtEoF;
+    std::vector<Piece> merged;
+    std::vector<qsizetype> mergedIds;
+    merged.reserve(R.size() + placed.size());
+    mergedIds.reserve(R.size() + placed.size());
+    size_t fromModel = 0;
+    size_t fromUser = 0;
+    while (fromModel < R.size() || fromUser < placed.size()) {
+        if (fromUser < placed.size() && placed[fromUser].position == qsizetype(merged.size())) {
+            merged.push_back({U.at(placed[fromUser].userIndex), {}});
+            mergedIds.push_back(user.idOf(placed[fromUser].userIndex));
+            ++fromUser;
+        } else {
+            merged.push_back(R[fromModel]);
+            mergedIds.push_back(ids[fromModel]);
+            ++fromModel;
+        }
+    }
 
-    const QStringList sortedU = sortedLines(U);
-    const QStringList sortedR = sortedLines(R);
-    if (!sameLine(joinLines(sortedU), joinLines(sortedR))) {
+    // The text, and the offsets of the placed lines.
+    qsizetype total = 0;
+    for (const Piece& piece : merged)
+        total += piece.size() + LgTxtEoF;
+    QString dest;
+    dest.reserve(total);
+    size_t nextPlaced = 0;
+    for (qsizetype position = 0; position < qsizetype(merged.size()); ++position) {
+        if (nextPlaced < placed.size() && placed[nextPlaced].position == position) {
+            texts.CoulDestSpack << qint64(dest.size());
+            ++nextPlaced;
+        }
+        dest += merged[size_t(position)].prefix;
+        dest += merged[size_t(position)].rest;
+        dest += TxtEoF;
+    }
+    texts.TextDestSpack = std::move(dest);
+
+    // Final comparison: the result must hold the user's lines, as many times each, ignoring case.
+    std::vector<qsizetype> resultCounts(size_t(U.size()), 0);
+    bool same = true;
+    for (const qsizetype id : mergedIds) {
+        if (id == NotInUser) {
+            same = false;
+            break;
+        }
+        ++resultCounts[size_t(id)];
+    }
+    for (qsizetype i = 0; same && i < U.size(); ++i) {
+        if (user.idOf(i) == i && resultCounts[size_t(i)] != user.find(U.at(i)).count)
+            same = false;
+    }
+    if (!same) {
         showReport(io, Localisation::Txt_ProblemCompInitFinal());
         return;
     }
 
-    const QString folderReport = TestFolderScen(sortedR.join(u'\t'), folder);
+    // The folder check reads the names in the order of the sorted result.
+    QList<QStringView> sorted;
+    sorted.reserve(qsizetype(merged.size()));
+    QStringList joinedCounterparts;
+    for (const Piece& piece : merged) {
+        if (piece.rest.isEmpty()) {
+            sorted << piece.prefix;
+        } else {
+            joinedCounterparts << piece.text();
+            sorted << QStringView(joinedCounterparts.constLast());
+        }
+    }
+    std::stable_sort(sorted.begin(), sorted.end(), [](QStringView a, QStringView b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    const QString folderReport = TestFolderScen(sorted, folder);
     if (!folderReport.isEmpty())
         showReport(io, folderReport);
 }

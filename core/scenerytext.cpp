@@ -30,7 +30,7 @@ QString LireFichier(const MaybeItem& file)
     return decodeUtf8Text(bytes);
 }
 
-QString RetScenLigne(QStringView line)
+QStringView folderNameOf(QStringView line)
 {
     const qsizetype n = line.size();
     qsizetype pe = line.indexOf(EntryEnabledCustom, 0, Qt::CaseInsensitive);
@@ -39,13 +39,19 @@ QString RetScenLigne(QStringView line)
         pe = n;
     if (pd < 0)
         pd = n;
+    // Whichever prefix comes first in the line names the folder.
     const qsizetype start = pd < pe ? pd + EntryDisabledCustom.size() : pe + EntryEnabledCustom.size();
     if (start >= n)
         return {};
     const qsizetype slash = line.indexOf(u'/', start);
     if (slash < 0)
         return {};
-    return line.mid(start, slash - start).toString();
+    return line.mid(start, slash - start);
+}
+
+QString RetScenLigne(QStringView line)
+{
+    return folderNameOf(line).toString();
 }
 
 qint64 LongTxtTab(const QStringList& lines, qint64 eolLength, qint64 last)

@@ -36,6 +36,8 @@ QString decodeUtf8Text(const QByteArray& bytes);
 
 // The "Custom Scenery" folder name that an entry line names, or "".
 QString RetScenLigne(QStringView line);
+// The same, as a view into the line.
+QStringView folderNameOf(QStringView line);
 
 // Offset at which line last + 1 begins when `lines` are joined with separators of eolLength
 // characters; 0 for last = -1.

@@ -11,6 +11,11 @@ qint64 SystemTickClock::ticks() const
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() * 60 / 1000;
 }
 
+void SystemTickClock::rest() const
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 const TickClock& UserIO::clock() const
 {
     static const SystemTickClock system;
@@ -21,7 +26,7 @@ void Pause(const TickClock& clock, quint16 ticks)
 {
     const qint64 start = clock.ticks();
     while (clock.ticks() - start < ticks)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        clock.rest();
 }
 
 void BeepNbT(UserIO& io, qint16 n)

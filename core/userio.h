@@ -13,6 +13,8 @@ class TickClock
 public:
     virtual ~TickClock() = default;
     virtual qint64 ticks() const = 0;
+    // Called between two reads of a wait, to let the processor rest.
+    virtual void rest() const {}
 };
 
 // Ticks since the system started (steady clock).
@@ -20,6 +22,7 @@ class SystemTickClock final : public TickClock
 {
 public:
     qint64 ticks() const override;
+    void rest() const override;
 };
 
 // The five sounds that ship with the program.
