@@ -158,7 +158,17 @@ int runReorder(const ReorderOptions& options, QIODevice& out, QTextStream& err)
         };
         out.write(QJsonDocument(result).toJson(QJsonDocument::Indented));
     } else if (built) {
-        out.write(texts.TextDestSpack.toUtf8());
+        // In slices, so that the whole result is never held twice.
+        constexpr qsizetype Slice = 1 << 16;
+        const QStringView dest(texts.TextDestSpack);
+        qsizetype at = 0;
+        while (at < dest.size()) {
+            qsizetype size = std::min(Slice, dest.size() - at);
+            if (at + size < dest.size() && dest.at(at + size - 1).isHighSurrogate())
+                --size; // a surrogate pair stays whole
+            out.write(dest.sliced(at, size).toUtf8());
+            at += size;
+        }
     } else {
         for (const QString* text : {&texts.TextModel, &texts.TextSrcSpack}) {
             if (isErrorText(*text))

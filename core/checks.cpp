@@ -21,9 +21,13 @@ QList<QStringView> folderNames(const QList<QStringView>& lines)
     QList<QStringView> names;
     names.reserve(lines.size());
     for (const QStringView line : lines) {
+        if (!line.contains(u'\t')) {
+            if (const QStringView name = folderNameOf(line); !name.isEmpty())
+                names << name;
+            continue;
+        }
         for (const QStringView piece : line.tokenize(u'\t')) {
-            const QStringView name = folderNameOf(piece);
-            if (!name.isEmpty())
+            if (const QStringView name = folderNameOf(piece); !name.isEmpty())
                 names << name;
         }
     }
@@ -51,22 +55,20 @@ QString TestModelScen(const QString& tabSeparatedLines)
 
 QString TestModelScen(const QList<QStringView>& lines)
 {
-    QList<QStringView> names = folderNames(lines);
-    std::stable_sort(names.begin(), names.end(), [](QStringView a, QStringView b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
-    QString result;
-    QStringView previous;
-    for (qsizetype k = 1; k < names.size(); ++k) {
-        if (names.at(k - 1).compare(names.at(k), Qt::CaseInsensitive) == 0) {
-            if (previous.compare(names.at(k), Qt::CaseInsensitive) != 0) {
-                previous = names.at(k);
-                appendItem(result, names.at(k));
-            }
-        } else {
-            previous = QStringView();
-        }
+    // A name met more than once is reported once, with the letters of its second occurrence (the
+    // one a stable sort puts second), and the report is in sorted order.
+    const QList<QStringView> names = folderNames(lines);
+    const LineIndex index(names);
+    std::vector<qsizetype> seen(size_t(names.size()), 0);
+    QList<QStringView> repeated;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (++seen[size_t(index.idOf(i))] == 2)
+            repeated << names.at(i);
     }
+    std::stable_sort(repeated.begin(), repeated.end(), lessIgnoringCase);
+    QString result;
+    for (const QStringView name : repeated)
+        appendItem(result, name);
     if (!result.isEmpty())
         result.prepend(Localisation::Txt_ScenPlusDuneFois());
     return result;
@@ -82,12 +84,21 @@ QString TestFolderScen(const QList<QStringView>& lines, const MaybeItem& folder)
     if (!folder || !folder->canList())
         return {};
     const QList<QStringView> names = folderNames(lines);
-    // Each sub-folder takes the first name still free that equals its own.
+    // Each sub-folder takes the first name still free that equals its own: the names of one id
+    // are chained in order, and each id keeps the head of its chain.
     const LineIndex index(names);
-    std::vector<std::vector<qsizetype>> positions(size_t(names.size()));
-    for (qsizetype i = 0; i < names.size(); ++i)
-        positions[size_t(index.idOf(i))].push_back(i);
-    std::vector<size_t> nextFree(size_t(names.size()), 0);
+    std::vector<qint32> nextSame(size_t(names.size()), -1);
+    std::vector<qint32> freeHead(size_t(names.size()), -1);
+    std::vector<qint32> lastSame(size_t(names.size()), -1);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const size_t id = size_t(index.idOf(i));
+        if (lastSame[id] < 0)
+            freeHead[id] = qint32(i);
+        else
+            nextSame[size_t(lastSame[id])] = qint32(i);
+        lastSame[id] = qint32(i);
+    }
+    std::vector<qint32>().swap(lastSame);
     std::vector<bool> taken(size_t(names.size()), false);
 
     QString result;
@@ -96,34 +107,30 @@ QString TestFolderScen(const QList<QStringView>& lines, const MaybeItem& folder)
             continue;
         const QString childName = child.name();
         const LineIndex::Entry entry = index.find(childName);
-        bool matched = false;
-        if (entry.first >= 0) {
-            const std::vector<qsizetype>& same = positions[size_t(entry.first)];
-            size_t& next = nextFree[size_t(entry.first)];
-            if (next < same.size()) {
-                taken[size_t(same[next])] = true;
-                ++next;
-                matched = true;
-            }
-        }
-        if (!matched)
+        qint32* head = entry.first >= 0 ? &freeHead[size_t(entry.first)] : nullptr;
+        if (head && *head >= 0) {
+            taken[size_t(*head)] = true;
+            *head = nextSame[size_t(*head)];
+        } else {
             appendItem(result, childName);
+        }
     }
     if (!result.isEmpty())
         result.prepend(Localisation::Txt_DossDsDossPasDsScen());
 
-    QList<QStringView> remaining;
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        if (!taken[size_t(i)])
-            remaining << names.at(i);
-    }
-    if (remaining.isEmpty())
+    qsizetype remainingSize = 0;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        remainingSize += taken[size_t(i)] ? 0 : names.at(i).size() + PlatformEol.size() + 3;
+    if (remainingSize == 0)
         return result;
     if (!result.isEmpty())
         result += PlatformEol + u' ' + PlatformEol;
     result += Localisation::Txt_ScenDsScenIniPasDsDoss();
-    for (const QStringView name : remaining)
-        appendItem(result, name);
+    result.reserve(result.size() + remainingSize);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (!taken[size_t(i)])
+            appendItem(result, names.at(i));
+    }
     return result;
 }
 

@@ -1,46 +1,141 @@
 #include "lineindex.h"
 
+#include "scenerytext.h"
+
 #include <QChar>
+
+#include <algorithm>
 
 namespace kv {
 namespace {
 
+constexpr char16_t foldAscii(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+}
+
+constexpr size_t FnvOffset = 1469598103934665603ULL;
+constexpr size_t FnvPrime = 1099511628211ULL;
+
 // FNV-1a over folded code points; a surrogate pair is folded as the code point it makes, as the
 // case-insensitive comparison does.
-void hashInto(size_t& hash, QStringView text)
+size_t hashFolded(QStringView text, size_t hash)
 {
+    const char16_t* data = text.utf16();
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
-        char32_t code = text[i].unicode();
-        if (QChar::isHighSurrogate(code) && i + 1 < n && text[i + 1].isLowSurrogate()) {
-            code = QChar::surrogateToUcs4(text[i].unicode(), text[i + 1].unicode());
+        char32_t code = data[i];
+        if (code < 0x80) {
+            hash = (hash ^ foldAscii(char16_t(code))) * FnvPrime;
+            continue;
+        }
+        if (QChar::isHighSurrogate(code) && i + 1 < n && QChar::isLowSurrogate(data[i + 1])) {
+            code = QChar::surrogateToUcs4(char16_t(code), data[i + 1]);
             ++i;
         }
-        hash ^= QChar::toCaseFolded(code);
-        hash *= 1099511628211ULL;
+        hash = (hash ^ QChar::toCaseFolded(code)) * FnvPrime;
     }
+    return hash;
 }
 
 } // namespace
 
-size_t foldedHash(QStringView first, QStringView second)
+int compareIgnoringCase(QStringView a, QStringView b)
 {
-    size_t hash = 1469598103934665603ULL;
-    hashInto(hash, first);
-    hashInto(hash, second);
-    return hash;
+    const qsizetype n = std::min(a.size(), b.size());
+    const char16_t* x = a.utf16();
+    const char16_t* y = b.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (x[i] >= 0x80 || y[i] >= 0x80) {
+            // Folding outside ASCII may look at a whole surrogate pair; the text before is ASCII,
+            // so the rest compares as it would in the whole.
+            const int rest = a.mid(i).compare(b.mid(i), Qt::CaseInsensitive);
+            return rest < 0 ? -1 : rest > 0 ? 1 : 0;
+        }
+        const char16_t fx = foldAscii(x[i]);
+        const char16_t fy = foldAscii(y[i]);
+        if (fx != fy)
+            return fx < fy ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
-bool equalsIgnoringCase(QStringView whole, const SplitText& parts)
+bool equalIgnoringCase(QStringView a, QStringView b)
 {
-    if (whole.size() != parts.size())
+    // Folding keeps the length, so texts of different lengths never compare equal.
+    if (a.size() != b.size())
         return false;
-    const qsizetype cut = parts.prefix.size();
-    return whole.left(cut).compare(parts.prefix, Qt::CaseInsensitive) == 0
-           && whole.mid(cut).compare(parts.rest, Qt::CaseInsensitive) == 0;
+    if (std::equal(a.utf16(), a.utf16() + a.size(), b.utf16()))
+        return true;
+    return compareIgnoringCase(a, b) == 0;
 }
 
-LineIndex::LineIndex(const QList<QStringView>& lines) : m_lines(lines)
+bool startsWithIgnoringCase(QStringView text, QStringView asciiPrefix)
+{
+    if (text.size() < asciiPrefix.size())
+        return false;
+    const char16_t* x = text.utf16();
+    const char16_t* y = asciiPrefix.utf16();
+    for (qsizetype i = 0; i < asciiPrefix.size(); ++i) {
+        // Some letters outside ASCII fold to ASCII ones (the Kelvin sign to k): let Qt decide.
+        if (x[i] >= 0x80)
+            return text.startsWith(asciiPrefix, Qt::CaseInsensitive);
+        if (foldAscii(x[i]) != foldAscii(y[i]))
+            return false;
+    }
+    return true;
+}
+
+size_t foldedHash(QStringView text)
+{
+    return hashFolded(text, FnvOffset);
+}
+
+LineKey LineKey::of(QStringView line)
+{
+    LineKey key;
+    if (startsWithIgnoringCase(line, PrefixDisabled)) {
+        key.prefix = EntryPrefix::Disabled;
+        key.rest = line.mid(PrefixDisabled.size());
+    } else if (startsWithIgnoringCase(line, PrefixEnabled)) {
+        key.prefix = EntryPrefix::Enabled;
+        key.rest = line.mid(PrefixEnabled.size());
+    } else {
+        key.rest = line;
+    }
+    key.restHash = foldedHash(key.rest);
+    return key;
+}
+
+LineKey LineKey::counterpart() const
+{
+    LineKey other = *this;
+    if (prefix == EntryPrefix::Enabled)
+        other.prefix = EntryPrefix::Disabled;
+    else if (prefix == EntryPrefix::Disabled)
+        other.prefix = EntryPrefix::Enabled;
+    return other;
+}
+
+QStringView LineKey::prefixText() const
+{
+    switch (prefix) {
+    case EntryPrefix::Enabled:
+        return PrefixEnabled;
+    case EntryPrefix::Disabled:
+        return PrefixDisabled;
+    case EntryPrefix::None:
+        break;
+    }
+    return {};
+}
+
+bool LineIndex::Slot::holds(const LineKey& key, quint32 keyCheck) const
+{
+    return check == keyCheck && equalIgnoringCase(QStringView(rest, restSize), key.rest);
+}
+
+LineIndex::LineIndex(const QList<QStringView>& lines)
 {
     size_t capacity = 16;
     while (capacity < size_t(lines.size()) * 2)
@@ -48,52 +143,64 @@ LineIndex::LineIndex(const QList<QStringView>& lines) : m_lines(lines)
     m_slots.resize(capacity);
     m_mask = capacity - 1;
     m_ids.resize(size_t(lines.size()));
+    m_counts.resize(size_t(lines.size()), 0);
+    std::vector<LineKey> keys(size_t(lines.size()));
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        keys[size_t(i)] = LineKey::of(lines.at(i));
+    constexpr qsizetype Ahead = 8;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QStringView line = lines.at(i);
-        const size_t hash = foldedHash(line);
-        size_t at = hash & m_mask;
-        while (true) {
+        if (i + Ahead < lines.size())
+            prefetch(keys[size_t(i + Ahead)]);
+        const LineKey& key = keys[size_t(i)];
+        const quint32 check = quint32(key.restHash >> 32);
+        for (size_t at = key.restHash & m_mask;; at = (at + 1) & m_mask) {
             Slot& slot = m_slots[at];
-            if (slot.first < 0) {
-                slot = {hash, i, 1};
-                m_ids[size_t(i)] = i;
-                break;
+            if (slot.rest && !slot.holds(key, check))
+                continue;
+            if (!slot.rest) {
+                slot.rest = key.rest.utf16();
+                slot.restSize = qint32(key.rest.size());
+                slot.check = check;
             }
-            if (slot.hash == hash && lines.at(slot.first).compare(line, Qt::CaseInsensitive) == 0) {
-                ++slot.count;
-                m_ids[size_t(i)] = slot.first;
-                break;
-            }
-            at = (at + 1) & m_mask;
+            qint32& first = slot.first[size_t(key.prefix)];
+            if (first < 0)
+                first = qint32(i);
+            m_ids[size_t(i)] = first;
+            ++m_counts[size_t(first)];
+            break;
         }
     }
 }
 
-template <typename Equal>
-const LineIndex::Slot* LineIndex::lookup(size_t hash, Equal&& equal) const
+const LineIndex::Slot* LineIndex::slotFor(const LineKey& key) const
 {
-    for (size_t at = hash & m_mask;; at = (at + 1) & m_mask) {
+    const quint32 check = quint32(key.restHash >> 32);
+    for (size_t at = key.restHash & m_mask;; at = (at + 1) & m_mask) {
         const Slot& slot = m_slots[at];
-        if (slot.first < 0)
+        if (!slot.rest)
             return nullptr;
-        if (slot.hash == hash && equal(m_lines.at(slot.first)))
+        if (slot.holds(key, check))
             return &slot;
     }
 }
 
-LineIndex::Entry LineIndex::find(QStringView line) const
+LineIndex::Entry LineIndex::entryOf(const Slot* slot, EntryPrefix prefix) const
 {
-    const Slot* slot = lookup(foldedHash(line), [&](QStringView candidate) {
-        return candidate.compare(line, Qt::CaseInsensitive) == 0;
-    });
-    return slot ? Entry{slot->first, slot->count} : Entry{};
+    if (!slot)
+        return {};
+    const qsizetype first = slot->first[size_t(prefix)];
+    return first < 0 ? Entry{} : Entry{first, m_counts[size_t(first)]};
 }
 
-LineIndex::Entry LineIndex::find(const SplitText& text) const
+LineIndex::Entry LineIndex::find(const LineKey& key) const
 {
-    const Slot* slot = lookup(foldedHash(text.prefix, text.rest),
-                              [&](QStringView candidate) { return equalsIgnoringCase(candidate, text); });
-    return slot ? Entry{slot->first, slot->count} : Entry{};
+    return entryOf(slotFor(key), key.prefix);
+}
+
+std::pair<LineIndex::Entry, LineIndex::Entry> LineIndex::findWithCounterpart(const LineKey& key) const
+{
+    const Slot* slot = slotFor(key);
+    return {entryOf(slot, key.prefix), entryOf(slot, key.counterpart().prefix)};
 }
 
 } // namespace kv

@@ -3,31 +3,49 @@
 #include <QList>
 #include <QStringView>
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 namespace kv {
 
-// Hash of a text as the case-insensitive comparison sees it: code points case-folded, so texts
-// that compare equal ignoring case hash alike. `parts` are hashed as one text.
-size_t foldedHash(QStringView first, QStringView second = {});
-
-// A text given in two parts (a prefix and the rest), so that a counterpart can be looked up without
-// being built.
-struct SplitText
+// The sign of QStringView::compare(a, b, Qt::CaseInsensitive), with a quick path for ASCII.
+int compareIgnoringCase(QStringView a, QStringView b);
+inline bool lessIgnoringCase(QStringView a, QStringView b)
 {
-    QStringView prefix;
-    QStringView rest;
-    qsizetype size() const { return prefix.size() + rest.size(); }
-};
+    return compareIgnoringCase(a, b) < 0;
+}
+// compareIgnoringCase(a, b) == 0, quicker still when the two are identical.
+bool equalIgnoringCase(QStringView a, QStringView b);
+// QStringView::startsWith(prefix, Qt::CaseInsensitive) for an ASCII prefix, quickly.
+bool startsWithIgnoringCase(QStringView text, QStringView asciiPrefix);
 
-// Whether `whole` equals the two parts put together, ignoring case. The prefix must be ASCII.
-bool equalsIgnoringCase(QStringView whole, const SplitText& parts);
+// Hash of a text as the case-insensitive comparison sees it: code points case-folded, so texts
+// that compare equal ignoring case hash alike.
+size_t foldedHash(QStringView text);
+
+// A line as the look-ups see it: the entry prefix it begins with (ignoring case) and the rest, so
+// that an entry and its counterpart share the work of hashing the rest.
+enum class EntryPrefix : unsigned char { None, Enabled, Disabled };
+struct LineKey
+{
+    EntryPrefix prefix = EntryPrefix::None;
+    QStringView rest;
+    size_t restHash = 0;
+
+    static LineKey of(QStringView line);
+    // The same entry in the other on/off state; a line that is no entry has none.
+    LineKey counterpart() const;
+    // The prefix (in the program's own letters) and rest of the line it stands for.
+    QStringView prefixText() const;
+};
 
 // Every distinct line (ignoring case) of a list, with the index of its first occurrence, which
 // serves as the line's id, and how many times it occurs. Look-ups take constant time.
 class LineIndex final
 {
 public:
+    // The lines must outlive the index.
     explicit LineIndex(const QList<QStringView>& lines);
 
     struct Entry
@@ -35,24 +53,33 @@ public:
         qsizetype first = -1; // -1: not in the list
         qsizetype count = 0;
     };
-    Entry find(QStringView line) const;
-    Entry find(const SplitText& text) const;
+    Entry find(const LineKey& key) const;
+    Entry find(QStringView line) const { return find(LineKey::of(line)); }
+    // Starts bringing the key's slot into the cache for a look-up soon after.
+    void prefetch(const LineKey& key) const { __builtin_prefetch(&m_slots[key.restHash & m_mask]); }
+    // The line and its counterpart, in one look-up (an entry and its counterpart share a slot).
+    std::pair<Entry, Entry> findWithCounterpart(const LineKey& key) const;
     // The id (first index) of the line at `index`.
     qsizetype idOf(qsizetype index) const { return m_ids[size_t(index)]; }
+    // How many lines have the id `id`.
+    qsizetype countOf(qsizetype id) const { return m_counts[size_t(id)]; }
 
 private:
+    // Lines with case-insensitively equal rests share a slot, one first index per prefix.
     struct Slot
     {
-        size_t hash = 0;
-        qsizetype first = -1;
-        qsizetype count = 0;
+        const char16_t* rest = nullptr; // null: a free slot
+        qint32 restSize = 0;
+        quint32 check = 0; // the high bits of the rest's hash, to skip most comparisons
+        std::array<qint32, 3> first{-1, -1, -1};
+        bool holds(const LineKey& key, quint32 keyCheck) const;
     };
-    template <typename Equal>
-    const Slot* lookup(size_t hash, Equal&& equal) const;
+    const Slot* slotFor(const LineKey& key) const;
+    Entry entryOf(const Slot* slot, EntryPrefix prefix) const;
 
-    const QList<QStringView>& m_lines;
     std::vector<Slot> m_slots;
     std::vector<qsizetype> m_ids;
+    std::vector<qsizetype> m_counts;
     size_t m_mask = 0;
 };
 

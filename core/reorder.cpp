@@ -23,17 +23,6 @@ struct Piece
     QString text() const { return prefix.toString().append(rest); }
 };
 
-// Lines of a text as views, trailing empty lines dropped.
-QList<QStringView> viewLines(const QString& text)
-{
-    QList<QStringView> lines;
-    for (const QStringView line : QStringView(text).tokenize(TxtEoF))
-        lines << line;
-    while (!lines.isEmpty() && lines.constLast().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
 qint16 warnOnce(UserIO& io, const QString& message, const QString& explanation)
 {
     io.beep();
@@ -56,16 +45,6 @@ void repairNonEmptyList(OffsetList& list, const QString& listName, UserIO& io)
     list.clear();
 }
 
-// The other state's prefix and the rest of an entry line; nullopt for a line that is no entry.
-std::optional<Piece> counterpartOf(QStringView line)
-{
-    if (line.startsWith(PrefixDisabled, Qt::CaseInsensitive))
-        return Piece{PrefixEnabled, line.mid(PrefixDisabled.size())};
-    if (line.startsWith(PrefixEnabled, Qt::CaseInsensitive))
-        return Piece{PrefixDisabled, line.mid(PrefixEnabled.size())};
-    return std::nullopt;
-}
-
 constexpr qsizetype NotInUser = -1;
 
 } // namespace
@@ -84,10 +63,25 @@ void InitVars(SceneryTexts& texts, bool clearModel, bool clearSource)
 
 // Every look-up goes through a hash of the user's lines; the user pass is a merge. The result,
 // the colour lists and the dialogs are those of the step-by-step algorithm.
-void CreerSpack(SceneryTexts& texts, const MaybeItem& folder, UserIO& io)
+namespace {
+
+// The reordered lines, as pieces of the two texts, and whether they hold the user's lines.
+struct Built
 {
-    const QList<QStringView> M = viewLines(texts.TextModel);
-    const QList<QStringView> U = viewLines(texts.TextSrcSpack);
+    bool modelRefused = false;
+    std::vector<Piece> lines;
+    bool sameLines = false;
+};
+
+// Everything up to the final comparison; the look-up structures die with it, before the folder
+// check needs memory of its own.
+Built build(SceneryTexts& texts, UserIO& io)
+{
+    Built built;
+    QList<QStringView> M = lineViews(texts.TextModel);
+    QList<QStringView> U = lineViews(texts.TextSrcSpack);
+    dropTrailingEmpty(M);
+    dropTrailingEmpty(U);
     const qsizetype k = M.size() - 1;
     const qsizetype j = U.size() - 1;
 
@@ -97,7 +91,8 @@ void CreerSpack(SceneryTexts& texts, const MaybeItem& folder, UserIO& io)
     if (!duplicateNames.isEmpty()) {
         texts.TextDestSpack = ErrorMarker;
         showReport(io, duplicateNames);
-        return;
+        built.modelRefused = true;
+        return built;
     }
 
     const LineIndex user(U);
@@ -113,7 +108,12 @@ void CreerSpack(SceneryTexts& texts, const MaybeItem& folder, UserIO& io)
     }
     const qsizetype h = qsizetype(R.size());
 
-    // Model pass.
+    // Model pass. The keys are made first, so that each look-up can be fetched from memory ahead
+    // of its turn: the user's lines come in another order, and every look-up lands somewhere new.
+    std::vector<LineKey> modelKeys(size_t(std::max<qsizetype>(0, M.size())));
+    for (qsizetype l = h; l <= k; ++l)
+        modelKeys[size_t(l)] = LineKey::of(M.at(l));
+    constexpr qsizetype Ahead = 8;
     qint64 modelOffset = 0;
     for (qsizetype l = 0; l <= k; ++l) {
         const QStringView line = M.at(l);
@@ -121,27 +121,30 @@ void CreerSpack(SceneryTexts& texts, const MaybeItem& folder, UserIO& io)
         modelOffset += line.size() + LgTxtEoF;
         if (l < h)
             continue;
+        if (l + Ahead <= k)
+            user.prefetch(modelKeys[size_t(l + Ahead)]);
         if (line.isEmpty()) {
             R.push_back({});
             ids.push_back(user.find(QStringView()).first);
             continue;
         }
-        const std::optional<Piece> cp = counterpartOf(line);
+        const LineKey& key = modelKeys[size_t(l)];
         qint16 warn = 0;
         Piece chosen{line, {}};
-        const LineIndex::Entry same = user.find(line);
+        const auto [same, other] = user.findWithCounterpart(key);
         qsizetype c = same.first;
         if (same.count >= 2)
             warn = warnOnce(io, Localisation::Txt_ProbLignPresDxFois(), line.toString());
-        if (cp) {
-            const LineIndex::Entry other = user.find(SplitText{cp->prefix, cp->rest});
+        if (key.prefix != EntryPrefix::None) {
+            const LineKey counterpartKey = key.counterpart();
+            const Piece cp{counterpartKey.prefixText(), counterpartKey.rest};
             if (other.count >= 2)
-                warn = warnOnce(io, Localisation::Txt_ProbLignPresDxFois(), cp->text());
+                warn = warnOnce(io, Localisation::Txt_ProbLignPresDxFois(), cp.text());
             if (c == -1) {
-                chosen = *cp;
+                chosen = cp;
                 c = other.first;
             } else if (other.first >= 0) {
-                warn = warnOnce(io, Localisation::Txt_ProbLignEquiv(), line.toString() + PlatformEol + cp->text());
+                warn = warnOnce(io, Localisation::Txt_ProbLignEquiv(), line.toString() + PlatformEol + cp.text());
             }
         }
         if (warn != 0)
@@ -153,6 +156,8 @@ void CreerSpack(SceneryTexts& texts, const MaybeItem& folder, UserIO& io)
             ids.push_back(c);
         }
     }
+
+    std::vector<LineKey>().swap(modelKeys);
 
     repairNonEmptyList(texts.CoulDestSpack, u"CoulDestSpack"_s, io);
 
@@ -200,21 +205,24 @@ void CreerSpack(SceneryTexts& texts, const MaybeItem& folder, UserIO& io)
         }
     }
 
-    // The text, and the offsets of the placed lines.
+    // The text, written in one buffer, and the offsets of the placed lines.
     qsizetype total = 0;
     for (const Piece& piece : merged)
         total += piece.size() + LgTxtEoF;
-    QString dest;
-    dest.reserve(total);
+    QString dest(total, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(dest.data());
+    const char16_t* const start = out;
     size_t nextPlaced = 0;
+    texts.CoulDestSpack.reserve(qsizetype(placed.size()));
     for (qsizetype position = 0; position < qsizetype(merged.size()); ++position) {
         if (nextPlaced < placed.size() && placed[nextPlaced].position == position) {
-            texts.CoulDestSpack << qint64(dest.size());
+            texts.CoulDestSpack << qint64(out - start);
             ++nextPlaced;
         }
-        dest += merged[size_t(position)].prefix;
-        dest += merged[size_t(position)].rest;
-        dest += TxtEoF;
+        const Piece& piece = merged[size_t(position)];
+        out = std::copy_n(piece.prefix.utf16(), piece.prefix.size(), out);
+        out = std::copy_n(piece.rest.utf16(), piece.rest.size(), out);
+        *out++ = TxtEoF.at(0).unicode();
     }
     texts.TextDestSpack = std::move(dest);
 
@@ -229,19 +237,32 @@ void CreerSpack(SceneryTexts& texts, const MaybeItem& folder, UserIO& io)
         ++resultCounts[size_t(id)];
     }
     for (qsizetype i = 0; same && i < U.size(); ++i) {
-        if (user.idOf(i) == i && resultCounts[size_t(i)] != user.find(U.at(i)).count)
+        if (user.idOf(i) == i && resultCounts[size_t(i)] != user.countOf(i))
             same = false;
     }
-    if (!same) {
+    built.sameLines = same;
+    built.lines = std::move(merged);
+    return built;
+}
+
+} // namespace
+
+void CreerSpack(SceneryTexts& texts, const MaybeItem& folder, UserIO& io)
+{
+    const Built built = build(texts, io);
+    if (built.modelRefused)
+        return;
+    if (!built.sameLines) {
         showReport(io, Localisation::Txt_ProblemCompInitFinal());
         return;
     }
-
+    if (!folder || !folder->canList())
+        return;
     // The folder check reads the names in the order of the sorted result.
     QList<QStringView> sorted;
-    sorted.reserve(qsizetype(merged.size()));
+    sorted.reserve(qsizetype(built.lines.size()));
     QStringList joinedCounterparts;
-    for (const Piece& piece : merged) {
+    for (const Piece& piece : built.lines) {
         if (piece.rest.isEmpty()) {
             sorted << piece.prefix;
         } else {
@@ -249,9 +270,7 @@ void CreerSpack(SceneryTexts& texts, const MaybeItem& folder, UserIO& io)
             sorted << QStringView(joinedCounterparts.constLast());
         }
     }
-    std::stable_sort(sorted.begin(), sorted.end(), [](QStringView a, QStringView b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
+    std::stable_sort(sorted.begin(), sorted.end(), lessIgnoringCase);
     const QString folderReport = TestFolderScen(sorted, folder);
     if (!folderReport.isEmpty())
         showReport(io, folderReport);

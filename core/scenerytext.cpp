@@ -1,5 +1,6 @@
 #include "scenerytext.h"
 
+#include "lineindex.h"
 #include "userio.h"
 
 #include <QFile>
@@ -33,6 +34,16 @@ QString LireFichier(const MaybeItem& file)
 QStringView folderNameOf(QStringView line)
 {
     const qsizetype n = line.size();
+    // Most lines begin with one of the prefixes; the other one cannot then come earlier.
+    qsizetype start = -1;
+    if (startsWithIgnoringCase(line, EntryEnabledCustom))
+        start = EntryEnabledCustom.size();
+    else if (startsWithIgnoringCase(line, EntryDisabledCustom))
+        start = EntryDisabledCustom.size();
+    if (start >= 0) {
+        const qsizetype slash = line.indexOf(u'/', start);
+        return slash < 0 ? QStringView() : line.mid(start, slash - start);
+    }
     qsizetype pe = line.indexOf(EntryEnabledCustom, 0, Qt::CaseInsensitive);
     qsizetype pd = line.indexOf(EntryDisabledCustom, 0, Qt::CaseInsensitive);
     if (pe < 0)
@@ -40,7 +51,7 @@ QStringView folderNameOf(QStringView line)
     if (pd < 0)
         pd = n;
     // Whichever prefix comes first in the line names the folder.
-    const qsizetype start = pd < pe ? pd + EntryDisabledCustom.size() : pe + EntryEnabledCustom.size();
+    start = pd < pe ? pd + EntryDisabledCustom.size() : pe + EntryEnabledCustom.size();
     if (start >= n)
         return {};
     const qsizetype slash = line.indexOf(u'/', start);
@@ -67,12 +78,33 @@ QStringList splitLines(const QString& text)
     return text.split(TxtEoF);
 }
 
+QList<QStringView> lineViews(const QString& text)
+{
+    QList<QStringView> lines;
+    lines.reserve(text.size() / 32 + 16);
+    const QStringView all(text);
+    const QChar eol = TxtEoF.at(0);
+    qsizetype start = 0;
+    for (qsizetype end = all.indexOf(eol); end >= 0; end = all.indexOf(eol, start)) {
+        lines << all.sliced(start, end - start);
+        start = end + 1;
+    }
+    lines << all.sliced(start);
+    return lines;
+}
+
 QString joinLines(const QStringList& lines)
 {
     return lines.join(TxtEoF);
 }
 
 void dropTrailingEmpty(QStringList& lines)
+{
+    while (!lines.isEmpty() && lines.constLast().isEmpty())
+        lines.removeLast();
+}
+
+void dropTrailingEmpty(QList<QStringView>& lines)
 {
     while (!lines.isEmpty() && lines.constLast().isEmpty())
         lines.removeLast();

@@ -44,9 +44,12 @@ QStringView folderNameOf(QStringView line);
 qint64 LongTxtTab(const QStringList& lines, qint64 eolLength, qint64 last);
 
 QStringList splitLines(const QString& text);
+// The same lines as views into the text, which must outlive them.
+QList<QStringView> lineViews(const QString& text);
 QString joinLines(const QStringList& lines);
 // Removes empty elements from the end.
 void dropTrailingEmpty(QStringList& lines);
+void dropTrailingEmpty(QList<QStringView>& lines);
 
 // The same entry in the other on/off state, or "" for a line that is no entry.
 QString counterpart(QStringView line);

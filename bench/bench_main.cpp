@@ -1,0 +1,258 @@
+// Prints, as "name: value" lines:
+//   reorder_speedup_vs_reference_10k  step-by-step time over fast time, 10,000 entries
+//   reorder_over_floor_100k           fast time over splitting, folding and hashing the lines once
+//   display_over_plaintext_20k        AffArea over setPlainText of the same 20,000-line text
+//   cli_peak_rss_over_input_100k      peak memory of kestrolvandium-cli reorder over its input size
+#include "app/app.h"
+#include "core/lineindex.h"
+#include "core/reorder.h"
+#include "core/scenerytext.h"
+#include "inputs.h"
+#include "mainwindow/winmain.h"
+#include "reference/reference_reorder.h"
+#include "utilities/dialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextDocument>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+using namespace Qt::StringLiterals;
+using namespace kv;
+
+namespace {
+
+// Answers nothing, shows nothing: the figures are for the work, not for dialogs.
+class QuietIO final : public GuiDialogs
+{
+public:
+    qint16 MyDialogBox(const MessageBoxRequest&) override { return DialogAction; }
+    void beep() override {}
+    void internalError(const QString&) override {}
+    void playSound(Sound, bool) override {}
+    MaybeItem MyDialogLoad(const MaybeItem&, const QString&, const QString&, QWidget*) override { return {}; }
+    MaybeItem MyDialogFolder(const MaybeItem&, const QString&, QWidget*) override { return {}; }
+};
+
+const bench::Pair& pair10k()
+{
+    static const bench::Pair pair = bench::makePair(10'000, 1);
+    return pair;
+}
+const bench::Pair& pair100k()
+{
+    static const bench::Pair pair = bench::makePair(100'000, 2);
+    return pair;
+}
+
+// The last result of each reordering, to check that the fast one gives the reference's.
+std::map<std::string, SceneryTexts>& lastResults()
+{
+    static std::map<std::string, SceneryTexts> results;
+    return results;
+}
+
+template <typename Reorder>
+void runReorder(benchmark::State& state, const std::string& name, const bench::Pair& pair, Reorder reorder)
+{
+    QuietIO io;
+    SceneryTexts texts;
+    for (auto _ : state) {
+        texts = SceneryTexts();
+        texts.TextModel = pair.model;
+        texts.TextSrcSpack = pair.user;
+        reorder(texts, std::nullopt, io);
+        benchmark::DoNotOptimize(texts.TextDestSpack.size());
+    }
+    lastResults()[name] = texts;
+}
+
+void BM_reference_10k(benchmark::State& state)
+{
+    runReorder(state, "reference_10k", pair10k(),
+               [](SceneryTexts& t, const MaybeItem& f, UserIO& io) { reference::CreerSpack(t, f, io); });
+}
+void BM_fast_10k(benchmark::State& state)
+{
+    runReorder(state, "fast_10k", pair10k(), [](SceneryTexts& t, const MaybeItem& f, UserIO& io) { CreerSpack(t, f, io); });
+}
+void BM_fast_100k(benchmark::State& state)
+{
+    runReorder(state, "fast_100k", pair100k(), [](SceneryTexts& t, const MaybeItem& f, UserIO& io) { CreerSpack(t, f, io); });
+}
+
+// The least any reordering must do: split both texts into lines, fold and hash each line once.
+void BM_floor_100k(benchmark::State& state)
+{
+    const bench::Pair& pair = pair100k();
+    for (auto _ : state) {
+        size_t sum = 0;
+        for (const QString* text : {&pair.model, &pair.user}) {
+            const QList<QStringView> lines = lineViews(*text);
+            for (const QStringView line : lines)
+                sum += foldedHash(line);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+struct Display
+{
+    QuietIO io;
+    WinMain window{io};
+    QPlainTextEdit* area = window.findChild<QPlainTextEdit*>(u"TextAreaAff"_s);
+    SceneryTexts texts;
+
+    Display()
+    {
+        window.resize(1000, 800);
+        window.show();
+        SceneryTexts run;
+        const bench::Pair pair = bench::makePair(20'000, 3);
+        run.TextModel = pair.model;
+        run.TextSrcSpack = pair.user;
+        CreerSpack(run, std::nullopt, io);
+        texts = run;
+    }
+    // Until the text is laid out and painted.
+    void settle()
+    {
+        area->document()->documentLayout()->documentSize();
+        area->viewport()->repaint();
+        QCoreApplication::processEvents();
+    }
+};
+
+// Made on first use and gone before the application object is.
+std::unique_ptr<Display> displayInstance;
+Display& display()
+{
+    if (!displayInstance)
+        displayInstance = std::make_unique<Display>();
+    return *displayInstance;
+}
+
+void BM_setPlainText_20k(benchmark::State& state)
+{
+    Display& d = display();
+    for (auto _ : state) {
+        d.area->setPlainText(d.texts.TextDestSpack);
+        d.settle();
+    }
+}
+void BM_AffArea_20k(benchmark::State& state)
+{
+    Display& d = display();
+    d.window.texts = d.texts;
+    for (auto _ : state) {
+        d.window.AffArea();
+        d.settle();
+    }
+}
+
+// Keeps each benchmark's time per iteration, by name.
+class Collector final : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration)
+                continue;
+            // The quickest repetition: the others also measured the machine's other work.
+            const std::string name = run.run_name.function_name;
+            const double time = run.GetAdjustedRealTime() / 1e9;
+            if (!seconds.count(name) || time < seconds[name])
+                seconds[name] = time;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> seconds;
+};
+
+// Writes the 100,000-entry pair as dir/model.ini and dir/Custom Scenery/scenery_packs.ini.
+qint64 writePair(const QString& dir)
+{
+    const bench::Pair& pair = pair100k();
+    QDir(dir).mkpath(u"Custom Scenery"_s);
+    qint64 inputBytes = 0;
+    for (const auto& [path, text] : {std::pair{dir + u"/model.ini"_s, &pair.model},
+                                     std::pair{dir + u"/Custom Scenery/scenery_packs.ini"_s, &pair.user}}) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return -1;
+        inputBytes += file.write(text->toUtf8());
+    }
+    return inputBytes;
+}
+
+double cliPeakRssOverInput()
+{
+    QTemporaryDir dir;
+    const qint64 inputBytes = writePair(dir.path());
+    const QString model = dir.filePath(u"model.ini"_s);
+    const QString ini = dir.filePath(u"Custom Scenery/scenery_packs.ini"_s);
+    // Through a small helper: a child forked from this large process would count its pages.
+    QProcess cli;
+    cli.setStandardErrorFile(QProcess::nullDevice());
+    cli.start(QString::fromUtf8(KV_PEAKRSS_PATH),
+              {QString::fromUtf8(KV_CLI_PATH), u"reorder"_s, u"--model"_s, model, u"--ini"_s, ini});
+    cli.waitForFinished(120'000);
+    // The result goes to standard output first; the peak is the last line.
+    const QList<QByteArray> lines = cli.readAllStandardOutput().trimmed().split('\n');
+    const double peakKiB = lines.constLast().toDouble();
+    return peakKiB * 1024.0 / double(inputBytes);
+}
+
+} // namespace
+
+// Side by side, each figure's pair one after the other, repeated to see through the noise of a
+// shared machine.
+BENCHMARK(BM_fast_100k)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_floor_100k)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_setPlainText_20k)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3);
+BENCHMARK(BM_AffArea_20k)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3);
+BENCHMARK(BM_fast_10k)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3);
+BENCHMARK(BM_reference_10k)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    App app(argc, argv);
+    // --write-inputs DIR: only write the 100,000-entry pair there (for profiling by hand).
+    if (argc == 3 && qstrcmp(argv[1], "--write-inputs") == 0)
+        return writePair(QString::fromLocal8Bit(argv[2])) > 0 ? 0 : 1;
+    benchmark::Initialize(&argc, argv);
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+
+    const auto time = [&](const char* name) { return collector.seconds[name]; };
+    std::printf("\n");
+    std::printf("reorder_speedup_vs_reference_10k: %.1f\n", time("BM_reference_10k") / time("BM_fast_10k"));
+    std::printf("reorder_over_floor_100k: %.2f\n", time("BM_fast_100k") / time("BM_floor_100k"));
+    std::printf("display_over_plaintext_20k: %.2f\n", time("BM_AffArea_20k") / time("BM_setPlainText_20k"));
+    std::printf("cli_peak_rss_over_input_100k: %.2f\n", cliPeakRssOverInput());
+    const auto& results = lastResults();
+    const auto reference = results.find("reference_10k");
+    const auto fast = results.find("fast_10k");
+    if (reference != results.end() && fast != results.end()) {
+        const bool identical = reference->second.TextDestSpack == fast->second.TextDestSpack
+                               && reference->second.CoulModSpack == fast->second.CoulModSpack
+                               && reference->second.CoulDestSpack == fast->second.CoulDestSpack;
+        std::printf("reorder_results_identical_10k: %d\n", identical ? 1 : 0);
+    }
+    std::fflush(stdout);
+    displayInstance.reset();
+    benchmark::Shutdown();
+    return 0;
+}
