@@ -27,6 +27,7 @@ ModelFetcher::ModelFetcher(QObject* parent)
     : QObject(parent), m_network(new QNetworkAccessManager(this)), m_deadline(new QTimer(this))
 {
     m_deadline->setSingleShot(true);
+    m_deadline->setTimerType(Qt::PreciseTimer); // a coarse timer may fire 5 % early
     connect(m_deadline, &QTimer::timeout, this, [this] {
         if (m_reply) {
             m_cut = Cut::TimedOut;
@@ -94,8 +95,12 @@ void ModelFetcher::onFinished()
     // in the middle of the body, say) fails even though a status had arrived.
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && isHttpStatusError(reply->error())) {
-        const QString url = reply->url().toString();
-        Q_EMIT contentReceived(url, status.toInt(), decodeUtf8Text(reply->readAll()));
+        const std::optional<QString> body = decodeUtf8Strict(reply->readAll());
+        if (!body) {
+            Q_EMIT error(QNetworkReply::UnknownContentError, u"The answer is not UTF-8 text"_s);
+            return;
+        }
+        Q_EMIT contentReceived(reply->url().toString(), status.toInt(), *body);
         return;
     }
     Q_EMIT error(reply->error(), reply->errorString());

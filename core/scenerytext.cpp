@@ -5,17 +5,34 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 using namespace Qt::StringLiterals;
 
 namespace kv {
 
-QString decodeUtf8Text(const QByteArray& bytes)
+namespace {
+
+QByteArrayView withoutByteOrderMark(QByteArrayView bytes)
 {
     static constexpr char Bom[] = "\xEF\xBB\xBF";
-    if (bytes.startsWith(Bom))
-        return QString::fromUtf8(QByteArrayView(bytes).sliced(3));
-    return QString::fromUtf8(bytes);
+    return bytes.startsWith(Bom) ? bytes.sliced(3) : bytes;
+}
+
+} // namespace
+
+std::optional<QString> decodeUtf8Strict(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(withoutByteOrderMark(bytes));
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+QString decodeUtf8Text(const QByteArray& bytes)
+{
+    return QString::fromUtf8(withoutByteOrderMark(bytes));
 }
 
 QString LireFichier(const MaybeItem& file)
@@ -28,7 +45,7 @@ QString LireFichier(const MaybeItem& file)
     const QByteArray bytes = stream.readAll();
     if (stream.error() != QFileDevice::NoError)
         return {};
-    return decodeUtf8Text(bytes);
+    return decodeUtf8Strict(bytes).value_or(QString());
 }
 
 QStringView folderNameOf(QStringView line)

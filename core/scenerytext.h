@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The text format of X-Plane's scenery_packs.ini, shared by model files and the user's file.
 namespace kv {
 
@@ -28,10 +30,14 @@ inline const QString EntryDisabledCustom = QStringLiteral("SCENERY_PACK_DISABLED
 using OffsetList = QList<qint64>;
 
 // The whole content of a text file as UTF-8, without a leading byte-order mark; "" when the file
-// is missing, a folder, empty or unreadable. Line endings are left as stored.
+// is missing, a folder, empty or unreadable, and also when it is not valid UTF-8: such a text would
+// otherwise come back with replacement characters, which a save would then write over the file.
+// Line endings are left as stored.
 QString LireFichier(const MaybeItem& file);
 
-// Decodes UTF-8 bytes, dropping a leading byte-order mark.
+// Decodes UTF-8 bytes, dropping a leading byte-order mark; nullopt when they are not valid UTF-8.
+std::optional<QString> decodeUtf8Strict(QByteArrayView bytes);
+// The same, with replacement characters for invalid bytes (for texts the program writes itself).
 QString decodeUtf8Text(const QByteArray& bytes);
 
 // The "Custom Scenery" folder name that an entry line names, or "".

@@ -112,6 +112,43 @@ TEST(ModelFetcher, aBodyOverTheCapIsAnError)
     EXPECT_EQ(outcome.errorNumber, QNetworkReply::UnknownContentError);
 }
 
+TEST(ModelFetcher, anEndlessBodyIsCutAtTheCapAndReported)
+{
+    LocalHttpServer server;
+    server.route(u"/endless"_s, {200, {}, LocalHttpServer::Behaviour::Endless});
+    ModelFetcher fetcher; // the default cap, 64 MiB
+    const Outcome outcome = fetch(fetcher, server.url(u"/endless"_s));
+    EXPECT_FALSE(outcome.content);
+    EXPECT_EQ(outcome.errorNumber, QNetworkReply::UnknownContentError);
+    EXPECT_GT(server.bytesSent(), ModelFetcher::DefaultMaxBodyBytes);
+    EXPECT_LT(server.bytesSent(), qint64(256) * 1024 * 1024);
+}
+
+TEST(ModelFetcher, aSelfSignedCertificateIsRefused)
+{
+    LocalHttpServer server(QString::fromUtf8(KV_TEST_DATA "/selfsigned.crt"),
+                           QString::fromUtf8(KV_TEST_DATA "/selfsigned.key"));
+    server.route(u"/model.ini"_s, {200, "I\n1000 version\nSCENERY\n"});
+    ModelFetcher fetcher;
+    const Outcome outcome = fetch(fetcher, server.url(u"/model.ini"_s));
+    EXPECT_FALSE(outcome.content);
+    EXPECT_EQ(outcome.errorNumber, QNetworkReply::SslHandshakeFailedError);
+    EXPECT_EQ(server.requestCount(), 0); // nothing was asked over the untrusted connection
+}
+
+TEST(ModelFetcher, theRealTimeOutIsTenSeconds)
+{
+    LocalHttpServer server;
+    server.route(u"/stall"_s, {200, {}, LocalHttpServer::Behaviour::Stall});
+    ModelFetcher fetcher;
+    QElapsedTimer clock;
+    clock.start();
+    const Outcome outcome = fetch(fetcher, server.url(u"/stall"_s));
+    EXPECT_EQ(outcome.errorNumber, QNetworkReply::TimeoutError);
+    EXPECT_GE(clock.elapsed(), 9'900);
+    EXPECT_LT(clock.elapsed(), 15'000);
+}
+
 TEST(ModelFetcher, aDisconnectedFetchReportsNothing)
 {
     LocalHttpServer server;

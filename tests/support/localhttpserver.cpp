@@ -1,6 +1,11 @@
 #include "localhttpserver.h"
 
+#include <QFile>
 #include <QHostAddress>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -14,11 +19,29 @@ LocalHttpServer::LocalHttpServer(QObject* parent) : QObject(parent), m_server(ne
     connect(m_server, &QTcpServer::newConnection, this, &LocalHttpServer::onConnection);
 }
 
+LocalHttpServer::LocalHttpServer(const QString& certificateFile, const QString& keyFile, QObject* parent)
+    : QObject(parent), m_tls(true)
+{
+    auto* server = new QSslServer(this);
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    QFile certificate(certificateFile);
+    QFile key(keyFile);
+    if (certificate.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly)) {
+        configuration.setLocalCertificate(QSslCertificate(&certificate, QSsl::Pem));
+        configuration.setPrivateKey(QSslKey(&key, QSsl::Rsa, QSsl::Pem));
+    }
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    server->setSslConfiguration(configuration);
+    m_server = server;
+    m_server->listen(QHostAddress::LocalHost, 0);
+    connect(m_server, &QTcpServer::pendingConnectionAvailable, this, &LocalHttpServer::onConnection);
+}
+
 LocalHttpServer::~LocalHttpServer() = default;
 
 QString LocalHttpServer::url(const QString& path) const
 {
-    return u"http://127.0.0.1:%1%2"_s.arg(m_server->serverPort()).arg(path);
+    return (m_tls ? u"https"_s : u"http"_s) + u"://127.0.0.1:%1%2"_s.arg(m_server->serverPort()).arg(path);
 }
 
 quint16 LocalHttpServer::closedPort()
@@ -51,6 +74,11 @@ void LocalHttpServer::onReadable(QTcpSocket* socket)
     const Route answer = m_routes.value(path, Route{404, "no such route", Behaviour::Answer});
     if (answer.behaviour == Behaviour::Stall)
         return;
+    if (answer.behaviour == Behaviour::Endless) {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n");
+        streamEndlessly(socket);
+        return;
+    }
 
     QByteArray response = "HTTP/1.1 " + QByteArray::number(answer.status) + " Status\r\n"
                           + "Content-Type: text/plain; charset=utf-8\r\n"
@@ -64,6 +92,23 @@ void LocalHttpServer::onReadable(QTcpSocket* socket)
     }
     socket->write(response + answer.body);
     socket->disconnectFromHost();
+}
+
+void LocalHttpServer::streamEndlessly(QTcpSocket* socket)
+{
+    // Writes more whenever the client has taken what was written, up to 256 MiB in all.
+    static const QByteArray chunk(256 * 1024, 'x');
+    const auto more = [this, socket] {
+        if (socket->bytesToWrite() > 0 || socket->state() != QAbstractSocket::ConnectedState)
+            return;
+        if (m_bytesSent >= qint64(256) * 1024 * 1024) {
+            socket->disconnectFromHost();
+            return;
+        }
+        m_bytesSent += socket->write(chunk);
+    };
+    connect(socket, &QTcpSocket::bytesWritten, this, more);
+    more();
 }
 
 } // namespace kv::test

@@ -20,6 +20,7 @@ public:
         Answer,    // status line, headers and the whole body
         Stall,     // accepts the request and never answers
         ResetBody, // headers and half the body, then the connection is cut
+        Endless,   // headers, then body for as long as the client reads (up to a bound)
     };
     struct Route
     {
@@ -29,11 +30,14 @@ public:
     };
 
     explicit LocalHttpServer(QObject* parent = nullptr);
+    // A server that speaks TLS with the given certificate and key (PEM files).
+    LocalHttpServer(const QString& certificateFile, const QString& keyFile, QObject* parent = nullptr);
     ~LocalHttpServer() override;
 
     void route(const QString& path, Route answer) { m_routes.insert(path, std::move(answer)); }
     QString url(const QString& path) const;
     int requestCount() const { return m_requests; }
+    qint64 bytesSent() const { return m_bytesSent; }
 
     // A port on which nothing listens.
     static quint16 closedPort();
@@ -42,9 +46,13 @@ private:
     void onConnection();
     void onReadable(QTcpSocket* socket);
 
+    void streamEndlessly(QTcpSocket* socket);
+
     QTcpServer* m_server;
     QHash<QString, Route> m_routes;
     int m_requests = 0;
+    qint64 m_bytesSent = 0;
+    bool m_tls = false;
 };
 
 } // namespace kv::test
