@@ -211,6 +211,36 @@ INSTANTIATE_TEST_SUITE_P(
                  {u"confirm"_s}, SaveOutcome::Saved, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(ActSaveFile, anArchiveCopyCutShortLeavesNoArchiveAndAsks)
+{
+    QTemporaryDir dir;
+    const QByteArray old(4096, 'o');
+    writeFile(dir.filePath(u"scenery_packs.ini"_s), old);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"Archives"_s));
+    test::Recorder io;
+    io.answers = {1, 1}; // confirm, then go on without the archive
+    SaveRequest request;
+    request.currentText = [] { return u"short new text"_s; };
+    request.spackPath = dir.filePath(u"scenery_packs.ini"_s);
+    request.archive = true;
+    request.archivePath = dir.filePath(u"Archives"_s);
+    request.now = SavedAt;
+
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 1024; // the old file cannot be copied whole, the new text fits
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const SaveOutcome outcome = ActSaveFile(request, io);
+    setrlimit(RLIMIT_FSIZE, &saved);
+
+    EXPECT_EQ(outcome, SaveOutcome::Saved);
+    EXPECT_EQ(io.messages().constLast(), Localisation::Txt_ErreurCopiAncScen());
+    EXPECT_TRUE(QDir(dir.filePath(u"Archives"_s)).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(readFile(dir.filePath(u"scenery_packs.ini"_s)), QByteArray("short new text"));
+}
+
 TEST(ActSaveFile, aViewWithoutUsablePathHasNoDestination)
 {
     test::Recorder io;

@@ -162,6 +162,34 @@ TEST_F(LifecycleTest, aUserCloseWhileIdleSavesOnceThenQuitsThroughTheTimer)
     EXPECT_EQ(again->geometry(), QRect(100, 120, 900, 700));
 }
 
+TEST_F(LifecycleTest, aPreferencesFileThatCannotBeWrittenIsReportedAndKeptWhole)
+{
+    WinMain* w = open();
+    ASSERT_TRUE(QDir().mkpath(prefsFile())); // a folder where the file should go
+    w->close();
+    EXPECT_EQ(dialogs.recorder.internalErrors(),
+              QStringList{u"Error ! Please contact the authors.\nPrefsSauver, problem while writing file!"_s});
+    EXPECT_EQ(dialogs.recorder.beeps(), 3);
+    EXPECT_TRUE(QFileInfo(prefsFile()).isDir());
+    EXPECT_TRUE(App::instance()->DrapOkQuit); // the quit goes on
+}
+
+TEST_F(LifecycleTest, garbageInThePreferencesFileStartsWithTheDefaults)
+{
+    QByteArray garbage = "Fenetre WinMain :@: 99999999999999999999,-7e300,abc,\xFF\xFE\n"
+                         "Source Model :@: 123456789012\n"
+                         "WspecAheight :@: 1e999\n"
+                         "\x00\x01\x02 :@: :@: :@:\n"_ba;
+    for (int i = 0; i < 5000; ++i)
+        garbage += char(i * 7919 % 256);
+    writeFile(prefsFile(), garbage);
+    WinMain* w = open();
+    EXPECT_TRUE(Fncts::AinitProg);
+    EXPECT_EQ(w->geometry(), QRect(30, 60, 1860, 1020));
+    EXPECT_TRUE(qobject_cast<QRadioButton*>(controlMember(w->centralWidget(), u"RdButtSrc"_s, 0))->isChecked());
+    EXPECT_EQ(App::instance()->WspecAheight, 0);
+}
+
 TEST_F(LifecycleTest, aCloseAfterTheSaveButWithoutQuittingIsReported)
 {
     WinMain* w = open();
