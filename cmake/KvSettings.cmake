@@ -2,6 +2,10 @@
 add_library(kv_settings INTERFACE)
 target_compile_features(kv_settings INTERFACE cxx_std_20)
 target_compile_options(kv_settings INTERFACE -Wall -Wextra -Wpedantic -Werror)
+# The fuzz build links core code built for the fuzzer's sanitizers.
+if(KV_FUZZ)
+  target_compile_options(kv_settings INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
+endif()
 target_compile_definitions(kv_settings INTERFACE
   QT_NO_CAST_FROM_ASCII
   QT_NO_CAST_TO_ASCII
@@ -9,3 +13,11 @@ target_compile_definitions(kv_settings INTERFACE
   QT_NO_KEYWORDS
   QT_DISABLE_DEPRECATED_UP_TO=0x060400
 )
+
+# -DKV_SANITIZE=ON: AddressSanitizer and UndefinedBehaviorSanitizer on everything, any report fatal.
+option(KV_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(KV_SANITIZE)
+  set(kv_sanitize_flags -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_compile_options(kv_settings INTERFACE ${kv_sanitize_flags})
+  target_link_options(kv_settings INTERFACE ${kv_sanitize_flags})
+endif()

@@ -39,6 +39,10 @@ std::optional<SplitPath> splitPathText(QString text, const PathContext& context)
         text.chop(1);
     text = NrmStgEnc(text, 0);
     if (context.style == PathStyle::Windows) {
+        // A forward slash is a separator to the file system too: a name holding one would name
+        // something other than a single item of its folder.
+        if (text.contains(u'/'))
+            return std::nullopt;
         QStringList parts = text.split(sep);
         SplitPath result{parts.takeFirst(), parts};
         if (result.drivePart.isEmpty())

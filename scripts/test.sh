@@ -1,6 +1,18 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds everything and runs every test.
+# Installs what the tests need, then: the fuzz targets for a short while, the whole test suite
+# under AddressSanitizer and UndefinedBehaviorSanitizer, and the whole suite as the program is built.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 install_packages "${PACKAGES[@]}"
+export QT_QPA_PLATFORM=offscreen
+
+bash "$ROOT/scripts/fuzz.sh" "${KV_FUZZ_SECONDS:-20}"
+
+cmake -S "$ROOT" -B "$ROOT/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=ON \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g"
+cmake --build "$ROOT/build-asan"
+ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers.supp" \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir "$ROOT/build-asan" --output-on-failure --timeout 300 -j2
+
 build_project "$ROOT/build" RelWithDebInfo
-QT_QPA_PLATFORM=offscreen ctest --test-dir "$ROOT/build" --output-on-failure --timeout 300 -j2
+ctest --test-dir "$ROOT/build" --output-on-failure --timeout 300 -j2

@@ -89,7 +89,10 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"unknownDrive", u"Z:\\file"_s, u"nil"_s},
         PathCase{"driveFolderMissing", u"E:\\x"_s, u"nil"_s},
         PathCase{"laterDriveHoldsTheFinalName", u"C:\\only2.txt"_s, u"c2/only2.txt"_s},
-        PathCase{"firstMatchingDriveIsTheFallback", u"C:\\none.txt"_s, u"c/none.txt"_s}),
+        PathCase{"firstMatchingDriveIsTheFallback", u"C:\\none.txt"_s, u"c/none.txt"_s},
+        // Found by fuzzing: a slash inside a name named an item the written path did not.
+        PathCase{"forwardSlashInAName", u"D:\\/"_s, u"nil"_s},
+        PathCase{"forwardSlashesOnly", u"C:/Users/Pat"_s, u"nil"_s}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WindowsPathText, isWrittenWithTheDriveNameAndBackslashes)
