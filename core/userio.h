@@ -74,7 +74,7 @@ inline const QString PlatformEol = QStringLiteral("\r\n");
 inline const QString PlatformEol = QStringLiteral("\n");
 #endif
 
-// The two-line head of every internal-error message.
+// The first line of every internal-error message.
 inline const QString InternalErrorHead = QStringLiteral("Error ! Please contact the authors.");
 
 // Polls the tick counter until it has advanced by at least `ticks`. Blocks the caller.

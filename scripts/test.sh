@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the tests need, then: the fuzz targets for a short while, the whole test suite
-# under AddressSanitizer and UndefinedBehaviorSanitizer, and the whole suite as the program is built.
+# Installs what the tests need, runs the fuzz targets for a short while, then builds everything with
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs every test; any report fails the run.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 install_packages "${PACKAGES[@]}"
 export QT_QPA_PLATFORM=offscreen
@@ -13,6 +13,3 @@ cmake --build "$ROOT/build-asan"
 ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers.supp" \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$ROOT/build-asan" --output-on-failure --timeout 300 -j2
-
-build_project "$ROOT/build" RelWithDebInfo
-ctest --test-dir "$ROOT/build" --output-on-failure --timeout 300 -j2

@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
@@ -259,14 +257,8 @@ TEST(ReplaceFileAtomically, aFailedWriteLeavesTheOldFileAndNoTemporary)
     writeFile(dir.filePath(u"out.txt"_s), "old content");
     const FolderItem folder = *GetFitemAbsPath(dir.path(), false);
 
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 512;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = replaceFileAtomically(folder, u"out.txt"_s, QByteArray(4096, 'x'));
-    setrlimit(RLIMIT_FSIZE, &saved);
+    const bool written = test::withFileSizeLimit(
+        512, [&] { return replaceFileAtomically(folder, u"out.txt"_s, QByteArray(4096, 'x')); });
 
     EXPECT_FALSE(written);
     EXPECT_EQ(readFile(dir.filePath(u"out.txt"_s)), QByteArray("old content"));

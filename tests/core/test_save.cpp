@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
@@ -70,16 +68,9 @@ TEST(SauvFichier, aFailedWriteLeavesTheOldFileWhole)
     const QByteArray old = "I\n1000 Version\nSCENERY\nold content\n";
     writeFile(dir.filePath(u"scenery_packs.ini"_s), old);
 
-    // Files may not grow past 1 KiB while the write runs (root ignores permissions, not this).
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool failed =
-        SauvFichier(*GetFitemAbsPath(dir.filePath(u"scenery_packs.ini"_s), false), QString(4096, u'x'));
-    setrlimit(RLIMIT_FSIZE, &saved);
+    const bool failed = test::withFileSizeLimit(1024, [&] {
+        return SauvFichier(*GetFitemAbsPath(dir.filePath(u"scenery_packs.ini"_s), false), QString(4096, u'x'));
+    });
 
     EXPECT_TRUE(failed);
     EXPECT_EQ(readFile(dir.filePath(u"scenery_packs.ini"_s)), old);
@@ -226,14 +217,8 @@ TEST(ActSaveFile, anArchiveCopyCutShortLeavesNoArchiveAndAsks)
     request.archivePath = dir.filePath(u"Archives"_s);
     request.now = SavedAt;
 
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 1024; // the old file cannot be copied whole, the new text fits
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const SaveOutcome outcome = ActSaveFile(request, io);
-    setrlimit(RLIMIT_FSIZE, &saved);
+    // The old file cannot be copied whole, the new text fits.
+    const SaveOutcome outcome = test::withFileSizeLimit(1024, [&] { return ActSaveFile(request, io); });
 
     EXPECT_EQ(outcome, SaveOutcome::Saved);
     EXPECT_EQ(io.messages().constLast(), Localisation::Txt_ErreurCopiAncScen());

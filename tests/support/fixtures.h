@@ -4,7 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <csignal>
 #include <ostream>
+#include <sys/resource.h>
 
 // Readable QString values in assertion messages.
 QT_BEGIN_NAMESPACE
@@ -30,5 +32,24 @@ QString spack(const QStringList& lines);
 // Writes bytes to a file, creating its folders; fails the test when it cannot.
 void writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
+
+// Runs `work` while files may not grow past `bytes`: a full disk as a test sees one, since
+// permissions do not stop root. Returns what `work` returns.
+template <typename Work>
+auto withFileSizeLimit(rlim_t bytes, Work&& work)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limited = saved;
+    limited.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    struct Restore
+    {
+        rlimit limit;
+        ~Restore() { setrlimit(RLIMIT_FSIZE, &limit); }
+    } restore{saved};
+    return work();
+}
 
 } // namespace kv::test
