@@ -61,8 +61,6 @@ void InitVars(SceneryTexts& texts, bool clearModel, bool clearSource)
     texts.TextDestSpack.clear();
 }
 
-// Every look-up goes through a hash of the user's lines; the user pass is a merge. The result,
-// the colour lists and the dialogs are those of the step-by-step algorithm.
 namespace {
 
 // The reordered lines, as pieces of the two texts, and whether they hold the user's lines.
@@ -247,6 +245,8 @@ Built build(SceneryTexts& texts, UserIO& io)
 
 } // namespace
 
+// Every look-up goes through a hash of the user's lines; the user pass is a merge. The result,
+// the colour lists and the dialogs are those of the step-by-step algorithm.
 void CreerSpack(SceneryTexts& texts, const MaybeItem& folder, UserIO& io)
 {
     const Built built = build(texts, io);
