@@ -1,6 +1,5 @@
 #include "app.h"
 
-#include "core/filetypes.h"
 #include "core/localisation.h"
 #include "utilities/controlset.h"
 #include "utilities/fncts.h"
@@ -166,6 +165,13 @@ void App::Event_MenuBarSelected()
     }
 }
 
+void App::setDrapMenu(bool idle)
+{
+    Fncts::DrapMenu = idle;
+    if (App* app = instance())
+        app->EnableMenuBoutons();
+}
+
 void App::EnableMenuBoutons()
 {
     const bool d = Fncts::DrapMenu;
@@ -193,11 +199,6 @@ bool App::event(QEvent* event)
     const bool handled = QApplication::event(event);
     m_quitting = wasQuitting;
     return handled;
-}
-
-bool App::ExtInFileType(const QString& ext)
-{
-    return kv::ExtInFileType(ext);
 }
 
 qint16 App::Fnct_NbFenetrs() const

@@ -40,13 +40,18 @@ public:
 
     // Applies DrapMenu to the controls, the Run caption and the File items.
     void EnableMenuBoutons();
+    // Sets DrapMenu, then applies it (the order every busy/idle switch keeps).
+    static void setDrapMenu(bool idle);
     // The File items follow DrapMenu whenever the menu bar is about to be used.
     void Event_MenuBarSelected();
 
-    static bool ExtInFileType(const QString& ext);
-
     // True while the application is asking its windows to close because it quits.
     bool isQuitting() const { return m_quitting; }
+    static bool applicationQuitting()
+    {
+        const App* app = instance();
+        return app && app->isQuitting();
+    }
 
     // Open windows of the application, as the platform orders them.
     qint16 Fnct_NbFenetrs() const;

@@ -125,16 +125,6 @@ bool FolderItem::isShortcut() const
     return QFileInfo(m_fsPath).isSymLink();
 }
 
-bool FolderItem::isVisible() const
-{
-    return isDrive() || !QFileInfo(m_fsPath).isHidden();
-}
-
-bool FolderItem::isReadable() const
-{
-    return QFileInfo(m_fsPath).isReadable();
-}
-
 FolderItem FolderItem::child(const QString& childName, bool resolve) const
 {
     FolderItem item(m_drive, m_style, joinFs(m_fsPath, childName));

@@ -47,8 +47,6 @@ public:
     bool exists() const;
     bool isFolder() const;
     bool isShortcut() const;
-    bool isVisible() const;
-    bool isReadable() const;
     // Child by name; with `resolve` a shortcut is followed to what it points at.
     FolderItem child(const QString& name, bool resolve) const;
     // Sub-items in name order, without following shortcuts; empty when the folder cannot be listed.

@@ -105,7 +105,6 @@ public:
     // Where the save reads the time for an archive name.
     void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
 
-    GuiDialogs& dialogs() { return m_dialogs; }
     // The "Spécial A" window, once it has been opened.
     WinSpecA* toolWindow() const { return m_toolWindow.get(); }
 

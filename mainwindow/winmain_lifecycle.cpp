@@ -52,9 +52,7 @@ void WinMain::Event_Opening()
     PrefsCharger();
     InitVars(texts, true, true);
     Fncts::AinitProg = true;
-    Fncts::DrapMenu = true;
-    if (app)
-        app->EnableMenuBoutons();
+    App::setDrapMenu(true);
     MemPopMaff = PopMenuAff->currentIndex();
     TextAreaAff->setFocus();
 }
@@ -91,11 +89,7 @@ bool WinMain::Event_CancelClosing(bool appQuitting)
 
 void WinMain::closeEvent(QCloseEvent* event)
 {
-    const App* app = App::instance();
-    if (Event_CancelClosing(app && app->isQuitting()))
-        event->ignore();
-    else
-        event->accept();
+    event->setAccepted(!Event_CancelClosing(App::applicationQuitting()));
 }
 
 void WinMain::TimerQuit_Action()

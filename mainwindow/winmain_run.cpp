@@ -17,22 +17,12 @@
 using namespace Qt::StringLiterals;
 
 namespace kv {
-namespace {
-
-void applyDrapMenu(bool idle)
-{
-    Fncts::DrapMenu = idle;
-    if (App* app = App::instance())
-        app->EnableMenuBoutons();
-}
-
-} // namespace
 
 void WinMain::BtnRun_Pressed()
 {
     if (Fncts::DrapMenu) {
         TextAreaAff->setFocus();
-        applyDrapMenu(false);
+        App::setDrapMenu(false);
         TimerDebRun->start();
         return;
     }
@@ -41,7 +31,7 @@ void WinMain::BtnRun_Pressed()
     URLCnctLirePage->disconnectFetch();
     InitVars(texts, true, false);
     AffArea();
-    applyDrapMenu(true);
+    App::setDrapMenu(true);
 }
 
 void WinMain::TimerDebRun_Action()
@@ -84,7 +74,7 @@ void WinMain::RunSuite()
 {
     RunChecksAndReorder(texts, TextFieldSpack->text(), m_dialogs);
     AffArea();
-    applyDrapMenu(true);
+    App::setDrapMenu(true);
 }
 
 } // namespace kv

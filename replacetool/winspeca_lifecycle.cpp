@@ -69,11 +69,7 @@ bool WinSpecA::Event_CancelClosing(bool appQuitting)
 
 void WinSpecA::closeEvent(QCloseEvent* event)
 {
-    const App* app = App::instance();
-    if (Event_CancelClosing(app && app->isQuitting()))
-        event->ignore();
-    else
-        event->accept();
+    event->setAccepted(!Event_CancelClosing(App::applicationQuitting()));
 }
 
 void WinSpecA::FermFenetr()

@@ -19,16 +19,6 @@
 using namespace Qt::StringLiterals;
 
 namespace kv {
-namespace {
-
-void setIdle(bool idle)
-{
-    Fncts::DrapMenu = idle;
-    if (App* app = App::instance())
-        app->EnableMenuBoutons();
-}
-
-} // namespace
 
 bool WinSpecA::FairePath()
 {
@@ -59,7 +49,7 @@ void WinSpecA::PushButtTrait_Pressed()
                                IconNote, this});
         return;
     }
-    setIdle(false);
+    App::setDrapMenu(false);
     const QString source = LireFichier(FichOrg);
     FaireTab();
     const App* app = App::instance();
@@ -70,7 +60,7 @@ void WinSpecA::PushButtTrait_Pressed()
                                                  Localisation::Btn_Cont(), Localisation::Btn_Arreter(), {},
                                                  IconNote, this});
     writeOutputs(*FichOrg, table, run, answer == DialogAction ? 2 : 0, m_dialogs);
-    setIdle(true);
+    App::setDrapMenu(true);
 }
 
 void WinSpecA::PushButtSource_Pressed()
