@@ -1,10 +1,13 @@
 #include "app.h"
 
-#include "core/localisation.h"
-#include "utilities/controlset.h"
-#include "utilities/fncts.h"
+#include "winaide.h"
 
-#include <QAbstractButton>
+#include "core/localisation.h"
+#include "mainwindow/winmain.h"
+#include "replacetool/winspeca.h"
+#include "utilities/dialogs.h"
+#include "utilities/windowcheck.h"
+
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
@@ -17,37 +20,9 @@ using namespace Qt::StringLiterals;
 namespace kv {
 namespace {
 
-const QStringList MainControlsBeforeRun = {
-    u"TextFieldMod1"_s,  u"BtnSelFichModel"_s, u"TextFieldMod2"_s,  u"BtnOuvUrlModel"_s,
-    u"ChBoxArchiv"_s,    u"TextFieldArchiv"_s, u"BtnSelArchivDoss"_s, u"LbSpack"_s,
-    u"TextFieldSpack"_s, u"BtnSelFichSpack"_s,
-};
-const QStringList MainControlsAfterRun = {
-    u"PopMenuAff"_s,      u"BtnAffDoss"_s,         u"BtnEnabDis"_s,     u"BtnSave"_s,
-    u"TextAreaAff"_s,     u"BtnAide"_s,            u"TextFieldCherch"_s, u"PushButtInitCherch"_s,
-    u"PushButtCherch"_s,  u"StaticTextVersion"_s,  u"SegButtSpecA"_s,
-};
-const QStringList ToolControls = {
-    u"PushButtSource"_s, u"TextFieldOrg"_s, u"TextFieldDest1"_s, u"TextFieldDest2"_s, u"ListboxRR"_s,
-    u"PushButtAdd"_s,    u"PushButtSupp"_s, u"PushButtQuit"_s,   u"PushButtTrait"_s,
-};
 const QStringList FileItemsFollowingDrapMenu = {
     u"FichSelFichModel"_s, u"FichSelArchivDoss"_s, u"FichSelFichSpack"_s, u"FichSaveFile"_s,
 };
-
-void enable(QWidget* window, const QStringList& names, bool enabled)
-{
-    for (const QString& name : names) {
-        if (auto* control = window->findChild<QWidget*>(name))
-            control->setEnabled(enabled);
-    }
-}
-
-void enableMember(QWidget* window, const QString& family, int index, bool enabled)
-{
-    if (QWidget* control = controlMember(window, family, index))
-        control->setEnabled(enabled);
-}
 
 // The platform's standard editing commands, on whichever text control has the focus.
 void editFocused(const char* command)
@@ -80,16 +55,95 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(u"Kestrolvandium"_s);
     setApplicationVersion(ShortVersion());
+    connect(&m_idle, &IdleFlag::idleChanged, this, &App::Event_MenuBarSelected);
 }
 
 App::~App()
 {
+    destroyWindows();
     delete m_menuBar;
 }
 
-App* App::instance()
+WindowContext App::context()
 {
-    return qobject_cast<App*>(QCoreApplication::instance());
+    return {*m_dialogs, *m_desktop, m_idle, m_state};
+}
+
+WinMain& App::createWindows(GuiDialogs& dialogs, Desktop& desktop)
+{
+    destroyWindows();
+    m_dialogs = &dialogs;
+    m_desktop = &desktop;
+    m_state = {};
+    m_idle.setIdleQuietly(false);
+
+    m_winMain = std::make_unique<WinMain>(context(), MenuBar1());
+    WinMain* main = m_winMain.get();
+    connect(main, &WinMain::helpRequested, this, &App::showHelp);
+    connect(main, &WinMain::toolWindowRequested, this, &App::setToolWindowOpen);
+    // Menu items are only triggered while enabled, that is while the program is idle; the menu
+    // never reveals, whatever keys are held.
+    connect(menuItem(u"FichSaveFile"_s), &QAction::triggered, main, &WinMain::ActSaveFile);
+    connect(menuItem(u"FichSelFichModel"_s), &QAction::triggered, main,
+            [main] { main->ActSelFichModel(false); });
+    connect(menuItem(u"FichSelFichSpack"_s), &QAction::triggered, main,
+            [main] { main->ActSelFichSpack(false); });
+    connect(menuItem(u"FichSelArchivDoss"_s), &QAction::triggered, main,
+            [main] { main->ActSelArchivDoss(false); });
+    return *main;
+}
+
+void App::openMainWindow()
+{
+    m_winMain->show();
+    m_winMain->Event_Opening();
+}
+
+void App::destroyWindows()
+{
+    // The tool window shows the menus that the main window's menu bar owns: it goes first.
+    m_winSpecA.reset();
+    m_winMain.reset();
+}
+
+WinSpecA& App::toolWindowCreated()
+{
+    if (m_winSpecA)
+        return *m_winSpecA;
+    const QList<QMenu*> menus = {MenuBar1()->findChild<QMenu*>(u"FileMenu"_s),
+                                 MenuBar1()->findChild<QMenu*>(u"EditMenu"_s)};
+    m_winSpecA = std::make_unique<WinSpecA>(context(), menus, m_winMain.get());
+    WinSpecA* tool = m_winSpecA.get();
+    WinMain* main = m_winMain.get();
+    connect(tool, &WinSpecA::opened, main, [main] { main->setSpecAToggle(true); });
+    connect(tool, &WinSpecA::closed, main, [main] { main->setSpecAToggle(false); });
+    connect(tool, &WinSpecA::quitHandedOver, main, &WinMain::startQuitTimer);
+    connect(tool, &WinSpecA::quitRequested, this, &QCoreApplication::quit);
+    return *tool;
+}
+
+void App::setToolWindowOpen(bool open)
+{
+    if (!open) {
+        // A close the tool refuses (a run under way) leaves the toggle on.
+        if (m_winSpecA && m_winSpecA->isVisible() && !m_winSpecA->close())
+            m_winMain->setSpecAToggle(true);
+        return;
+    }
+    WinSpecA& tool = toolWindowCreated();
+    if (!tool.isVisible()) {
+        tool.Event_Opening();
+        tool.show();
+    }
+    tool.raise();
+    tool.activateWindow();
+}
+
+void App::showHelp()
+{
+    WinAide aide(*m_dialogs, m_idle);
+    aide.move(m_winMain->frameGeometry().center() - aide.rect().center());
+    aide.showModal();
 }
 
 QMenuBar* App::MenuBar1()
@@ -161,32 +215,8 @@ void App::Event_MenuBarSelected()
 {
     for (const QString& name : FileItemsFollowingDrapMenu) {
         if (QAction* item = menuItem(name))
-            item->setEnabled(Fncts::DrapMenu);
+            item->setEnabled(m_idle.isIdle());
     }
-}
-
-void App::setDrapMenu(bool idle)
-{
-    Fncts::DrapMenu = idle;
-    if (App* app = instance())
-        app->EnableMenuBoutons();
-}
-
-void App::EnableMenuBoutons()
-{
-    const bool d = Fncts::DrapMenu;
-    if (m_winMain) {
-        enableMember(m_winMain, u"RdButtSrc"_s, 0, d);
-        enableMember(m_winMain, u"RdButtSrc"_s, 1, d);
-        enable(m_winMain, MainControlsBeforeRun, d);
-        if (auto* run = m_winMain->findChild<QAbstractButton*>(u"BtnRun"_s))
-            run->setText(d ? Localisation::Btn_Generer() : Localisation::Btn_Arreter());
-        enable(m_winMain, MainControlsAfterRun, d);
-        auto* toggle = m_winMain->findChild<QAbstractButton*>(u"SegButtSpecA"_s);
-        if (toggle && toggle->isChecked() && m_winSpecA)
-            enable(m_winSpecA, ToolControls, d);
-    }
-    Event_MenuBarSelected();
 }
 
 bool App::event(QEvent* event)
@@ -194,31 +224,22 @@ bool App::event(QEvent* event)
     // A quit (the menu's, or the system's) closes the windows from inside this event.
     if (event->type() != QEvent::Quit)
         return QApplication::event(event);
-    const bool wasQuitting = m_quitting;
-    m_quitting = true;
+    const bool wasQuitting = m_state.appQuitting;
+    m_state.appQuitting = true;
     const bool handled = QApplication::event(event);
-    m_quitting = wasQuitting;
+    m_state.appQuitting = wasQuitting;
     return handled;
 }
 
 qint16 App::Fnct_NbFenetrs() const
 {
-    qint16 count = 0;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        count += widget->isWindow() && widget->isVisible() && !qobject_cast<QMenu*>(widget) ? 1 : 0;
-    return count;
+    return static_cast<qint16>(openWindows().size());
 }
 
 QWidget* App::Fnct_FenetrNo(qint16 i) const
 {
-    qint16 index = 0;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (!widget->isWindow() || !widget->isVisible() || qobject_cast<QMenu*>(widget))
-            continue;
-        if (index++ == i)
-            return widget;
-    }
-    return nullptr;
+    const QList<QWidget*> windows = openWindows();
+    return i >= 0 && i < windows.size() ? windows.at(i) : nullptr;
 }
 
 } // namespace kv

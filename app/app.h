@@ -1,9 +1,12 @@
 #pragma once
 
+#include "utilities/idleflag.h"
+#include "utilities/programstate.h"
+
 #include <QApplication>
 #include <QPointer>
-#include <QStringList>
-#include <QWidget>
+
+#include <memory>
 
 class QAction;
 class QMenu;
@@ -11,8 +14,13 @@ class QMenuBar;
 
 namespace kv {
 
-// The application object: start-up, the menu bar, the enabling rule that switches every window
-// between idle and busy, the window list, and the "Spécial A" state kept between its openings.
+class Desktop;
+class GuiDialogs;
+class WinMain;
+class WinSpecA;
+
+// The application object: it owns the menu bar, the program state, the busy/idle flag and the
+// windows (main window, "Spécial A", help), and wires the windows together with their signals.
 class App final : public QApplication
 {
     Q_OBJECT
@@ -28,42 +36,30 @@ public:
     App(int& argc, char** argv);
     ~App() override;
 
-    static App* instance();
-
-    // The menu bar, built once; the main window takes it as its own.
+    // The menu bar, built when first asked for; the main window takes it as its own.
     QMenuBar* MenuBar1();
     // A menu item by its name ("FichSaveFile", "EditCopy", …), or null.
     QAction* menuItem(const QString& name);
 
-    void setMainWindow(QWidget* window) { m_winMain = window; }
-    void setToolWindow(QWidget* window) { m_winSpecA = window; }
+    // Creates the main window over these services and wires it; the program state starts afresh.
+    // The "Spécial A" window is created when first asked for, the help window each time.
+    WinMain& createWindows(GuiDialogs& dialogs, Desktop& desktop);
+    // Shows the main window and runs its opening.
+    void openMainWindow();
+    // Deletes the windows (at the end, and between the cases of a test).
+    void destroyWindows();
+    WinMain* mainWindow() const { return m_winMain.get(); }
+    WinSpecA* toolWindow() const { return m_winSpecA.get(); }
 
-    // Applies DrapMenu to the controls, the Run caption and the File items.
-    void EnableMenuBoutons();
-    // Sets DrapMenu, then applies it (the order every busy/idle switch keeps).
-    static void setDrapMenu(bool idle);
-    // The File items follow DrapMenu whenever the menu bar is about to be used.
+    ProgramState& state() { return m_state; }
+    IdleFlag& idleFlag() { return m_idle; }
+
+    // The File items follow the busy/idle flag whenever the menu bar is about to be used.
     void Event_MenuBarSelected();
-
-    // True while the application is asking its windows to close because it quits.
-    bool isQuitting() const { return m_quitting; }
-    static bool applicationQuitting()
-    {
-        const App* app = instance();
-        return app && app->isQuitting();
-    }
 
     // Open windows of the application, as the platform orders them.
     qint16 Fnct_NbFenetrs() const;
     QWidget* Fnct_FenetrNo(qint16 i) const;
-
-    // "Spécial A" between its openings: element 0 of each column is its heading.
-    QStringList TabSpecAorg;
-    QStringList TabSpecAdest1;
-    QStringList TabSpecAdest2;
-    QString PathSpecA;
-    qint16 WspecAheight = 0;
-    bool DrapOkQuit = false;
 
 protected:
     bool event(QEvent* event) override;
@@ -71,11 +67,18 @@ protected:
 private:
     void buildMenuBar();
     QAction* addItem(QMenu* menu, const QString& name, const QString& text, const QString& shortcut);
+    WindowContext context();
+    void showHelp();
+    void setToolWindowOpen(bool open);
+    WinSpecA& toolWindowCreated();
 
     QPointer<QMenuBar> m_menuBar;
-    QPointer<QWidget> m_winMain;
-    QPointer<QWidget> m_winSpecA;
-    bool m_quitting = false;
+    IdleFlag m_idle;
+    ProgramState m_state;
+    GuiDialogs* m_dialogs = nullptr;
+    Desktop* m_desktop = nullptr;
+    std::unique_ptr<WinMain> m_winMain;
+    std::unique_ptr<WinSpecA> m_winSpecA;
 };
 
 } // namespace kv

@@ -3,7 +3,7 @@
 #include "core/localisation.h"
 #include "core/userio.h"
 #include "utilities/anchoring.h"
-#include "utilities/fncts.h"
+#include "utilities/idleflag.h"
 #include "utilities/hiddenlabels.h"
 
 #include <QCloseEvent>
@@ -15,8 +15,8 @@ using namespace Qt::StringLiterals;
 
 namespace kv {
 
-WinAide::WinAide(UserIO& io, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_io(io)
+WinAide::WinAide(UserIO& io, IdleFlag& idle, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_io(io), m_idle(idle)
 {
     setObjectName(u"WinAide"_s);
     setWindowTitle(Localisation::WinAide_Title());
@@ -75,8 +75,8 @@ WinAide::WinAide(UserIO& io, QWidget* parent)
 void WinAide::Event_Opening()
 {
     m_drapMovableModal = true;
-    m_drapMenuTemp = Fncts::DrapMenu;
-    Fncts::DrapMenu = false;
+    m_drapMenuTemp = m_idle.isIdle();
+    m_idle.setIdleQuietly(false);
 }
 
 void WinAide::showModal()
@@ -103,7 +103,7 @@ bool WinAide::Event_CancelClosing()
         m_io.beep();
         return true;
     }
-    Fncts::DrapMenu = m_drapMenuTemp;
+    m_idle.setIdleQuietly(m_drapMenuTemp);
     return false;
 }
 

@@ -8,6 +8,7 @@ class QPushButton;
 
 namespace kv {
 
+class IdleFlag;
 class UserIO;
 
 // The help window: the program's name and the French explanation, closed only by its own button.
@@ -17,7 +18,8 @@ class WinAide final : public QDialog
     Q_DISABLE_COPY_MOVE(WinAide)
 
 public:
-    explicit WinAide(UserIO& io, QWidget* parent = nullptr);
+    // While the window is up the program is busy; the flag gets its old value back at the close.
+    WinAide(UserIO& io, IdleFlag& idle, QWidget* parent = nullptr);
 
     // Shows the window application-modally and returns once its button has closed it.
     void showModal();
@@ -34,6 +36,7 @@ private:
     bool Event_CancelClosing();
 
     UserIO& m_io;
+    IdleFlag& m_idle;
     bool m_drapMovableModal = false;
     bool m_drapMenuTemp = false;
 };

@@ -3,15 +3,18 @@
 //   reorder_over_floor_100k           fast time over splitting, folding and hashing the lines once
 //   display_over_plaintext_20k        AffArea over setPlainText of the same 20,000-line text
 //   cli_peak_rss_over_input_100k      peak memory of kestrolvandium-cli reorder over its input size
-#include "app/app.h"
 #include "core/lineindex.h"
 #include "core/reorder.h"
 #include "core/scenerytext.h"
 #include "inputs.h"
 #include "mainwindow/winmain.h"
 #include "reference/reference_reorder.h"
+#include "utilities/desktop.h"
 #include "utilities/dialogs.h"
+#include "utilities/idleflag.h"
+#include "utilities/programstate.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -108,7 +111,9 @@ void BM_floor_100k(benchmark::State& state)
 struct Display
 {
     QuietIO io;
-    WinMain window{io};
+    IdleFlag idle;
+    ProgramState state;
+    WinMain window{WindowContext{io, QtDesktop::instance(), idle, state}};
     QPlainTextEdit* area = window.findChild<QPlainTextEdit*>(u"TextAreaAff"_s);
     SceneryTexts texts;
 
@@ -228,7 +233,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    App app(argc, argv);
+    QApplication app(argc, argv);
     // --write-inputs DIR: only write the 100,000-entry pair there (for profiling by hand).
     if (argc == 3 && qstrcmp(argv[1], "--write-inputs") == 0)
         return writePair(QString::fromLocal8Bit(argv[2])) > 0 ? 0 : 1;

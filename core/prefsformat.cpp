@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -17,84 +18,109 @@ QString withoutLineEndings(QString text)
     return text;
 }
 
+// One key of the file: its text and how its value is written from the settings and read into them.
+struct Key
+{
+    QString text;
+    std::function<QString(const Settings&)> write;
+    std::function<void(const QString& value, Read&)> read;
+};
+
+// The kinds of value the file holds.
+Key path(const QString& text, QString Settings::*field)
+{
+    return {text, [field](const Settings& s) { return withoutLineEndings(s.*field); },
+            [field](const QString& value, Read& r) { r.settings.*field = value; }};
+}
+
+Key plainText(const QString& text, QString Settings::*field)
+{
+    return {text, [field](const Settings& s) { return s.*field; },
+            [field](const QString& value, Read& r) { r.settings.*field = value; }};
+}
+
+Key flag(const QString& text, bool Settings::*field)
+{
+    return {text, [field](const Settings& s) { return s.*field ? u"True"_s : u"False"_s; },
+            [field](const QString& value, Read& r) {
+                r.settings.*field = value.compare(u"True", Qt::CaseInsensitive) == 0;
+            }};
+}
+
+Key number(const QString& text, qint16 Settings::*field)
+{
+    return {text, [field](const Settings& s) { return QString::number(s.*field); },
+            [field](const QString& value, Read& r) { r.settings.*field = lenientInt16(value); }};
+}
+
+Key columns(const QString& text, QStringList Settings::*field)
+{
+    return {text, [field](const Settings& s) { return (s.*field).join(u'\t'); },
+            [field](const QString& value, Read& r) { r.settings.*field = value.split(u'\t'); }};
+}
+
+Key windowPlace(const QString& text)
+{
+    return {text,
+            [](const Settings& s) {
+                const QRect& w = s.window;
+                return u"%1,%2,%3,%4"_s.arg(w.left()).arg(w.top()).arg(w.width()).arg(w.height());
+            },
+            [](const QString& value, Read& r) {
+                const QStringList fields = value.split(u',');
+                const auto field = [&](int i) {
+                    return i < fields.size() ? lenientInt16(fields.at(i)) : qint16(0);
+                };
+                r.settings.window = QRect(field(0), field(1), field(2), field(3));
+            }};
+}
+
+Key sourceChoice(const QString& text)
+{
+    return {text, [](const Settings& s) { return QString::number(s.sourceModel); },
+            [](const QString& value, Read& r) {
+                const qint16 index = lenientInt16(value);
+                const bool inRange = index >= 0 && index <= 1;
+                r.sourceModelOutOfRange += inRange ? 0 : 1;
+                r.settings.sourceModel = inRange ? index : 0;
+            }};
+}
+
+// Every key, in the order the file lists them; the reader and the writer both walk this table.
+const QList<Key>& keys()
+{
+    static const QList<Key> table = {
+        windowPlace(u"Fenetre WinMain"_s),
+        sourceChoice(u"Source Model"_s),
+        path(u"SourceFile_Path"_s, &Settings::sourceFilePath),
+        path(u"SourceUrl"_s, &Settings::sourceUrl),
+        flag(u"Archiv Old File"_s, &Settings::archiveOldFile),
+        path(u"ArchivFolder_Path"_s, &Settings::archiveFolderPath),
+        path(u"SceneryPack_Path"_s, &Settings::sceneryPackPath),
+        number(u"WspecAheight"_s, &Settings::wspecAheight),
+        plainText(u"PathSpecA"_s, &Settings::pathSpecA),
+        columns(u"TabSpecAorg"_s, &Settings::tabSpecAorg),
+        columns(u"TabSpecAdest1"_s, &Settings::tabSpecAdest1),
+        columns(u"TabSpecAdest2"_s, &Settings::tabSpecAdest2),
+    };
+    return table;
+}
+
 } // namespace
 
-QString keyText(Key key)
+QStringList keyTexts()
 {
-    switch (key) {
-    case Key::WindowGeometry:
-        return u"Fenetre WinMain"_s;
-    case Key::SourceModel:
-        return u"Source Model"_s;
-    case Key::SourceFilePath:
-        return u"SourceFile_Path"_s;
-    case Key::SourceUrl:
-        return u"SourceUrl"_s;
-    case Key::ArchiveOldFile:
-        return u"Archiv Old File"_s;
-    case Key::ArchiveFolderPath:
-        return u"ArchivFolder_Path"_s;
-    case Key::SceneryPackPath:
-        return u"SceneryPack_Path"_s;
-    case Key::WspecAheight:
-        return u"WspecAheight"_s;
-    case Key::PathSpecA:
-        return u"PathSpecA"_s;
-    case Key::TabSpecAorg:
-        return u"TabSpecAorg"_s;
-    case Key::TabSpecAdest1:
-        return u"TabSpecAdest1"_s;
-    case Key::TabSpecAdest2:
-        return u"TabSpecAdest2"_s;
-    }
-    return {};
+    QStringList texts;
+    for (const Key& key : keys())
+        texts << key.text;
+    return texts;
 }
 
-const QList<Key>& allKeys()
+QString write(const Settings& settings, const QString& eol)
 {
-    static const QList<Key> keys = {
-        Key::WindowGeometry,    Key::SourceModel,     Key::SourceFilePath, Key::SourceUrl,
-        Key::ArchiveOldFile,    Key::ArchiveFolderPath, Key::SceneryPackPath, Key::WspecAheight,
-        Key::PathSpecA,         Key::TabSpecAorg,     Key::TabSpecAdest1,  Key::TabSpecAdest2,
-    };
-    return keys;
-}
-
-QString write(const Settings& s, const QString& eol)
-{
-    const auto value = [&](Key key) -> QString {
-        switch (key) {
-        case Key::WindowGeometry:
-            return u"%1,%2,%3,%4"_s.arg(s.window.left()).arg(s.window.top()).arg(s.window.width()).arg(
-                s.window.height());
-        case Key::SourceModel:
-            return QString::number(s.sourceModel);
-        case Key::SourceFilePath:
-            return withoutLineEndings(s.sourceFilePath);
-        case Key::SourceUrl:
-            return withoutLineEndings(s.sourceUrl);
-        case Key::ArchiveOldFile:
-            return s.archiveOldFile ? u"True"_s : u"False"_s;
-        case Key::ArchiveFolderPath:
-            return withoutLineEndings(s.archiveFolderPath);
-        case Key::SceneryPackPath:
-            return withoutLineEndings(s.sceneryPackPath);
-        case Key::WspecAheight:
-            return QString::number(s.wspecAheight);
-        case Key::PathSpecA:
-            return s.pathSpecA;
-        case Key::TabSpecAorg:
-            return s.tabSpecAorg.join(u'\t');
-        case Key::TabSpecAdest1:
-            return s.tabSpecAdest1.join(u'\t');
-        case Key::TabSpecAdest2:
-            return s.tabSpecAdest2.join(u'\t');
-        }
-        return {};
-    };
     QString text;
-    for (const Key key : allKeys())
-        text += keyText(key) + Separator + value(key) + eol;
+    for (const Key& key : keys())
+        text += key.text + Separator + key.write(settings) + eol;
     return text;
 }
 
@@ -114,86 +140,33 @@ qint16 lenientInt16(QStringView text)
     return static_cast<qint16>(static_cast<quint16>(static_cast<qint64>(value) & 0xFFFF));
 }
 
-Read read(const QStringList& lines)
+Read read(const QStringList& lines, const Settings& base)
 {
-    Read r;
+    Read r{base, 0};
     for (const QString& line : lines) {
         const qsizetype at = line.indexOf(Separator);
         if (at < 0)
             continue;
-        const QString key = line.left(at);
-        const QString value = line.mid(at + Separator.size());
-        std::optional<Key> found;
-        for (const Key candidate : allKeys()) {
-            if (key.compare(keyText(candidate), Qt::CaseInsensitive) == 0) {
-                found = candidate;
+        const QStringView keyText = QStringView(line).left(at);
+        for (const Key& key : keys()) {
+            if (keyText.compare(key.text, Qt::CaseInsensitive) == 0) {
+                key.read(line.mid(at + Separator.size()), r);
                 break;
             }
-        }
-        if (!found)
-            continue;
-        switch (*found) {
-        case Key::WindowGeometry: {
-            const QStringList fields = value.split(u',');
-            const auto field = [&](int i) { return i < fields.size() ? lenientInt16(fields.at(i)) : qint16(0); };
-            r.left = field(0);
-            r.top = field(1);
-            r.width = field(2);
-            r.height = field(3);
-            break;
-        }
-        case Key::SourceModel: {
-            const qint16 index = lenientInt16(value);
-            if (index < 0 || index > 1) {
-                ++r.sourceModelOutOfRange;
-                r.sourceModel = 0;
-            } else {
-                r.sourceModel = index;
-            }
-            break;
-        }
-        case Key::SourceFilePath:
-            r.sourceFilePath = value;
-            break;
-        case Key::SourceUrl:
-            r.sourceUrl = value;
-            break;
-        case Key::ArchiveOldFile:
-            r.archiveOldFile = value.compare(u"True", Qt::CaseInsensitive) == 0;
-            break;
-        case Key::ArchiveFolderPath:
-            r.archiveFolderPath = value;
-            break;
-        case Key::SceneryPackPath:
-            r.sceneryPackPath = value;
-            break;
-        case Key::WspecAheight:
-            r.wspecAheight = lenientInt16(value);
-            break;
-        case Key::PathSpecA:
-            r.pathSpecA = value;
-            break;
-        case Key::TabSpecAorg:
-            r.tabSpecAorg = value.split(u'\t');
-            break;
-        case Key::TabSpecAdest1:
-            r.tabSpecAdest1 = value.split(u'\t');
-            break;
-        case Key::TabSpecAdest2:
-            r.tabSpecAdest2 = value.split(u'\t');
-            break;
         }
     }
     return r;
 }
 
-QRect placement(qint16 left, qint16 top, qint16 width, qint16 height, QSize currentSize, QSize screen)
+QRect placement(const QRect& stored, QSize currentSize, QSize screen)
 {
+    const int left = stored.left();
+    const int top = stored.top();
     const bool rejected = left < 0 || top < 30 || screen.width() < currentSize.width() + left
                           || screen.height() < currentSize.height() + top;
     if (rejected)
         return QRect(30, 60, screen.width() - 60, screen.height() - 60);
-    return QRect(left, top, width, height);
+    return stored;
 }
 
 } // namespace kv::prefs

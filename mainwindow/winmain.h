@@ -1,18 +1,19 @@
 #pragma once
 
 #include "core/reorder.h"
+#include "utilities/programstate.h"
 
 #include <QDateTime>
 #include <QMainWindow>
 #include <QPointer>
 
 #include <functional>
-#include <memory>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -20,14 +21,16 @@ class QTimer;
 
 namespace kv {
 
+namespace prefs {
+struct Settings;
+}
+
 class Anchoring;
-class Desktop;
-class GuiDialogs;
 class ModelFetcher;
-class WinSpecA;
 
 // The main window: the model and scenery-pack paths, the run, the three views of the texts and
-// the tools that act on the text shown.
+// the tools that act on the text shown. It asks for the help window and the "Spécial A" window by
+// signals; the application opens them.
 class WinMain final : public QMainWindow
 {
     Q_OBJECT
@@ -42,8 +45,8 @@ public:
     static inline const QString VersionHistoryUrl =
         QStringLiteral("https://kestrolvandium.example.org/versions.html");
 
-    explicit WinMain(GuiDialogs& dialogs, QWidget* parent = nullptr);
-    WinMain(GuiDialogs& dialogs, Desktop& desktop, QWidget* parent = nullptr);
+    // `menus`, when given, is the application's menu bar and becomes the window's own.
+    explicit WinMain(const WindowContext& context, QMenuBar* menus = nullptr);
     ~WinMain() override;
 
     // The texts of the last run and their colour lists.
@@ -59,7 +62,13 @@ public:
     // through TimerQuit.
     bool Event_CancelClosing(bool appQuitting);
     void TimerQuit_Action();
+    // Hands a quit over to the close sequence, which saves first (TimerQuit).
+    void startQuitTimer();
 
+    // This window's share of the enabling rule: its controls and the Run caption follow `idle`.
+    void EnableMenuBoutons(bool idle);
+
+    // The preferences file, read into the window's fields and the program state, and written back.
     void PrefsCharger();
     void PrefsSauver();
 
@@ -75,6 +84,8 @@ public:
     void BtnAide_Pressed();
     void BtnAffDoss_Pressed();
     void SegButtSpecA_Pressed();
+    // Keeps the "Spécial A" toggle in step with the tool window.
+    void setSpecAToggle(bool on);
 
     // Choosing (or, with reveal, showing in the file manager) the model file, the user's file and
     // the archive folder.
@@ -105,8 +116,10 @@ public:
     // Where the save reads the time for an archive name.
     void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
 
-    // The "Spécial A" window, once it has been opened.
-    WinSpecA* toolWindow() const { return m_toolWindow.get(); }
+Q_SIGNALS:
+    void helpRequested();
+    // The "Spécial A" toggle asks for the tool window to be opened or closed.
+    void toolWindowRequested(bool open);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -123,10 +136,13 @@ private:
     void buildControls();
     void connectHandlers();
     void applyColours(const OffsetList& lineOffsets);
+    prefs::Settings settingsOfWindow() const;
+    void applySettings(const prefs::Settings& settings);
 
     GuiDialogs& m_dialogs;
     Desktop& m_desktop;
-    std::unique_ptr<WinSpecA> m_toolWindow;
+    IdleFlag& m_idle;
+    ProgramState& m_state;
     std::function<QDateTime()> m_now = [] { return QDateTime::currentDateTime(); };
     QWidget* m_content = nullptr;
     Anchoring* m_anchoring = nullptr;

@@ -4,7 +4,7 @@
 #include "core/textedit.h"
 #include "utilities/desktop.h"
 #include "utilities/dialogs.h"
-#include "utilities/fncts.h"
+#include "utilities/idleflag.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -70,7 +70,7 @@ void WinMain::BtnEnabDis_Pressed()
 
 void WinMain::PushButtCherch_Pressed()
 {
-    if (!Fncts::DrapMenu)
+    if (!m_idle.isIdle())
         return;
     const QString needle = TextFieldCherch->text();
     if (needle.isEmpty()) {

@@ -1,7 +1,6 @@
 // Building the main window: its controls with their design places, locks, texts and tab order.
 #include "winmain.h"
 
-#include "app/app.h"
 #include "core/localisation.h"
 #include "core/modelfetch.h"
 #include "utilities/anchoring.h"
@@ -9,9 +8,8 @@
 #include "utilities/desktop.h"
 #include "utilities/dialogs.h"
 #include "utilities/hiddenlabels.h"
-#include "replacetool/winspeca.h"
+#include "utilities/idleflag.h"
 
-#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -75,20 +73,13 @@ QTimer* timer(QObject* owner, const QString& name)
 
 } // namespace
 
-WinMain::WinMain(GuiDialogs& dialogs, QWidget* parent)
-    : WinMain(dialogs, QtDesktop::instance(), parent)
-{
-}
-
-WinMain::WinMain(GuiDialogs& dialogs, Desktop& desktop, QWidget* parent)
-    : QMainWindow(parent), m_dialogs(dialogs), m_desktop(desktop)
+WinMain::WinMain(const WindowContext& context, QMenuBar* menus)
+    : m_dialogs(context.dialogs), m_desktop(context.desktop), m_idle(context.idle), m_state(context.state)
 {
     setObjectName(u"WinMain"_s);
     setWindowTitle(u"Kestrolvandium"_s);
-    if (App* app = App::instance()) {
-        setMenuBar(app->MenuBar1());
-        app->setMainWindow(this);
-    }
+    if (menus)
+        setMenuBar(menus);
     m_content = new QWidget(this);
     m_content->setObjectName(u"WinMainContent"_s);
     setCentralWidget(m_content);
@@ -256,17 +247,21 @@ void WinMain::connectHandlers()
     connect(PushButtCherch, &QPushButton::clicked, this, &WinMain::PushButtCherch_Pressed);
     connect(PushButtInitCherch, &QPushButton::clicked, this, &WinMain::PushButtInitCherch_Pressed);
     StaticTextVersion->installEventFilter(this);
-    if (App* app = App::instance()) {
-        // Menu items are only triggered while enabled, that is while the program is idle; the
-        // menu never reveals, whatever keys are held.
-        connect(app->menuItem(u"FichSaveFile"_s), &QAction::triggered, this, &WinMain::ActSaveFile);
-        connect(app->menuItem(u"FichSelFichModel"_s), &QAction::triggered, this,
-                [this] { ActSelFichModel(false); });
-        connect(app->menuItem(u"FichSelFichSpack"_s), &QAction::triggered, this,
-                [this] { ActSelFichSpack(false); });
-        connect(app->menuItem(u"FichSelArchivDoss"_s), &QAction::triggered, this,
-                [this] { ActSelArchivDoss(false); });
-    }
+    connect(&m_idle, &IdleFlag::idleChanged, this, &WinMain::EnableMenuBoutons);
+}
+
+void WinMain::EnableMenuBoutons(bool idle)
+{
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             RdButtSrc0, TextFieldMod1, BtnSelFichModel, RdButtSrc1, TextFieldMod2, BtnOuvUrlModel,
+             ChBoxArchiv, TextFieldArchiv, BtnSelArchivDoss, LbSpack, TextFieldSpack, BtnSelFichSpack})
+        control->setEnabled(idle);
+    // The Run button stays clickable: while busy it stops the run.
+    BtnRun->setText(idle ? Localisation::Btn_Generer() : Localisation::Btn_Arreter());
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             PopMenuAff, BtnAffDoss, BtnEnabDis, BtnSave, TextAreaAff, BtnAide, TextFieldCherch,
+             PushButtInitCherch, PushButtCherch, StaticTextVersion, SegButtSpecA})
+        control->setEnabled(idle);
 }
 
 } // namespace kv

@@ -1,17 +1,16 @@
 // Opening and closing of the main window, and its small controls.
 #include "winmain.h"
 
-#include "app/app.h"
-#include "app/winaide.h"
 #include "core/localisation.h"
 #include "prefs/prefsfolder.h"
-#include "replacetool/winspeca.h"
 #include "utilities/desktop.h"
 #include "utilities/dialogs.h"
 #include "utilities/fncts.h"
+#include "utilities/idleflag.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -25,10 +24,8 @@ namespace kv {
 
 void WinMain::Event_Opening()
 {
-    App* app = App::instance();
-    if (app)
-        app->DrapOkQuit = false;
-    StaticTextVersion->setText(u"v."_s + App::ShortVersion());
+    m_state.DrapOkQuit = false;
+    StaticTextVersion->setText(u"v."_s + QCoreApplication::applicationVersion());
     OnStxtVersion = false;
 
     const QSize screen = m_desktop.mainScreenSize();
@@ -43,7 +40,7 @@ void WinMain::Event_Opening()
         m_dialogs.beep();
         m_dialogs.MyDialogBox({InternalErrorHead + PlatformEol + u' ' + PlatformEol + failure, {},
                                Localisation::Btn_Quit(), {}, {}, IconStop});
-        Fncts::DrapMenu = true;
+        m_idle.setIdleQuietly(true);
         Fncts::DossAppData = std::nullopt;
         close();
         return;
@@ -52,15 +49,14 @@ void WinMain::Event_Opening()
     PrefsCharger();
     InitVars(texts, true, true);
     Fncts::AinitProg = true;
-    App::setDrapMenu(true);
+    m_idle.setIdle(true);
     MemPopMaff = PopMenuAff->currentIndex();
     TextAreaAff->setFocus();
 }
 
 bool WinMain::Event_CancelClosing(bool appQuitting)
 {
-    App* app = App::instance();
-    const bool okQuit = app && app->DrapOkQuit;
+    const bool okQuit = m_state.DrapOkQuit;
     if (okQuit && appQuitting)
         return false;
     if (okQuit) {
@@ -72,33 +68,37 @@ bool WinMain::Event_CancelClosing(bool appQuitting)
         TimerQuit->start();
         return true;
     }
-    if (!Fncts::DrapMenu) {
+    if (!m_idle.isIdle()) {
         m_dialogs.beep();
         return true;
     }
-    if (SegButtSpecA->isChecked() && m_toolWindow)
-        m_toolWindow->close();
+    // The tool window stores its state before the preferences are written.
+    if (SegButtSpecA->isChecked())
+        Q_EMIT toolWindowRequested(false);
     if (Fncts::AinitProg)
         PrefsSauver();
-    if (app)
-        app->DrapOkQuit = true;
-    Fncts::DrapMenu = false;
+    m_state.DrapOkQuit = true;
+    m_idle.setIdleQuietly(false);
     TimerQuit->start();
     return true;
 }
 
 void WinMain::closeEvent(QCloseEvent* event)
 {
-    event->setAccepted(!Event_CancelClosing(App::applicationQuitting()));
+    event->setAccepted(!Event_CancelClosing(m_state.appQuitting));
 }
 
 void WinMain::TimerQuit_Action()
 {
-    const App* app = App::instance();
-    if (app && app->DrapOkQuit)
+    if (m_state.DrapOkQuit)
         QCoreApplication::quit();
     else
         close();
+}
+
+void WinMain::startQuitTimer()
+{
+    TimerQuit->start();
 }
 
 bool WinMain::eventFilter(QObject* watched, QEvent* event)
@@ -155,30 +155,17 @@ void WinMain::StaticTextVersion_MouseUp(QPoint position)
 
 void WinMain::BtnAide_Pressed()
 {
-    WinAide aide(m_dialogs);
-    aide.move(frameGeometry().center() - aide.rect().center());
-    aide.showModal();
+    Q_EMIT helpRequested();
 }
 
 void WinMain::SegButtSpecA_Pressed()
 {
-    if (!SegButtSpecA->isChecked()) {
-        // A close the tool refuses (a run under way) leaves the toggle on.
-        if (m_toolWindow && m_toolWindow->isVisible() && !m_toolWindow->close())
-            SegButtSpecA->setChecked(true);
-        return;
-    }
-    if (!m_toolWindow) {
-        m_toolWindow = std::make_unique<WinSpecA>(*this, m_dialogs, m_desktop);
-        if (App* app = App::instance())
-            app->setToolWindow(m_toolWindow.get());
-    }
-    if (!m_toolWindow->isVisible()) {
-        m_toolWindow->Event_Opening();
-        m_toolWindow->show();
-    }
-    m_toolWindow->raise();
-    m_toolWindow->activateWindow();
+    Q_EMIT toolWindowRequested(SegButtSpecA->isChecked());
+}
+
+void WinMain::setSpecAToggle(bool on)
+{
+    SegButtSpecA->setChecked(on);
 }
 
 void WinMain::BtnAffDoss_Pressed()

@@ -1,12 +1,11 @@
 // The run: read or fetch the model, read the user's file, check, reorder and show.
 #include "winmain.h"
 
-#include "app/app.h"
 #include "core/localisation.h"
 #include "core/modelfetch.h"
 #include "core/run.h"
 #include "utilities/dialogs.h"
-#include "utilities/fncts.h"
+#include "utilities/idleflag.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -20,9 +19,9 @@ namespace kv {
 
 void WinMain::BtnRun_Pressed()
 {
-    if (Fncts::DrapMenu) {
+    if (m_idle.isIdle()) {
         TextAreaAff->setFocus();
-        App::setDrapMenu(false);
+        m_idle.setIdle(false);
         TimerDebRun->start();
         return;
     }
@@ -31,7 +30,7 @@ void WinMain::BtnRun_Pressed()
     URLCnctLirePage->disconnectFetch();
     InitVars(texts, true, false);
     AffArea();
-    App::setDrapMenu(true);
+    m_idle.setIdle(true);
 }
 
 void WinMain::TimerDebRun_Action()
@@ -74,7 +73,7 @@ void WinMain::RunSuite()
 {
     RunChecksAndReorder(texts, TextFieldSpack->text(), m_dialogs);
     AffArea();
-    App::setDrapMenu(true);
+    m_idle.setIdle(true);
 }
 
 } // namespace kv

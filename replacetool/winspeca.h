@@ -1,24 +1,24 @@
 #pragma once
 
 #include "core/folderitem.h"
+#include "core/replace.h"
+#include "utilities/programstate.h"
 
 #include <QMainWindow>
 
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QTreeWidget;
 
 namespace kv {
 
 class Anchoring;
-class Desktop;
-class GuiDialogs;
-class WinMain;
 
 // "Spécial A": applies a three-column replacement table to a text file and writes two new files
-// next to it.
+// next to it. Between its openings its table, source and height live in the program state.
 class WinSpecA final : public QMainWindow
 {
     Q_OBJECT
@@ -29,7 +29,9 @@ public:
     static constexpr int MinimumHeight = 64;
     static constexpr int MaximumRowsByAdding = 1000;
 
-    WinSpecA(WinMain& main, GuiDialogs& dialogs, Desktop& desktop);
+    // `menus` are the application's, shared with the main window; the window opens at the top-left
+    // corner of `placeOn`.
+    WinSpecA(const WindowContext& context, const QList<QMenu*>& menus, const QWidget* placeOn);
 
     // The current source file.
     MaybeItem FichOrg;
@@ -37,10 +39,14 @@ public:
     // Opening: placed on the main window, height and table restored, source restored.
     void Event_Opening();
     bool Event_CancelClosing(bool appQuitting);
-    // Stores the height, the source path and the table in the application object.
+    // Stores the height, the source path and the table in the program state.
     void FermFenetr();
 
-    // Table (the application's three arrays from the window, and back).
+    // This window's share of the enabling rule, applied while the window is open.
+    void EnableMenuBoutons(bool idle);
+
+    // Table: the window's headings and rows, stored into the program state and restored from it.
+    replace::Table currentTable() const;
     qint16 FaireTab();
     void restoreTable();
     void PushButtAdd_Pressed();
@@ -63,6 +69,15 @@ public:
 
     QTreeWidget* list() const { return ListboxRR; }
 
+Q_SIGNALS:
+    void opened();
+    void closed();
+    // "Quitter": the whole program should quit.
+    void quitRequested();
+    // The application quits before the main window has saved: the main window's close sequence
+    // should run first.
+    void quitHandedOver();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -70,9 +85,11 @@ private:
     void buildControls();
     void focusSink();
 
-    WinMain& m_main;
     GuiDialogs& m_dialogs;
     Desktop& m_desktop;
+    IdleFlag& m_idle;
+    ProgramState& m_state;
+    const QWidget* m_placeOn;
     QWidget* m_content = nullptr;
     Anchoring* m_anchoring = nullptr;
 

@@ -1,11 +1,11 @@
 // Building the "Spécial A" window.
 #include "winspeca.h"
 
-#include "app/app.h"
 #include "core/localisation.h"
 #include "utilities/anchoring.h"
 #include "utilities/dialogs.h"
 #include "utilities/hiddenlabels.h"
+#include "utilities/idleflag.h"
 #include "widgets.h"
 
 #include <QHeaderView>
@@ -60,18 +60,14 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& caption
 
 } // namespace
 
-WinSpecA::WinSpecA(WinMain& main, GuiDialogs& dialogs, Desktop& desktop)
-    : QMainWindow(nullptr), m_main(main), m_dialogs(dialogs), m_desktop(desktop)
+WinSpecA::WinSpecA(const WindowContext& context, const QList<QMenu*>& menus, const QWidget* placeOn)
+    : m_dialogs(context.dialogs), m_desktop(context.desktop), m_idle(context.idle), m_state(context.state),
+      m_placeOn(placeOn)
 {
     setObjectName(u"WinSpecA"_s);
     setWindowTitle(Localisation::WinSpecA_Title());
-    if (App* app = App::instance()) {
-        // The application's menus, shared with the main window.
-        for (const QString& name : {u"FileMenu"_s, u"EditMenu"_s}) {
-            if (auto* menu = app->MenuBar1()->findChild<QMenu*>(name))
-                menuBar()->addMenu(menu);
-        }
-    }
+    for (QMenu* menu : menus)
+        menuBar()->addMenu(menu);
     m_content = new QWidget(this);
     m_content->setObjectName(u"WinSpecAContent"_s);
     setCentralWidget(m_content);
@@ -193,6 +189,19 @@ void WinSpecA::buildControls()
     connect(PushButtTrait, &QPushButton::clicked, this, &WinSpecA::PushButtTrait_Pressed);
     connect(PushButtSource, &QPushButton::clicked, this, &WinSpecA::PushButtSource_Pressed);
     connect(PushButtQuit, &QPushButton::clicked, this, &WinSpecA::PushButtQuit_Pressed);
+    connect(&m_idle, &IdleFlag::idleChanged, this, [this](bool idle) {
+        // A closed tool window is left as it is.
+        if (isVisible())
+            EnableMenuBoutons(idle);
+    });
+}
+
+void WinSpecA::EnableMenuBoutons(bool idle)
+{
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             PushButtSource, TextFieldOrg, TextFieldDest1, TextFieldDest2, ListboxRR, PushButtAdd,
+             PushButtSupp, PushButtQuit, PushButtTrait})
+        control->setEnabled(idle);
 }
 
 void WinSpecA::focusSink()

@@ -1,81 +1,59 @@
 // Opening, closing and quitting of the "Spécial A" window.
 #include "winspeca.h"
 
-#include "app/app.h"
-#include "mainwindow/winmain.h"
 #include "utilities/desktop.h"
 #include "utilities/dialogs.h"
-#include "utilities/fncts.h"
+#include "utilities/idleflag.h"
 
-#include <QAbstractButton>
 #include <QCloseEvent>
-#include <QTimer>
-
-using namespace Qt::StringLiterals;
 
 namespace kv {
-namespace {
-
-QAbstractButton* toggleOf(WinMain& main)
-{
-    return main.findChild<QAbstractButton*>(u"SegButtSpecA"_s);
-}
-
-} // namespace
 
 void WinSpecA::Event_Opening()
 {
     // The window's top-left corner (inside the frame) goes where the main window's is.
-    const QPoint topLeft = m_main.geometry().topLeft();
-    const App* app = App::instance();
-    const qint16 stored = app ? app->WspecAheight : 0;
+    const QPoint topLeft = m_placeOn ? m_placeOn->geometry().topLeft() : QPoint();
+    const qint16 stored = m_state.WspecAheight;
     const int contentHeight =
         stored >= MinimumHeight && topLeft.y() + stored < m_desktop.mainScreenSize().height()
             ? stored
             : DesignSize.height();
     setGeometry(QRect(topLeft, QSize(width(), contentHeight + (height() - centralWidget()->height()))));
-    if (QAbstractButton* toggle = toggleOf(m_main); toggle && !toggle->isChecked())
-        toggle->setChecked(true);
+    Q_EMIT opened();
     restoreTable();
-    FichOrg = GetFitemAbsPath(app ? app->PathSpecA : QString(), true);
+    FichOrg = GetFitemAbsPath(m_state.PathSpecA, true);
     FairePath();
 }
 
 bool WinSpecA::Event_CancelClosing(bool appQuitting)
 {
     focusSink();
-    App* app = App::instance();
-    QAbstractButton* toggle = toggleOf(m_main);
     if (appQuitting) {
-        if (!(app && app->DrapOkQuit)) {
+        if (!m_state.DrapOkQuit) {
             // The main window saves first, then quits for good.
-            if (auto* quit = m_main.findChild<QTimer*>(u"TimerQuit"_s))
-                quit->start();
+            Q_EMIT quitHandedOver();
             return true;
         }
-        if (toggle)
-            toggle->setChecked(false);
+        Q_EMIT closed();
         return false;
     }
-    if (!Fncts::DrapMenu) {
+    if (!m_idle.isIdle()) {
         m_dialogs.beep();
         return true;
     }
-    if (toggle)
-        toggle->setChecked(false);
+    Q_EMIT closed();
     FermFenetr();
     return false;
 }
 
 void WinSpecA::closeEvent(QCloseEvent* event)
 {
-    event->setAccepted(!Event_CancelClosing(App::applicationQuitting()));
+    event->setAccepted(!Event_CancelClosing(m_state.appQuitting));
 }
 
 void WinSpecA::FermFenetr()
 {
-    if (App* app = App::instance())
-        app->WspecAheight = static_cast<qint16>(centralWidget()->height());
+    m_state.WspecAheight = static_cast<qint16>(centralWidget()->height());
     FairePath();
     FaireTab();
 }
@@ -84,7 +62,7 @@ void WinSpecA::PushButtQuit_Pressed()
 {
     focusSink();
     FermFenetr();
-    QCoreApplication::quit();
+    Q_EMIT quitRequested();
 }
 
 } // namespace kv

@@ -1,7 +1,6 @@
 // Choosing the source file and processing it with the table.
 #include "winspeca.h"
 
-#include "app/app.h"
 #include "core/filetypes.h"
 #include "core/localisation.h"
 #include "core/replace.h"
@@ -9,7 +8,7 @@
 #include "core/textpieces.h"
 #include "utilities/desktop.h"
 #include "utilities/dialogs.h"
-#include "utilities/fncts.h"
+#include "utilities/idleflag.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -22,19 +21,16 @@ namespace kv {
 
 bool WinSpecA::FairePath()
 {
-    App* app = App::instance();
     const bool valid = PasNil_Existe_Alias(FichOrg, false) && !FichOrg->isShortcut();
     if (valid) {
         const QString path = AbsPath_f(*FichOrg, false);
-        if (app)
-            app->PathSpecA = path;
+        m_state.PathSpecA = path;
         StTextFichSource->setText(MenuLabEt(path, true));
         if (TextFieldOrg->text().compare(FichOrg->name(), Qt::CaseInsensitive) != 0)
             TextFieldOrg->setText(FichOrg->name());
         return true;
     }
-    if (app)
-        app->PathSpecA.clear();
+    m_state.PathSpecA.clear();
     StTextFichSource->setText(MenuLabEt(Localisation::Txt_Attente(), true));
     TextFieldOrg->setText(Localisation::Txt_Attente());
     return false;
@@ -49,18 +45,16 @@ void WinSpecA::PushButtTrait_Pressed()
                                IconNote, this});
         return;
     }
-    App::setDrapMenu(false);
+    m_idle.setIdle(false);
     const QString source = LireFichier(FichOrg);
     FaireTab();
-    const App* app = App::instance();
-    const replace::Table table{app ? app->TabSpecAorg : QStringList(), app ? app->TabSpecAdest1 : QStringList(),
-                               app ? app->TabSpecAdest2 : QStringList()};
+    const replace::Table table = currentTable();
     const replace::Run run = replace::applyTable(source, table, PlatformEol);
     const qint16 answer = m_dialogs.MyDialogBox({Localisation::Txt_NbTrouv() + run.report, {},
                                                  Localisation::Btn_Cont(), Localisation::Btn_Arreter(), {},
                                                  IconNote, this});
     writeOutputs(*FichOrg, table, run, answer == DialogAction ? 2 : 0, m_dialogs);
-    App::setDrapMenu(true);
+    m_idle.setIdle(true);
 }
 
 void WinSpecA::PushButtSource_Pressed()
@@ -110,7 +104,7 @@ void WinSpecA::GroupBoxSource_DragExit()
 void WinSpecA::GroupBoxSource_DropObject(const QList<MaybeItem>& items)
 {
     AffCanvDrag(0, 0, -1, -1);
-    if (!Fncts::DrapMenu) {
+    if (!m_idle.isIdle()) {
         m_dialogs.beep();
         return;
     }

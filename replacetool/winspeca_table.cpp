@@ -1,7 +1,6 @@
 // The replacement table: editing, storing into the application object and restoring from it.
 #include "winspeca.h"
 
-#include "app/app.h"
 #include "core/replace.h"
 #include "core/userio.h"
 #include "utilities/dialogs.h"
@@ -35,31 +34,31 @@ QList<replace::Row> rowsOf(const QTreeWidget* list)
 
 } // namespace
 
+replace::Table WinSpecA::currentTable() const
+{
+    replace::Table table{{TextFieldOrg->text()}, {TextFieldDest1->text()}, {TextFieldDest2->text()}};
+    for (const replace::Row& row : rowsOf(ListboxRR)) {
+        table.org << row.org;
+        table.dest1 << row.dest1;
+        table.dest2 << row.dest2;
+    }
+    return table;
+}
+
 qint16 WinSpecA::FaireTab()
 {
-    App* app = App::instance();
-    if (!app)
-        return 0;
-    app->TabSpecAorg = {TextFieldOrg->text()};
-    app->TabSpecAdest1 = {TextFieldDest1->text()};
-    app->TabSpecAdest2 = {TextFieldDest2->text()};
-    const QList<replace::Row> rows = rowsOf(ListboxRR);
-    for (const replace::Row& row : rows) {
-        app->TabSpecAorg << row.org;
-        app->TabSpecAdest1 << row.dest1;
-        app->TabSpecAdest2 << row.dest2;
-    }
-    return static_cast<qint16>(rows.size());
+    const replace::Table table = currentTable();
+    m_state.TabSpecAorg = table.org;
+    m_state.TabSpecAdest1 = table.dest1;
+    m_state.TabSpecAdest2 = table.dest2;
+    return static_cast<qint16>(table.org.size() - 1);
 }
 
 void WinSpecA::restoreTable()
 {
     ListboxRR->clear();
-    const App* app = App::instance();
-    if (!app)
-        return;
     const replace::Restored restored =
-        replace::restoreTable({app->TabSpecAorg, app->TabSpecAdest1, app->TabSpecAdest2});
+        replace::restoreTable({m_state.TabSpecAorg, m_state.TabSpecAdest1, m_state.TabSpecAdest2});
     if (restored.orgHeading)
         TextFieldOrg->setText(*restored.orgHeading);
     if (restored.dest1Heading)

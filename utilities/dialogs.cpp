@@ -1,6 +1,6 @@
 #include "dialogs.h"
 
-#include "fncts.h"
+#include "idleflag.h"
 #include "sounds.h"
 
 #include <QApplication>
@@ -20,10 +20,10 @@ namespace {
 class DialogDiscipline final
 {
 public:
-    explicit DialogDiscipline(QWidget* window) : m_drapMenu(Fncts::DrapMenu)
+    DialogDiscipline(IdleFlag& idle, QWidget* window) : m_idle(idle), m_drapMenu(idle.isIdle())
     {
         QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
-        Fncts::DrapMenu = false;
+        m_idle.setIdleQuietly(false);
         if (window) {
             window->show();
             window->raise();
@@ -32,13 +32,14 @@ public:
     }
     ~DialogDiscipline()
     {
-        Fncts::DrapMenu = m_drapMenu;
+        m_idle.setIdleQuietly(m_drapMenu);
         while (QGuiApplication::overrideCursor())
             QGuiApplication::restoreOverrideCursor();
     }
     Q_DISABLE_COPY_MOVE(DialogDiscipline)
 
 private:
+    IdleFlag& m_idle;
     bool m_drapMenu;
 };
 
@@ -78,7 +79,7 @@ qint16 QtDialogs::MyDialogBox(const MessageBoxRequest& request)
 {
     QMessageBox box;
     box.setWindowModality(Qt::ApplicationModal);
-    DialogDiscipline discipline(windowFor(request.window));
+    DialogDiscipline discipline(m_idle, windowFor(request.window));
     box.setIcon(iconFor(request.icon));
     box.setWindowTitle(QString());
     if (request.actionCaption.isEmpty())
@@ -129,7 +130,7 @@ void QtDialogs::playSound(Sound sound, bool wait)
 MaybeItem QtDialogs::MyDialogLoad(const MaybeItem& initial, const QString& title,
                                   const QString& filter, QWidget* window)
 {
-    DialogDiscipline discipline(windowFor(window));
+    DialogDiscipline discipline(m_idle, windowFor(window));
     QFileDialog dialog(nullptr, title, dialogStartFolder(initial).fsPath(), filter);
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -140,7 +141,7 @@ MaybeItem QtDialogs::MyDialogLoad(const MaybeItem& initial, const QString& title
 
 MaybeItem QtDialogs::MyDialogFolder(const MaybeItem& initial, const QString& title, QWidget* window)
 {
-    DialogDiscipline discipline(windowFor(window));
+    DialogDiscipline discipline(m_idle, windowFor(window));
     QFileDialog dialog(nullptr, title, dialogStartFolder(initial).fsPath());
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setFileMode(QFileDialog::Directory);

@@ -7,6 +7,8 @@ class QWidget;
 
 namespace kv {
 
+class IdleFlag;
+
 // Every modal prompt of the windows: the core's message dialogs, beeps, sounds and internal-error
 // messages, plus the open-file and select-folder dialogs. Windows are given one; tests give them a
 // fake that answers without showing anything.
@@ -25,8 +27,12 @@ public:
 class QtDialogs final : public GuiDialogs
 {
 public:
-    // `defaultWindow` is brought to the front when a request names no window.
-    explicit QtDialogs(QWidget* defaultWindow = nullptr) : m_defaultWindow(defaultWindow) {}
+    // `idle` is held down while a dialog is up; `defaultWindow` is brought to the front when a
+    // request names no window.
+    explicit QtDialogs(IdleFlag& idle, QWidget* defaultWindow = nullptr)
+        : m_idle(idle), m_defaultWindow(defaultWindow)
+    {
+    }
     void setDefaultWindow(QWidget* window) { m_defaultWindow = window; }
 
     qint16 MyDialogBox(const MessageBoxRequest& request) override;
@@ -42,6 +48,7 @@ public:
 private:
     QWidget* windowFor(QObject* requested) const;
 
+    IdleFlag& m_idle;
     QWidget* m_defaultWindow;
 };
 

@@ -2,11 +2,9 @@
 
 #include "core/folderitem.h"
 
-// Program-wide flags shared by every window.
+// Program-wide values shared by every window. The busy/idle flag is an IdleFlag, handed down.
 namespace kv::Fncts {
 
-// True while the program is idle: the menus and main controls take input.
-inline bool DrapMenu = false;
 // True once the main window has finished opening; the preferences are saved at close only then.
 inline bool AinitProg = false;
 // The preferences folder, once established; nil when there is none.

@@ -47,19 +47,25 @@ TEST(PrefsFormat, whatIsWrittenReadsBack)
 {
     const Settings s = sample();
     const Read r = read(write(s, u"\n"_s).split(u'\n'));
-    EXPECT_EQ(QRect(r.left, r.top, r.width, r.height), s.window);
-    EXPECT_EQ(r.sourceModel, 1);
-    EXPECT_EQ(r.sourceFilePath, s.sourceFilePath);
-    EXPECT_EQ(r.sourceUrl, s.sourceUrl);
-    EXPECT_EQ(r.archiveOldFile, true);
-    EXPECT_EQ(r.archiveFolderPath, s.archiveFolderPath);
-    EXPECT_EQ(r.sceneryPackPath, s.sceneryPackPath);
-    EXPECT_EQ(r.wspecAheight, 420);
-    EXPECT_EQ(r.pathSpecA, s.pathSpecA);
-    EXPECT_EQ(r.tabSpecAorg, s.tabSpecAorg);
-    EXPECT_EQ(r.tabSpecAdest1, s.tabSpecAdest1);
-    EXPECT_EQ(r.tabSpecAdest2, s.tabSpecAdest2);
+    EXPECT_EQ(r.settings, s);
     EXPECT_EQ(r.sourceModelOutOfRange, 0);
+    // Every key of the file reads back into its own setting, whatever the base held.
+    Settings other;
+    other.window = QRect(1, 2, 3, 4);
+    other.sourceModel = 0;
+    other.archiveOldFile = false;
+    other.sourceUrl = u"elsewhere"_s;
+    EXPECT_EQ(read(write(s, u"\n"_s).split(u'\n'), other).settings, s);
+}
+
+TEST(PrefsFormat, eachKeyIsWrittenOnceInItsOrder)
+{
+    const QStringList lines = write(sample(), u"\n"_s).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), keyTexts().size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        EXPECT_TRUE(lines.at(i).startsWith(keyTexts().at(i) + Separator)) << lines.at(i).toStdString();
+    QStringList unique = keyTexts();
+    EXPECT_EQ(unique.removeDuplicates(), 0);
 }
 
 TEST(PrefsFormat, pathsLoseTheirLineEndingsButPathSpecADoesNot)
@@ -75,31 +81,38 @@ TEST(PrefsFormat, pathsLoseTheirLineEndingsButPathSpecADoesNot)
 
 TEST(PrefsFormat, readsLeniently)
 {
-    const Read r = read({
-        u"fenetre winmain :@: 10,40"_s,           // two fields: width and height read as 0
-        u"no separator here"_s,
-        u"Unknown :@: 1"_s,
-        u"archiv old file :@: TRUE"_s,
-        u"SceneryPack_Path :@: a :@: b"_s,       // the value holds the separator again
-        u"SourceUrl :@: first"_s,
-        u"SourceUrl :@: second"_s,               // the last occurrence wins
-        u"WspecAheight :@: 70000"_s,             // 16-bit truncation
-        u"TabSpecAorg :@: "_s,                   // an empty table is one empty cell
-        u"TabSpecAdest1 :@: a\t\tb"_s,
-    });
-    EXPECT_EQ(r.left, 10);
-    EXPECT_EQ(r.top, 40);
-    EXPECT_EQ(r.width, 0);
-    EXPECT_EQ(r.height, 0);
-    EXPECT_EQ(r.archiveOldFile, true);
-    EXPECT_EQ(r.sceneryPackPath, u"a :@: b"_s);
-    EXPECT_EQ(r.sourceUrl, u"second"_s);
-    EXPECT_EQ(r.wspecAheight, qint16(70000 - 65536));
-    EXPECT_EQ(r.tabSpecAorg, QStringList{QString()});
-    EXPECT_EQ(r.tabSpecAdest1, (QStringList{u"a"_s, u""_s, u"b"_s}));
-    EXPECT_FALSE(r.sourceModel);
-    EXPECT_FALSE(r.sourceFilePath);
-    EXPECT_FALSE(r.pathSpecA);
+    Settings base;
+    base.sourceModel = 1;
+    base.sourceFilePath = u"kept.ini"_s;
+    base.pathSpecA = u"kept.txt"_s;
+    const Read r = read(
+        {
+            u"fenetre winmain :@: 10,40"_s,           // two fields: width and height read as 0
+            u"no separator here"_s,
+            u"Unknown :@: 1"_s,
+            u"archiv old file :@: TRUE"_s,
+            u"SceneryPack_Path :@: a :@: b"_s,       // the value holds the separator again
+            u"SourceUrl :@: first"_s,
+            u"SourceUrl :@: second"_s,               // the last occurrence wins
+            u"WspecAheight :@: 70000"_s,             // 16-bit truncation
+            u"TabSpecAorg :@: "_s,                   // an empty table is one empty cell
+            u"TabSpecAdest1 :@: a\t\tb"_s,
+        },
+        base);
+    const Settings& s = r.settings;
+    EXPECT_EQ(s.window, QRect(10, 40, 0, 0));
+    EXPECT_EQ(s.archiveOldFile, true);
+    EXPECT_EQ(s.sceneryPackPath, u"a :@: b"_s);
+    EXPECT_EQ(s.sourceUrl, u"second"_s);
+    EXPECT_EQ(s.wspecAheight, qint16(70000 - 65536));
+    EXPECT_EQ(s.tabSpecAorg, QStringList{QString()});
+    EXPECT_EQ(s.tabSpecAdest1, (QStringList{u"a"_s, u""_s, u"b"_s}));
+    // What the file does not mention keeps the base's value.
+    EXPECT_EQ(s.sourceModel, 1);
+    EXPECT_EQ(s.sourceFilePath, u"kept.ini"_s);
+    EXPECT_EQ(s.pathSpecA, u"kept.txt"_s);
+    EXPECT_EQ(s.tabSpecAdest2, QStringList());
+    EXPECT_EQ(read({}).settings.window, QRect(-1, -1, 0, 0)); // no place stored
 }
 
 TEST(PrefsFormat, sourceModelAndArchiveValues)
@@ -114,14 +127,19 @@ TEST(PrefsFormat, sourceModelAndArchiveValues)
         {u"Source Model :@: 1"_s, 1, 0},  {u"Source Model :@: 0"_s, 0, 0},
         {u"Source Model :@: 7"_s, 0, 1},  {u"Source Model :@: -1"_s, 0, 1},
         {u"Source Model :@: abc"_s, 0, 0}, {u"SOURCE MODEL :@: 1.9"_s, 1, 0},
+        {u"Sourcemodel :@: 0"_s, 1, 0}, // not the key: the base's choice stays
     };
     for (const Case& c : cases) {
-        const Read r = read({c.line});
-        EXPECT_EQ(r.sourceModel, c.model) << c.line.toStdString();
+        Settings base;
+        base.sourceModel = 1;
+        const Read r = read({c.line}, base);
+        EXPECT_EQ(r.settings.sourceModel, c.model) << c.line.toStdString();
         EXPECT_EQ(r.sourceModelOutOfRange, c.outOfRange) << c.line.toStdString();
     }
-    EXPECT_EQ(read({u"Archiv Old File :@: yes"_s}).archiveOldFile, false);
-    EXPECT_EQ(read({u"Archiv Old File :@: true"_s}).archiveOldFile, true);
+    Settings archiving;
+    archiving.archiveOldFile = true;
+    EXPECT_EQ(read({u"Archiv Old File :@: yes"_s}, archiving).settings.archiveOldFile, false);
+    EXPECT_EQ(read({u"Archiv Old File :@: true"_s}).settings.archiveOldFile, true);
 }
 
 TEST(PrefsFormat, lenientIntegers)
@@ -163,7 +181,7 @@ TEST(PrefsFormat, placementFallsBackWhenTheStoredPlaceDoesNotFit)
         {10, 40, 0, 0, QRect(10, 40, 0, 0)},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(placement(c.left, c.top, c.width, c.height, current, screen), c.expected)
+        EXPECT_EQ(placement(QRect(c.left, c.top, c.width, c.height), current, screen), c.expected)
             << c.left << "," << c.top;
 }
 

@@ -1,6 +1,6 @@
 #include "core/localisation.h"
 #include "utilities/dialogs.h"
-#include "utilities/fncts.h"
+#include "utilities/idleflag.h"
 #include "utilities/sounds.h"
 
 #include <QAbstractButton>
@@ -58,7 +58,8 @@ TEST(MyDialogBox, answersWithTheCodeOfThePressedButton)
         qint16 expected;
     };
     const Case cases[] = {{u"Continuer"_s, 1}, {u"Annuler"_s, 2}, {u"Ne pas remplacer"_s, 3}, {u""_s, 0}};
-    QtDialogs dialogs;
+    IdleFlag idle;
+    QtDialogs dialogs(idle);
     for (const Case& c : cases) {
         QStringList captions;
         ModalHandler handler([&](QMessageBox* box) {
@@ -87,7 +88,8 @@ TEST(MyDialogBox, showsItsTextsIconAndOneButtonWhenOnlyTheActionIsGiven)
     const Case cases[] = {{0, QMessageBox::Information}, {1, QMessageBox::Warning},
                           {2, QMessageBox::Question},    {3, QMessageBox::Critical},
                           {7, QMessageBox::NoIcon}};
-    QtDialogs dialogs;
+    IdleFlag idle;
+    QtDialogs dialogs(idle);
     for (const Case& c : cases) {
         QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
         QString text;
@@ -113,28 +115,30 @@ TEST(MyDialogBox, showsItsTextsIconAndOneButtonWhenOnlyTheActionIsGiven)
 
 TEST(MyDialogBox, holdsTheMenusOffAndTheArrowWhileUpAndRestoresThem)
 {
-    QtDialogs dialogs;
+    IdleFlag idle;
+    QtDialogs dialogs(idle);
     for (const bool before : {true, false}) {
-        Fncts::DrapMenu = before;
+        idle.setIdleQuietly(before);
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         bool drapMenuWhileUp = true;
         Qt::CursorShape cursorWhileUp = Qt::WaitCursor;
         ModalHandler handler([&](QMessageBox* box) {
-            drapMenuWhileUp = Fncts::DrapMenu;
+            drapMenuWhileUp = idle.isIdle();
             cursorWhileUp = QGuiApplication::overrideCursor()->shape();
             box->buttons().constFirst()->click();
         });
         dialogs.MyDialogBox({u"m"_s, {}, u"Ok"_s, {}, {}, IconNote});
         EXPECT_FALSE(drapMenuWhileUp);
         EXPECT_EQ(cursorWhileUp, Qt::ArrowCursor);
-        EXPECT_EQ(Fncts::DrapMenu, before);
+        EXPECT_EQ(idle.isIdle(), before);
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     }
 }
 
 TEST(MyDialogBox, anEmptyActionCaptionIsReportedAndTheDialogStillShown)
 {
-    QtDialogs dialogs;
+    IdleFlag idle;
+    QtDialogs dialogs(idle);
     QStringList texts;
     QTimer poll;
     poll.setInterval(20);

@@ -2,6 +2,7 @@
 #include "mainwindow/winmain.h"
 #include "support/fakedesktop.h"
 #include "support/fakedialogs.h"
+#include "support/guiapp.h"
 #include "support/fixtures.h"
 #include "utilities/fncts.h"
 
@@ -27,12 +28,11 @@ class EditTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        window = std::make_unique<WinMain>(dialogs, desktop);
-        window->show();
-        window->Event_Opening();
+        window = &test::openMainWindow(dialogs, desktop);
         dialogs.recorder.events.clear();
         area = window->findChild<QPlainTextEdit*>(u"TextAreaAff"_s);
     }
+    void TearDown() override { test::closeWindows(); }
     void show(const QString& text)
     {
         window->texts.TextDestSpack = text;
@@ -64,7 +64,7 @@ protected:
 
     test::FakeDialogs dialogs;
     test::FakeDesktop desktop;
-    std::unique_ptr<WinMain> window;
+    WinMain* window = nullptr;
     QPlainTextEdit* area = nullptr;
 };
 
@@ -142,10 +142,10 @@ TEST_F(EditTest, searchAnswersWithItsSounds)
 
     search(QString());
     EXPECT_EQ(dialogs.recorder.beeps(), 1);
-    Fncts::DrapMenu = false;
+    test::idle().setIdleQuietly(false);
     window->PushButtCherch_Pressed(); // busy: nothing at all
     EXPECT_EQ(sounds().size(), 3);
-    Fncts::DrapMenu = true;
+    test::idle().setIdleQuietly(true);
 
     press(u"PushButtInitCherch"_s);
     EXPECT_TRUE(window->findChild<QLineEdit*>(u"TextFieldCherch"_s)->text().isEmpty());

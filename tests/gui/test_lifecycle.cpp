@@ -5,6 +5,7 @@
 #include "prefs/prefsfolder.h"
 #include "support/fakedesktop.h"
 #include "support/fakedialogs.h"
+#include "support/guiapp.h"
 #include "support/fixtures.h"
 #include "utilities/controlset.h"
 #include "utilities/fncts.h"
@@ -36,25 +37,18 @@ class LifecycleTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Fncts::DrapMenu = false;
+        test::idle().setIdleQuietly(false);
         Fncts::AinitProg = false;
         Fncts::DossAppData = std::nullopt;
     }
     void TearDown() override
     {
-        for (auto& w : windows) {
-            if (QTimer* quit = w->findChild<QTimer*>(u"TimerQuit"_s))
-                quit->stop();
-        }
+        test::closeWindows();
     }
 
     WinMain* open()
     {
-        windows.push_back(std::make_unique<WinMain>(dialogs, desktop));
-        WinMain* w = windows.back().get();
-        w->show();
-        w->Event_Opening();
-        return w;
+        return &test::openMainWindow(dialogs, desktop);
     }
     QString prefsFile() const
     {
@@ -65,7 +59,6 @@ protected:
 
     test::FakeDialogs dialogs;
     test::FakeDesktop desktop;
-    std::vector<std::unique_ptr<WinMain>> windows;
 };
 
 TEST_F(LifecycleTest, theScreenMustExceedTheMinimumByAtLeastSixty)
@@ -87,7 +80,7 @@ TEST_F(LifecycleTest, theScreenMustExceedTheMinimumByAtLeastSixty)
             EXPECT_EQ(stop.message, u"Error ! Please contact the authors.\n \nThe screen size is too small."_s);
             EXPECT_EQ(stop.actionCaption, u"Quitter"_s);
             EXPECT_EQ(stop.icon, IconStop);
-            EXPECT_TRUE(App::instance()->DrapOkQuit); // closing, through the quit timer
+            EXPECT_TRUE(test::state().DrapOkQuit); // closing, through the quit timer
             EXPECT_TRUE(quitTimer(w)->isActive());
             EXPECT_FALSE(QFileInfo::exists(prefsFile()));
         }
@@ -134,12 +127,12 @@ TEST_F(LifecycleTest, aUserCloseWhileIdleSavesOnceThenQuitsThroughTheTimer)
     qobject_cast<QRadioButton*>(controlMember(w->centralWidget(), u"RdButtSrc"_s, 1))->setChecked(true);
     w->findChild<QCheckBox*>(u"ChBoxArchiv"_s)->setChecked(true);
     w->setGeometry(100, 120, 900, 700);
-    App::instance()->TabSpecAorg = {u"notes.txt"_s, u"colour"_s};
+    test::state().TabSpecAorg = {u"notes.txt"_s, u"colour"_s};
 
     EXPECT_FALSE(w->close());
     EXPECT_TRUE(w->isVisible());
-    EXPECT_TRUE(App::instance()->DrapOkQuit);
-    EXPECT_FALSE(Fncts::DrapMenu);
+    EXPECT_TRUE(test::state().DrapOkQuit);
+    EXPECT_FALSE(test::idle().isIdle());
     EXPECT_TRUE(quitTimer(w)->isActive());
     const QByteArray saved = readFile(prefsFile());
     EXPECT_TRUE(saved.startsWith("Fenetre WinMain :@: 100,120,900,700\n"));
@@ -171,7 +164,7 @@ TEST_F(LifecycleTest, aPreferencesFileThatCannotBeWrittenIsReportedAndKeptWhole)
               QStringList{u"Error ! Please contact the authors.\nPrefsSauver, problem while writing file!"_s});
     EXPECT_EQ(dialogs.recorder.beeps(), 3);
     EXPECT_TRUE(QFileInfo(prefsFile()).isDir());
-    EXPECT_TRUE(App::instance()->DrapOkQuit); // the quit goes on
+    EXPECT_TRUE(test::state().DrapOkQuit); // the quit goes on
 }
 
 TEST_F(LifecycleTest, garbageInThePreferencesFileStartsWithTheDefaults)
@@ -187,7 +180,7 @@ TEST_F(LifecycleTest, garbageInThePreferencesFileStartsWithTheDefaults)
     EXPECT_TRUE(Fncts::AinitProg);
     EXPECT_EQ(w->geometry(), QRect(30, 60, 1860, 1020));
     EXPECT_TRUE(qobject_cast<QRadioButton*>(controlMember(w->centralWidget(), u"RdButtSrc"_s, 0))->isChecked());
-    EXPECT_EQ(App::instance()->WspecAheight, 0);
+    EXPECT_EQ(test::state().WspecAheight, 0);
 }
 
 TEST_F(LifecycleTest, aCloseAfterTheSaveButWithoutQuittingIsReported)
@@ -202,10 +195,10 @@ TEST_F(LifecycleTest, aCloseAfterTheSaveButWithoutQuittingIsReported)
 TEST_F(LifecycleTest, aCloseWhileBusyIsRefusedWithABeep)
 {
     WinMain* w = open();
-    Fncts::DrapMenu = false;
+    test::idle().setIdleQuietly(false);
     EXPECT_FALSE(w->close());
     EXPECT_EQ(dialogs.recorder.beeps(), 1);
-    EXPECT_FALSE(App::instance()->DrapOkQuit);
+    EXPECT_FALSE(test::state().DrapOkQuit);
     EXPECT_FALSE(quitTimer(w)->isActive());
     EXPECT_FALSE(QFileInfo::exists(prefsFile()));
 }
@@ -214,21 +207,20 @@ TEST_F(LifecycleTest, aSystemQuitGoesBackThroughAUserClose)
 {
     WinMain* w = open();
     EXPECT_TRUE(w->Event_CancelClosing(true));
-    EXPECT_FALSE(App::instance()->DrapOkQuit);
+    EXPECT_FALSE(test::state().DrapOkQuit);
     EXPECT_FALSE(QFileInfo::exists(prefsFile()));
     ASSERT_TRUE(quitTimer(w)->isActive());
     quitTimer(w)->stop();
     w->TimerQuit_Action(); // not yet saved: closes as the user would
-    EXPECT_TRUE(App::instance()->DrapOkQuit);
+    EXPECT_TRUE(test::state().DrapOkQuit);
     EXPECT_TRUE(QFileInfo::exists(prefsFile()));
 }
 
 TEST_F(LifecycleTest, aWindowThatNeverFinishedOpeningSavesNothing)
 {
     writeFile(desktop.appData + u'/' + prefsFolderName() + u'/' + prefs::FileName, "previous");
-    windows.push_back(std::make_unique<WinMain>(dialogs, desktop));
-    WinMain* w = windows.back().get();
-    Fncts::DrapMenu = true; // as after a failed start-up
+    WinMain* w = &test::createMainWindow(dialogs, desktop);
+    test::idle().setIdleQuietly(true); // as after a failed start-up
     Fncts::DossAppData = GetFitemAbsPath(desktop.appData + u'/' + prefsFolderName(), false);
     w->close();
     EXPECT_EQ(readFile(prefsFile()), QByteArray("previous"));
@@ -337,7 +329,7 @@ TEST_F(SelectionTest, shiftClickRevealsTheItemOrBeeps)
     EXPECT_EQ(w->texts.TextSrcSpack, u"source"_s);
 
     // The File menu never reveals.
-    App::instance()->menuItem(u"FichSelFichSpack"_s)->trigger();
+    test::app().menuItem(u"FichSelFichSpack"_s)->trigger();
     EXPECT_EQ(dialogs.loads.size(), 1);
     EXPECT_EQ(desktop.revealed.size(), 1);
 }

@@ -3,6 +3,7 @@
 #include "mainwindow/winmain.h"
 #include "support/fakedesktop.h"
 #include "support/fakedialogs.h"
+#include "support/guiapp.h"
 #include "support/fixtures.h"
 #include "support/localhttpserver.h"
 #include "utilities/controlset.h"
@@ -43,12 +44,12 @@ protected:
             ASSERT_TRUE(QDir(dir.path()).mkpath(u"Custom Scenery/"_s + name));
         writeFile(modelPath(), spack({en(u"Alpha"_s), en(u"Beta"_s), en(u"Gone"_s)}).toUtf8());
         writeFile(iniPath(), spack({dis(u"Beta"_s), en(u"Alpha"_s), en(u"Own"_s)}).toUtf8() + '\n');
-        window = std::make_unique<WinMain>(dialogs, desktop);
-        window->show();
-        window->Event_Opening();
+        window = &test::openMainWindow(dialogs, desktop);
         field(u"TextFieldMod1"_s)->setText(modelPath());
         field(u"TextFieldSpack"_s)->setText(iniPath());
     }
+
+    void TearDown() override { test::closeWindows(); }
 
     QString modelPath() const { return dir.filePath(u"model.ini"_s); }
     QString iniPath() const { return dir.filePath(u"Custom Scenery/scenery_packs.ini"_s); }
@@ -64,16 +65,16 @@ protected:
     void run()
     {
         runButton()->click();
-        EXPECT_FALSE(Fncts::DrapMenu);
+        EXPECT_FALSE(test::idle().isIdle());
         EXPECT_EQ(runButton()->text(), u"Arrêter"_s);
-        ASSERT_TRUE(QTest::qWaitFor([] { return Fncts::DrapMenu; }, 15'000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return test::idle().isIdle(); }, 15'000));
         EXPECT_EQ(runButton()->text(), u"Générer"_s);
     }
 
     QTemporaryDir dir;
     test::FakeDialogs dialogs;
     test::FakeDesktop desktop;
-    std::unique_ptr<WinMain> window;
+    WinMain* window = nullptr;
 };
 
 TEST_F(RunWindowTest, aRunWithALocalModelShowsTheResultInTheSelectedView)
@@ -150,7 +151,7 @@ TEST_F(RunWindowTest, stopDuringTheFetchReturnsToIdleAtOnce)
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 1; }, 5'000));
     const QString userText = window->texts.TextSrcSpack;
     runButton()->click();
-    EXPECT_TRUE(Fncts::DrapMenu);
+    EXPECT_TRUE(test::idle().isIdle());
     EXPECT_EQ(runButton()->text(), u"Générer"_s);
     EXPECT_TRUE(window->texts.TextModel.isEmpty());
     EXPECT_TRUE(window->texts.TextDestSpack.isEmpty());
@@ -165,7 +166,7 @@ TEST_F(RunWindowTest, stopBeforeTheTimerFiresCancelsTheRun)
 {
     runButton()->click();
     runButton()->click();
-    EXPECT_TRUE(Fncts::DrapMenu);
+    EXPECT_TRUE(test::idle().isIdle());
     QTest::qWait(100);
     EXPECT_TRUE(window->texts.TextModel.isEmpty());
     EXPECT_TRUE(window->texts.TextDestSpack.isEmpty());

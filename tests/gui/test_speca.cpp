@@ -5,6 +5,7 @@
 #include "replacetool/winspeca.h"
 #include "support/fakedesktop.h"
 #include "support/fakedialogs.h"
+#include "support/guiapp.h"
 #include "support/fixtures.h"
 #include "utilities/fncts.h"
 
@@ -31,24 +32,12 @@ class SpecATest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        App* app = App::instance();
-        app->TabSpecAorg.clear();
-        app->TabSpecAdest1.clear();
-        app->TabSpecAdest2.clear();
-        app->PathSpecA.clear();
-        app->WspecAheight = 0;
-        main = std::make_unique<WinMain>(dialogs, desktop);
-        main->show();
-        main->Event_Opening();
+        // The program state starts afresh with the windows.
+        main = &test::openMainWindow(dialogs, desktop);
         main->setGeometry(100, 120, 900, 600);
         dialogs.recorder.events.clear();
     }
-    void TearDown() override
-    {
-        Fncts::DrapMenu = true;
-        if (tool())
-            tool()->hide();
-    }
+    void TearDown() override { test::closeWindows(); }
 
     WinSpecA* openTool()
     {
@@ -56,7 +45,7 @@ protected:
         return tool();
     }
     QAbstractButton* toggle() const { return main->findChild<QAbstractButton*>(u"SegButtSpecA"_s); }
-    WinSpecA* tool() const { return main->toolWindow(); }
+    WinSpecA* tool() const { return test::app().toolWindow(); }
     template <typename T = QWidget>
     T* control(const QString& name) const
     {
@@ -74,7 +63,7 @@ protected:
 
     test::FakeDialogs dialogs;
     test::FakeDesktop desktop;
-    std::unique_ptr<WinMain> main;
+    WinMain* main = nullptr;
     QTemporaryDir dir;
 };
 
@@ -87,7 +76,7 @@ TEST_F(SpecATest, opensOnTheMainWindowAtItsStoredHeightWhenItFits)
         int height;
     };
     for (const Case c : {Case{0, 120, 400}, Case{500, 120, 500}, Case{500, 600, 400}, Case{63, 120, 400}}) {
-        App::instance()->WspecAheight = c.stored;
+        test::state().WspecAheight = c.stored;
         main->move(100, c.top);
         WinSpecA* w = openTool();
         ASSERT_NE(w, nullptr);
@@ -98,7 +87,7 @@ TEST_F(SpecATest, opensOnTheMainWindowAtItsStoredHeightWhenItFits)
         EXPECT_EQ(w->width(), 670);
         toggle()->click(); // closes it and stores its height
         EXPECT_FALSE(w->isVisible());
-        EXPECT_EQ(App::instance()->WspecAheight, c.height);
+        EXPECT_EQ(test::state().WspecAheight, c.height);
     }
 }
 
@@ -125,7 +114,7 @@ TEST_F(SpecATest, theTableIsStoredOnCloseAndRestoredOnOpening)
     addRow(u"centre"_s, u"centre"_s, u"center"_s);
     w->close();
     EXPECT_FALSE(toggle()->isChecked());
-    App* app = App::instance();
+    ProgramState* app = &test::state();
     EXPECT_EQ(app->TabSpecAorg, (QStringList{u"\u2026"_s, u"colour"_s, u"centre"_s}));
     EXPECT_EQ(app->TabSpecAdest1, (QStringList{u"uk.txt"_s, u"colour"_s, u"centre"_s}));
     EXPECT_EQ(app->TabSpecAdest2, (QStringList{u"us.txt"_s, u"color"_s, u"center"_s}));
@@ -147,7 +136,7 @@ TEST_F(SpecATest, theTableIsStoredOnCloseAndRestoredOnOpening)
 TEST_F(SpecATest, plusAddsUpToAThousandRowsAndMinusRemovesWhatItMay)
 {
     openTool();
-    App::instance()->TabSpecAorg.clear();
+    test::state().TabSpecAorg.clear();
     for (int i = 0; i < 999; ++i)
         list()->addTopLevelItem(new QTreeWidgetItem({QString::number(i), {}, {}}));
     control<QAbstractButton>(u"PushButtAdd"_s)->click();
@@ -192,7 +181,7 @@ TEST_F(SpecATest, processingWritesTheOutputsNextToTheSource)
     w->ActButtSource(GetFitemAbsPath(dir.filePath(u"notes.txt"_s), false));
     EXPECT_EQ(control<QLineEdit>(u"TextFieldOrg"_s)->text(), u"notes.txt"_s);
     EXPECT_EQ(control<QLabel>(u"StTextFichSource"_s)->text(), dir.filePath(u"notes.txt"_s));
-    EXPECT_EQ(App::instance()->PathSpecA, dir.filePath(u"notes.txt"_s));
+    EXPECT_EQ(test::state().PathSpecA, dir.filePath(u"notes.txt"_s));
     control<QLineEdit>(u"TextFieldDest1"_s)->setText(u"uk.txt"_s);
     control<QLineEdit>(u"TextFieldDest2"_s)->setText(u"us.txt"_s);
     addRow(u"colour"_s, u"colour"_s, u"color"_s);
@@ -201,12 +190,12 @@ TEST_F(SpecATest, processingWritesTheOutputsNextToTheSource)
     bool busyDuringReport = false;
     dialogs.onDialog = [&](const MessageBoxRequest& request) {
         if (request.message.startsWith(Localisation::Txt_NbTrouv()))
-            busyDuringReport = !Fncts::DrapMenu && !list()->isEnabled() && !control(u"PushButtTrait"_s)->isEnabled()
+            busyDuringReport = !test::idle().isIdle() && !list()->isEnabled() && !control(u"PushButtTrait"_s)->isEnabled()
                                && control(u"PushButtCopiList"_s)->isEnabled();
     };
     control<QAbstractButton>(u"PushButtTrait"_s)->click();
     EXPECT_TRUE(busyDuringReport);
-    EXPECT_TRUE(Fncts::DrapMenu);
+    EXPECT_TRUE(test::idle().isIdle());
     EXPECT_TRUE(list()->isEnabled());
     ASSERT_FALSE(dialogs.recorder.messages().isEmpty());
     EXPECT_EQ(dialogs.recorder.messages().constFirst(),
@@ -240,11 +229,11 @@ TEST_F(SpecATest, dropsShowTheHighlightAndTakeOnlyOneTextFile)
 
     w->GroupBoxSource_DropObject({GetFitemAbsPath(dir.filePath(u"image.png"_s), false)});
     EXPECT_EQ(dialogs.recorder.messages(), QStringList{Localisation::Txt_DropQueFichTxt()});
-    EXPECT_EQ(App::instance()->PathSpecA, QString());
+    EXPECT_EQ(test::state().PathSpecA, QString());
     w->GroupBoxSource_DropObject({GetFitemAbsPath(dir.filePath(u"notes.txt"_s), false)});
-    EXPECT_EQ(App::instance()->PathSpecA, dir.filePath(u"notes.txt"_s));
+    EXPECT_EQ(test::state().PathSpecA, dir.filePath(u"notes.txt"_s));
 
-    Fncts::DrapMenu = false; // processing under way: refused with a beep only
+    test::idle().setIdleQuietly(false); // processing under way: refused with a beep only
     const int beeps = dialogs.recorder.beeps();
     w->GroupBoxSource_DropObject({GetFitemAbsPath(dir.filePath(u"image.png"_s), false)});
     EXPECT_EQ(dialogs.recorder.beeps(), beeps + 1);

@@ -7,6 +7,7 @@
 #include "replacetool/winspeca.h"
 #include "support/fakedesktop.h"
 #include "support/fakedialogs.h"
+#include "support/guiapp.h"
 #include "support/fixtures.h"
 #include "utilities/fncts.h"
 
@@ -26,14 +27,12 @@ TEST(SpecAQuit, quitterStoresTheToolsStateAndQuitsThroughTheMainWindow)
 {
     test::FakeDialogs dialogs;
     test::FakeDesktop desktop;
-    WinMain main(dialogs, desktop);
-    main.show();
-    main.Event_Opening();
+    WinMain& main = test::openMainWindow(dialogs, desktop);
     ASSERT_TRUE(Fncts::AinitProg);
     test::writeFile(desktop.home.filePath(u"notes.txt"_s), "x");
 
     main.findChild<QAbstractButton*>(u"SegButtSpecA"_s)->click();
-    WinSpecA* tool = main.toolWindow();
+    WinSpecA* tool = test::app().toolWindow();
     ASSERT_NE(tool, nullptr);
     tool->ActButtSource(GetFitemAbsPath(desktop.home.filePath(u"notes.txt"_s), false));
     tool->findChild<QLineEdit*>(u"TextFieldDest1"_s)->setText(u"uk.txt"_s);
@@ -57,7 +56,7 @@ TEST(SpecAQuit, quitterStoresTheToolsStateAndQuitsThroughTheMainWindow)
     EXPECT_TRUE(saved.contains(u"TabSpecAdest1 :@: uk.txt\tcolour\n"_s));
     EXPECT_TRUE(saved.contains(u"TabSpecAdest2 :@: \tcolor\n"_s));
     EXPECT_FALSE(tool->isVisible());
-    EXPECT_TRUE(App::instance()->DrapOkQuit);
+    EXPECT_TRUE(test::state().DrapOkQuit);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "mainwindow/winmain.h"
 #include "support/fakedesktop.h"
 #include "support/fakedialogs.h"
+#include "support/guiapp.h"
 #include "support/fixtures.h"
 #include "utilities/controlset.h"
 #include "utilities/fncts.h"
@@ -35,17 +36,17 @@ class WinMainTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Fncts::DrapMenu = false;
+        test::idle().setIdleQuietly(false);
         Fncts::AinitProg = false;
-        window = std::make_unique<WinMain>(dialogs, desktop);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        window->Event_Opening();
+        window = &test::openMainWindow(dialogs, desktop);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         // The first opening fills the screen; the layout is checked at the design size.
         window->resize(window->size() - content()->size() + WinMain::DesignSize);
         ASSERT_TRUE(QTest::qWaitFor([&] { return content()->size() == WinMain::DesignSize; }, 2000));
     }
 
+
+    void TearDown() override { test::closeWindows(); }
 
     template <typename T = QWidget>
     T* control(const QString& name) const
@@ -67,7 +68,7 @@ protected:
 
     test::FakeDialogs dialogs;
     test::FakeDesktop desktop;
-    std::unique_ptr<WinMain> window;
+    WinMain* window = nullptr;
 };
 
 TEST_F(WinMainTest, controlsSitAtTheirDesignPlaces)
@@ -151,7 +152,7 @@ TEST_F(WinMainTest, everyFieldIsNamedByTheCaptionOfItsRow)
 
 TEST_F(WinMainTest, theEnablingRuleSwitchesControlsTheRunCaptionAndTheFileItems)
 {
-    App* app = App::instance();
+    App* app = &test::app();
     const QStringList switched = {u"TextFieldMod1"_s, u"BtnSelFichModel"_s, u"TextFieldMod2"_s,
                                   u"BtnOuvUrlModel"_s, u"ChBoxArchiv"_s, u"TextFieldArchiv"_s,
                                   u"BtnSelArchivDoss"_s, u"LbSpack"_s, u"TextFieldSpack"_s,
@@ -162,8 +163,7 @@ TEST_F(WinMainTest, theEnablingRuleSwitchesControlsTheRunCaptionAndTheFileItems)
     const QStringList fileItems = {u"FichSelFichModel"_s, u"FichSelArchivDoss"_s,
                                    u"FichSelFichSpack"_s, u"FichSaveFile"_s};
     for (const bool idle : {false, true}) {
-        Fncts::DrapMenu = idle;
-        app->EnableMenuBoutons();
+        test::idle().setIdle(idle);
         for (const QString& name : switched)
             EXPECT_EQ(control(name)->isEnabled(), idle) << name.toStdString();
         EXPECT_EQ(controlMember(content(), u"RdButtSrc"_s, 0)->isEnabled(), idle);
@@ -180,7 +180,7 @@ TEST_F(WinMainTest, theEnablingRuleSwitchesControlsTheRunCaptionAndTheFileItems)
 
 TEST_F(WinMainTest, theMenusHoldTheirItemsWithShortcuts)
 {
-    App* app = App::instance();
+    App* app = &test::app();
     struct Case
     {
         QString name;
@@ -289,7 +289,7 @@ TEST_F(WinMainTest, eachWindowCarriesTheHiddenLabelPair)
     for (QWidget* holder : {content(), static_cast<QWidget*>(nullptr)}) {
         std::unique_ptr<WinAide> aide;
         if (!holder) {
-            aide = std::make_unique<WinAide>(dialogs);
+            aide = std::make_unique<WinAide>(dialogs, test::idle());
             holder = aide.get();
         }
         EXPECT_EQ(controlCount(holder, u"LabBlockUI"_s), 2);
@@ -304,14 +304,14 @@ TEST_F(WinMainTest, eachWindowCarriesTheHiddenLabelPair)
             EXPECT_EQ(label->geometry(), QRect(0, 0, 16, 16));
         }
         if (aide)
-            Fncts::DrapMenu = true; // the help window took the flag down when it opened
+            test::idle().setIdleQuietly(true); // the help window took the flag down when it opened
     }
     EXPECT_TRUE(dialogs.recorder.internalErrors().isEmpty());
 }
 
 TEST_F(WinMainTest, theHelpWindowClosesOnlyThroughItsButton)
 {
-    ASSERT_TRUE(Fncts::DrapMenu);
+    ASSERT_TRUE(test::idle().isIdle());
     bool sawDrapMenuDown = false;
     int step = 0;
     QTimer poll;
@@ -321,13 +321,13 @@ TEST_F(WinMainTest, theHelpWindowClosesOnlyThroughItsButton)
         if (!aide)
             return;
         if (step == 0) {
-            sawDrapMenuDown = !Fncts::DrapMenu;
+            sawDrapMenuDown = !test::idle().isIdle();
             aide->close();                        // refused with a beep
             QTest::keyClick(aide, Qt::Key_Escape); // refused with a beep
             ++step;
         } else if (step == 1) {
             EXPECT_TRUE(aide->isVisible());
-            EXPECT_FALSE(Fncts::DrapMenu);
+            EXPECT_FALSE(test::idle().isIdle());
             aide->findChild<QAbstractButton*>(u"BoutonOk"_s)->click();
             ++step;
         }
@@ -337,26 +337,26 @@ TEST_F(WinMainTest, theHelpWindowClosesOnlyThroughItsButton)
     poll.stop();
     EXPECT_EQ(step, 2);
     EXPECT_TRUE(sawDrapMenuDown);
-    EXPECT_TRUE(Fncts::DrapMenu);
+    EXPECT_TRUE(test::idle().isIdle());
     EXPECT_EQ(dialogs.recorder.beeps(), 2);
 }
 
 TEST_F(WinMainTest, theWindowListCountsOpenWindows)
 {
-    App* app = App::instance();
+    App* app = &test::app();
     EXPECT_EQ(app->Fnct_NbFenetrs(), 1);
-    EXPECT_EQ(app->Fnct_FenetrNo(0), window.get());
-    WinAide aide(dialogs);
+    EXPECT_EQ(app->Fnct_FenetrNo(0), window);
+    WinAide aide(dialogs, test::idle());
     aide.show();
     EXPECT_EQ(app->Fnct_NbFenetrs(), 2);
     EXPECT_EQ(app->Fnct_FenetrNo(2), nullptr);
-    Fncts::DrapMenu = true;
+    test::idle().setIdleQuietly(true);
 }
 
 TEST_F(WinMainTest, openingShowsTheVersionAndMakesTheProgramIdle)
 {
     EXPECT_EQ(control<QLabel>(u"StaticTextVersion"_s)->text(), u"v.1.0.8"_s);
-    EXPECT_TRUE(Fncts::DrapMenu);
+    EXPECT_TRUE(test::idle().isIdle());
     EXPECT_TRUE(Fncts::AinitProg);
     EXPECT_EQ(window->MemPopMaff, 2);
     EXPECT_EQ(popup()->currentText(), u"Spack Après"_s);

@@ -1,0 +1,76 @@
+// The main window's preferences: its fields and the program state, to and from the file.
+#include "winmain.h"
+
+#include "core/prefsformat.h"
+#include "prefs/prefsfile.h"
+#include "utilities/desktop.h"
+#include "utilities/dialogs.h"
+#include "utilities/fncts.h"
+#include "utilities/windowcheck.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+namespace kv {
+
+prefs::Settings WinMain::settingsOfWindow() const
+{
+    prefs::Settings s;
+    s.window = geometry();
+    s.sourceModel = RdButtSrc1->isChecked() ? 1 : RdButtSrc0->isChecked() ? 0 : -1;
+    s.sourceFilePath = TextFieldMod1->text();
+    s.sourceUrl = TextFieldMod2->text();
+    s.archiveOldFile = ChBoxArchiv->isChecked();
+    s.archiveFolderPath = TextFieldArchiv->text();
+    s.sceneryPackPath = TextFieldSpack->text();
+    s.wspecAheight = m_state.WspecAheight;
+    s.pathSpecA = m_state.PathSpecA;
+    s.tabSpecAorg = m_state.TabSpecAorg;
+    s.tabSpecAdest1 = m_state.TabSpecAdest1;
+    s.tabSpecAdest2 = m_state.TabSpecAdest2;
+    return s;
+}
+
+void WinMain::applySettings(const prefs::Settings& s)
+{
+    if (s.sourceModel == 1)
+        RdButtSrc1->setChecked(true);
+    else if (s.sourceModel == 0)
+        RdButtSrc0->setChecked(true);
+    TextFieldMod1->setText(s.sourceFilePath);
+    TextFieldMod2->setText(s.sourceUrl);
+    ChBoxArchiv->setChecked(s.archiveOldFile);
+    TextFieldArchiv->setText(s.archiveFolderPath);
+    TextFieldSpack->setText(s.sceneryPackPath);
+    m_state.WspecAheight = s.wspecAheight;
+    m_state.PathSpecA = s.pathSpecA;
+    m_state.TabSpecAorg = s.tabSpecAorg;
+    m_state.TabSpecAdest1 = s.tabSpecAdest1;
+    m_state.TabSpecAdest2 = s.tabSpecAdest2;
+    setGeometry(prefs::placement(s.window, size(), m_desktop.mainScreenSize()));
+}
+
+void WinMain::PrefsCharger()
+{
+    const std::optional<QStringList> lines = PrefsLire(Fncts::DossAppData, m_dialogs);
+    if (!lines)
+        return;
+    CtrlFenetrOuv({this}, m_dialogs);
+
+    // What the file does not set keeps the window's value; its place has no default but the
+    // fallback place.
+    prefs::Settings current = settingsOfWindow();
+    current.window = prefs::Settings().window;
+    const prefs::Read read = prefs::read(*lines, current);
+    for (int i = 0; i < read.sourceModelOutOfRange; ++i)
+        BeepNbT(m_dialogs, 3);
+    applySettings(read.settings);
+}
+
+void WinMain::PrefsSauver()
+{
+    PrefsEcrire(Fncts::DossAppData, settingsOfWindow(), m_dialogs);
+}
+
+} // namespace kv

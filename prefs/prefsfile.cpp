@@ -1,0 +1,52 @@
+#include "prefsfile.h"
+
+#include "core/prefsformat.h"
+#include "core/scenerytext.h"
+#include "core/userio.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+namespace {
+
+void report(UserIO& io, const QString& line)
+{
+    BeepNbT(io, 3);
+    io.internalError(InternalErrorHead + PlatformEol + line);
+}
+
+} // namespace
+
+std::optional<QStringList> PrefsLire(const MaybeItem& folder, UserIO& io)
+{
+    if (!folder)
+        return QStringList();
+    const FolderItem file = folder->child(prefs::FileName, false);
+    if (!file.exists())
+        return QStringList();
+    QFile stream(file.fsPath());
+    if (!stream.open(QIODevice::ReadOnly)) {
+        report(io, u"PrefsCharger, problem while reading file!"_s);
+        return std::nullopt;
+    }
+    QString text = decodeUtf8Text(stream.readAll());
+    text.replace(u"\r\n"_s, u"\n"_s);
+    return text.split(u'\n');
+}
+
+void PrefsEcrire(const MaybeItem& folder, const prefs::Settings& settings, UserIO& io)
+{
+    if (!PasNil_Existe_Alias(folder, true))
+        return;
+    QSaveFile out(folder->child(prefs::FileName, false).fsPath());
+    const QByteArray bytes = prefs::write(settings, PlatformEol).toUtf8();
+    const bool written = out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+                         && out.write(bytes) == bytes.size() && out.commit();
+    if (!written)
+        report(io, u"PrefsSauver, problem while writing file!"_s);
+}
+
+} // namespace kv
