@@ -1,6 +1,8 @@
 #include "app/app.h"
 #include "core/localisation.h"
+#include "core/prefsformat.h"
 #include "mainwindow/winmain.h"
+#include "prefs/prefsfolder.h"
 #include "replacetool/widgets.h"
 #include "replacetool/winspeca.h"
 #include "support/fakedesktop.h"
@@ -16,6 +18,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -103,6 +106,69 @@ TEST_F(SpecATest, resizingMovesOnlyTheListAndTheBottomButtons)
         EXPECT_EQ(control(name)->geometry().topLeft(), QPoint(x, 460)) << name.toStdString();
     EXPECT_EQ(control(u"TextFieldDest1"_s)->geometry(), QRect(290, 134, 140, 22));
     EXPECT_EQ(w->width(), 670);
+}
+
+TEST_F(SpecATest, theEnablingRuleSwitchesTheToolsOwnControlsOnlyWhileItIsOpen)
+{
+    const QStringList switched = {u"PushButtSource"_s, u"TextFieldOrg"_s, u"TextFieldDest1"_s,
+                                  u"TextFieldDest2"_s, u"ListboxRR"_s,    u"PushButtAdd"_s,
+                                  u"PushButtSupp"_s,   u"PushButtQuit"_s, u"PushButtTrait"_s};
+    // Not in the rule: they stay as they are whatever the program does.
+    const QStringList untouched = {u"GroupBoxSource"_s, u"StTextFichSource"_s, u"LabelOrg"_s,
+                                   u"PushButtCopiList"_s, u"CanvFocus"_s};
+    openTool();
+    for (const bool idle : {false, true}) {
+        test::idle().setIdle(idle);
+        for (const QString& name : switched)
+            EXPECT_EQ(control(name)->isEnabled(), idle) << name.toStdString();
+        for (const QString& name : untouched)
+            EXPECT_TRUE(control(name)->isEnabled()) << name.toStdString();
+    }
+    tool()->close();
+    ASSERT_FALSE(tool()->isVisible());
+    test::idle().setIdle(false);
+    for (const QString& name : switched)
+        EXPECT_TRUE(control(name)->isEnabled()) << name.toStdString() << " switched while closed";
+    test::idle().setIdle(true);
+}
+
+TEST_F(SpecATest, theToggleAndTheToolWindowStayInStep)
+{
+    WinSpecA* w = openTool();
+    ASSERT_TRUE(w->isVisible());
+
+    // Switched off during a processing run: the tool refuses with a beep and the toggle stays on.
+    test::idle().setIdleQuietly(false);
+    toggle()->click();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(toggle()->isChecked());
+    EXPECT_EQ(dialogs.recorder.beeps(), 1);
+    test::idle().setIdle(true);
+
+    // The close box switches the toggle off; the toggle opens it again.
+    w->close();
+    EXPECT_FALSE(toggle()->isChecked());
+    EXPECT_EQ(openTool(), w); // one window, reused
+    EXPECT_TRUE(toggle()->isChecked());
+
+    // The application quits before the main window has saved: the tool hands over to its timer.
+    auto* quitTimer = main->findChild<QTimer*>(u"TimerQuit"_s);
+    EXPECT_TRUE(w->Event_CancelClosing(true));
+    EXPECT_TRUE(quitTimer->isActive());
+    quitTimer->stop();
+
+    // Closing the main window closes the tool first, so its state is in the saved preferences.
+    w->resize(w->width(), w->height() + 40);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->centralWidget()->height() == 440; }, 2000));
+    EXPECT_FALSE(main->close());
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(toggle()->isChecked());
+    EXPECT_EQ(test::state().WspecAheight, 440);
+    EXPECT_TRUE(test::state().DrapOkQuit);
+    EXPECT_TRUE(QString::fromUtf8(test::readFile(desktop.appData + u'/' + prefsFolderName() + u'/'
+                                                 + prefs::FileName))
+                    .contains(u"WspecAheight :@: 440\n"_s));
+    quitTimer->stop();
 }
 
 TEST_F(SpecATest, theTableIsStoredOnCloseAndRestoredOnOpening)

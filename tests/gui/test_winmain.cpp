@@ -174,6 +174,8 @@ TEST_F(WinMainTest, theEnablingRuleSwitchesControlsTheRunCaptionAndTheFileItems)
         for (const QString& item : fileItems)
             EXPECT_EQ(app->menuItem(item)->isEnabled(), idle) << item.toStdString();
         EXPECT_TRUE(app->menuItem(u"FileQuit"_s)->isEnabled());
+        // The hidden label pair is not in the rule.
+        EXPECT_TRUE(controlMember(content(), u"LabBlockUI"_s, 0)->isEnabled());
         EXPECT_TRUE(app->menuItem(u"EditCopy"_s)->isEnabled());
     }
 }
