@@ -21,7 +21,10 @@ namespace kv {
 namespace {
 
 const QStringList FileItemsFollowingDrapMenu = {
-    u"FichSelFichModel"_s, u"FichSelArchivDoss"_s, u"FichSelFichSpack"_s, u"FichSaveFile"_s,
+    u"FichSelFichModel"_s,
+    u"FichSelArchivDoss"_s,
+    u"FichSelFichSpack"_s,
+    u"FichSaveFile"_s,
 };
 
 // The platform's standard editing commands, on whichever text control has the focus.
@@ -158,7 +161,8 @@ QAction* App::menuItem(const QString& name)
     return MenuBar1()->findChild<QAction*>(name);
 }
 
-QAction* App::addItem(QMenu* menu, const QString& name, const QString& text, const QString& shortcut)
+QAction* App::addItem(QMenu* menu, const QString& name, const QString& text,
+                      const QString& shortcut)
 {
     QAction* item = menu->addAction(text);
     item->setObjectName(name);

@@ -66,7 +66,8 @@ protected:
 
 private:
     void buildMenuBar();
-    QAction* addItem(QMenu* menu, const QString& name, const QString& text, const QString& shortcut);
+    QAction* addItem(QMenu* menu, const QString& name, const QString& text,
+                     const QString& shortcut);
     WindowContext context();
     void showHelp();
     void setToolWindowOpen(bool open);

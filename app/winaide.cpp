@@ -3,8 +3,8 @@
 #include "core/localisation.h"
 #include "core/userio.h"
 #include "utilities/anchoring.h"
-#include "utilities/idleflag.h"
 #include "utilities/hiddenlabels.h"
+#include "utilities/idleflag.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -16,7 +16,8 @@ using namespace Qt::StringLiterals;
 namespace kv {
 
 WinAide::WinAide(UserIO& io, IdleFlag& idle, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_io(io), m_idle(idle)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_io(io),
+      m_idle(idle)
 {
     setObjectName(u"WinAide"_s);
     setWindowTitle(Localisation::WinAide_Title());

@@ -42,7 +42,10 @@ public:
     void beep() override {}
     void internalError(const QString&) override {}
     void playSound(Sound, bool) override {}
-    MaybeItem MyDialogLoad(const MaybeItem&, const QString&, const QString&, QWidget*) override { return {}; }
+    MaybeItem MyDialogLoad(const MaybeItem&, const QString&, const QString&, QWidget*) override
+    {
+        return {};
+    }
     MaybeItem MyDialogFolder(const MaybeItem&, const QString&, QWidget*) override { return {}; }
 };
 
@@ -65,7 +68,8 @@ std::map<std::string, SceneryTexts>& lastResults()
 }
 
 template <typename Reorder>
-void runReorder(benchmark::State& state, const std::string& name, const bench::Pair& pair, Reorder reorder)
+void runReorder(benchmark::State& state, const std::string& name, const bench::Pair& pair,
+                Reorder reorder)
 {
     QuietIO io;
     SceneryTexts texts;
@@ -81,16 +85,19 @@ void runReorder(benchmark::State& state, const std::string& name, const bench::P
 
 void BM_reference_10k(benchmark::State& state)
 {
-    runReorder(state, "reference_10k", pair10k(),
-               [](SceneryTexts& t, const MaybeItem& f, UserIO& io) { reference::CreerSpack(t, f, io); });
+    runReorder(
+        state, "reference_10k", pair10k(),
+        [](SceneryTexts& t, const MaybeItem& f, UserIO& io) { reference::CreerSpack(t, f, io); });
 }
 void BM_fast_10k(benchmark::State& state)
 {
-    runReorder(state, "fast_10k", pair10k(), [](SceneryTexts& t, const MaybeItem& f, UserIO& io) { CreerSpack(t, f, io); });
+    runReorder(state, "fast_10k", pair10k(),
+               [](SceneryTexts& t, const MaybeItem& f, UserIO& io) { CreerSpack(t, f, io); });
 }
 void BM_fast_100k(benchmark::State& state)
 {
-    runReorder(state, "fast_100k", pair100k(), [](SceneryTexts& t, const MaybeItem& f, UserIO& io) { CreerSpack(t, f, io); });
+    runReorder(state, "fast_100k", pair100k(),
+               [](SceneryTexts& t, const MaybeItem& f, UserIO& io) { CreerSpack(t, f, io); });
 }
 
 // The least any reordering must do: split both texts into lines, fold and hash each line once.
@@ -190,8 +197,9 @@ qint64 writePair(const QString& dir)
     const bench::Pair& pair = pair100k();
     QDir(dir).mkpath(u"Custom Scenery"_s);
     qint64 inputBytes = 0;
-    for (const auto& [path, text] : {std::pair{dir + u"/model.ini"_s, &pair.model},
-                                     std::pair{dir + u"/Custom Scenery/scenery_packs.ini"_s, &pair.user}}) {
+    for (const auto& [path, text] :
+         {std::pair{dir + u"/model.ini"_s, &pair.model},
+          std::pair{dir + u"/Custom Scenery/scenery_packs.ini"_s, &pair.user}}) {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             return -1;
@@ -243,9 +251,11 @@ int main(int argc, char** argv)
 
     const auto time = [&](const char* name) { return collector.seconds[name]; };
     std::printf("\n");
-    std::printf("reorder_speedup_vs_reference_10k: %.1f\n", time("BM_reference_10k") / time("BM_fast_10k"));
+    std::printf("reorder_speedup_vs_reference_10k: %.1f\n",
+                time("BM_reference_10k") / time("BM_fast_10k"));
     std::printf("reorder_over_floor_100k: %.2f\n", time("BM_fast_100k") / time("BM_floor_100k"));
-    std::printf("display_over_plaintext_20k: %.2f\n", time("BM_AffArea_20k") / time("BM_setPlainText_20k"));
+    std::printf("display_over_plaintext_20k: %.2f\n",
+                time("BM_AffArea_20k") / time("BM_setPlainText_20k"));
     std::printf("cli_peak_rss_over_input_100k: %.2f\n", cliPeakRssOverInput());
     const auto& results = lastResults();
     const auto reference = results.find("reference_10k");

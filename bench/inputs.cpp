@@ -37,7 +37,9 @@ Pair makePair(int entries, unsigned seed)
 
     QStringList model;
     for (int i = 0, c = 0, o = 0; i < entries; ++i) {
-        const QString& path = (i % 10 == 9 && o < modelOnly.size()) ? modelOnly.at(o++) : common.at(c++ % common.size());
+        const QString& path = (i % 10 == 9 && o < modelOnly.size())
+                                  ? modelOnly.at(o++)
+                                  : common.at(c++ % common.size());
         model << u"SCENERY_PACK "_s + path;
     }
     QStringList user;

@@ -146,8 +146,8 @@ int runReorder(const ReorderOptions& options, QIODevice& out, QTextStream& err)
     if (options.json) {
         QJsonArray messages;
         for (const CliIO::Shown& shown : io.shown())
-            messages.append(QJsonObject{{u"message"_s, shown.message},
-                                        {u"explanation"_s, shown.explanation}});
+            messages.append(
+                QJsonObject{{u"message"_s, shown.message}, {u"explanation"_s, shown.explanation}});
         const QJsonObject result{
             {u"model"_s, texts.TextModel},
             {u"before"_s, texts.TextSrcSpack},

@@ -12,7 +12,7 @@ namespace kv::cli {
 enum ExitStatus : int {
     ExitClean = 0,       // a result, no dialog
     ExitWithDialogs = 1, // a result, with dialogs
-    ExitFailed = 2,      // an error text stands in place of the model, the user's text or the result
+    ExitFailed = 2, // an error text stands in place of the model, the user's text or the result
     ExitUsage = 64,
 };
 

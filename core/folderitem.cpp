@@ -139,8 +139,8 @@ FolderItem FolderItem::child(const QString& childName, bool resolve) const
 FolderItem FolderItem::fromTarget(const QString& targetFsPath) const
 {
     const QString& root = m_drive.root;
-    const bool underRoot = root == u"/" || targetFsPath == root
-                           || targetFsPath.startsWith(joinFs(root, QString()));
+    const bool underRoot =
+        root == u"/" || targetFsPath == root || targetFsPath.startsWith(joinFs(root, QString()));
     if (underRoot)
         return FolderItem(m_drive, m_style, targetFsPath);
     // The shortcut leads to another drive: place the target on the drive that holds it.
@@ -320,7 +320,8 @@ FolderItem dialogStartFolder(const MaybeItem& initial, const std::optional<QStri
     const QString documentsPath =
         documents.value_or(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     if (!documentsPath.isEmpty()) {
-        const MaybeItem folder = GetFitemAbsPath(QDir::toNativeSeparators(documentsPath), false, context);
+        const MaybeItem folder =
+            GetFitemAbsPath(QDir::toNativeSeparators(documentsPath), false, context);
         if (folder && folder->isFolder())
             return *folder;
     }

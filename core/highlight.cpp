@@ -3,7 +3,8 @@
 namespace kv {
 namespace {
 
-void addPrefixRuns(const QString& text, const QString& prefix, RunColour colour, QList<ColourRun>& runs)
+void addPrefixRuns(const QString& text, const QString& prefix, RunColour colour,
+                   QList<ColourRun>& runs)
 {
     for (qsizetype p = text.indexOf(prefix, 0, Qt::CaseInsensitive); p >= 0;
          p = text.indexOf(prefix, p + prefix.size(), Qt::CaseInsensitive))

@@ -197,7 +197,8 @@ LineIndex::Entry LineIndex::find(const LineKey& key) const
     return entryOf(slotFor(key), key.prefix);
 }
 
-std::pair<LineIndex::Entry, LineIndex::Entry> LineIndex::findWithCounterpart(const LineKey& key) const
+std::pair<LineIndex::Entry, LineIndex::Entry>
+LineIndex::findWithCounterpart(const LineKey& key) const
 {
     const Slot* slot = slotFor(key);
     return {entryOf(slot, key.prefix), entryOf(slot, key.counterpart().prefix)};

@@ -56,8 +56,11 @@ QStringList keys()
     return result;
 }
 
-#define KV_TEXT(key, storedDefault) \
-    QString key(QStringView language) { return lookup(u"Localisation." #key, language); }
+#define KV_TEXT(key, storedDefault)                                                                \
+    QString key(QStringView language)                                                              \
+    {                                                                                              \
+        return lookup(u"Localisation." #key, language);                                            \
+    }
 #include "localisedtexts.inc"
 #undef KV_TEXT
 

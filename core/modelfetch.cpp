@@ -17,8 +17,10 @@ namespace {
 bool isHttpStatusError(QNetworkReply::NetworkError code)
 {
     return code == QNetworkReply::NoError
-           || (code >= QNetworkReply::ContentAccessDenied && code <= QNetworkReply::UnknownContentError)
-           || (code >= QNetworkReply::InternalServerError && code <= QNetworkReply::UnknownServerError);
+           || (code >= QNetworkReply::ContentAccessDenied
+               && code <= QNetworkReply::UnknownContentError)
+           || (code >= QNetworkReply::InternalServerError
+               && code <= QNetworkReply::UnknownServerError);
 }
 
 } // namespace

@@ -40,8 +40,9 @@ void repairNonEmptyList(OffsetList& list, const QString& listName, UserIO& io)
     if (list.isEmpty())
         return;
     BeepNbT(io, 3);
-    io.internalError(InternalErrorHead + PlatformEol + u"RunSpack, It should be -1 :"_s + PlatformEol
-                     + listName + u".LastIndex = "_s + QString::number(list.size() - 1));
+    io.internalError(InternalErrorHead + PlatformEol + u"RunSpack, It should be -1 :"_s
+                     + PlatformEol + listName + u".LastIndex = "_s
+                     + QString::number(list.size() - 1));
     list.clear();
 }
 
@@ -142,7 +143,8 @@ Built build(SceneryTexts& texts, UserIO& io)
                 chosen = cp;
                 c = other.first;
             } else if (other.first >= 0) {
-                warn = warnOnce(io, Localisation::Txt_ProbLignEquiv(), line.toString() + PlatformEol + cp.text());
+                warn = warnOnce(io, Localisation::Txt_ProbLignEquiv(),
+                                line.toString() + PlatformEol + cp.text());
             }
         }
         if (warn != 0)

@@ -32,7 +32,9 @@ Restored restoreTable(const Table& table)
 
 QString clipboardText(const Row& headings, const QList<Row>& rows, const QString& eol)
 {
-    const auto line = [](const Row& row) { return row.org + u'\t' + row.dest1 + u'\t' + row.dest2; };
+    const auto line = [](const Row& row) {
+        return row.org + u'\t' + row.dest1 + u'\t' + row.dest2;
+    };
     QString text = line(headings) + eol + eol;
     for (const Row& row : rows)
         text += line(row) + eol;
@@ -96,9 +98,9 @@ bool replaceFileAtomically(const FolderItem& folder, const QString& name, const 
     const QFileInfo old(target);
     temp.setPermissions(old.exists() && !old.isSymLink()
                             ? old.permissions()
-                            : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-                                  | QFileDevice::WriteUser | QFileDevice::ReadGroup
-                                  | QFileDevice::ReadOther);
+                            : QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                  | QFileDevice::ReadUser | QFileDevice::WriteUser
+                                  | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     temp.close();
     std::error_code error;
     std::filesystem::rename(std::filesystem::path(temp.fileName().toStdU16String()),
@@ -113,8 +115,8 @@ bool replaceFileAtomically(const FolderItem& folder, const QString& name, const 
 
 namespace kv {
 
-void writeOutputs(const FolderItem& sourceFile, const replace::Table& table, const replace::Run& run,
-                  int outputs, UserIO& io)
+void writeOutputs(const FolderItem& sourceFile, const replace::Table& table,
+                  const replace::Run& run, int outputs, UserIO& io)
 {
     const MaybeItem folder = sourceFile.parent();
     const std::array<QString, 2> names = {table.dest1.value(0), table.dest2.value(0)};
@@ -125,36 +127,56 @@ void writeOutputs(const FolderItem& sourceFile, const replace::Table& table, con
         const QString& text = run.texts.at(k);
         if (text.compare(run.texts[0], Qt::CaseInsensitive) == 0) {
             io.beep();
-            if (io.MyDialogBox({Localisation::Txt_FichPasModif(), {}, Localisation::Btn_Cont(),
-                                Localisation::Btn_Arreter(), {}, IconNote})
+            if (io.MyDialogBox({Localisation::Txt_FichPasModif(),
+                                {},
+                                Localisation::Btn_Cont(),
+                                Localisation::Btn_Arreter(),
+                                {},
+                                IconNote})
                 != DialogAction)
                 continue;
         }
         // A name is a file next to the source, never a path somewhere else.
         if (!folder || !replace::isSafeOutputName(name)) {
             io.beep();
-            io.MyDialogBox({Localisation::Txt_ErreurEcritFich(), {}, Localisation::Btn_Ok(), {}, {},
+            io.MyDialogBox({Localisation::Txt_ErreurEcritFich(),
+                            {},
+                            Localisation::Btn_Ok(),
+                            {},
+                            {},
                             IconCaution});
             continue;
         }
         const FolderItem output = folder->child(name, false);
         if (output.exists()) {
             const QString question = FillPlaceholders(Localisation::Txt_NomExiste(), {name}, io);
-            if (io.MyDialogBox({question, {}, Localisation::Btn_Remplacer(), Localisation::Btn_NePasRempl(),
-                                {}, IconNote})
+            if (io.MyDialogBox({question,
+                                {},
+                                Localisation::Btn_Remplacer(),
+                                Localisation::Btn_NePasRempl(),
+                                {},
+                                IconNote})
                 != DialogAction)
                 continue;
             // Only a file or a link is replaced; a folder of that name stays.
             if (QFileInfo(output.fsPath()).isDir() && !output.isShortcut()) {
                 io.beep();
-                io.MyDialogBox({Localisation::Txt_Rempl_Imposs(), {}, Localisation::Btn_Annuler(), {}, {},
+                io.MyDialogBox({Localisation::Txt_Rempl_Imposs(),
+                                {},
+                                Localisation::Btn_Annuler(),
+                                {},
+                                {},
                                 IconCaution});
                 continue;
             }
         }
         if (!replace::replaceFileAtomically(*folder, name, text.toUtf8())) {
             io.beep();
-            io.MyDialogBox({Localisation::Txt_ErreurEcritFich(), {}, Localisation::Btn_Ok(), {}, {},
+            io.MyDialogBox({Localisation::Txt_ErreurEcritFich(),
+                            {},
+                            Localisation::Btn_Ok(),
+                            {},
+                            {},
                             IconCaution});
             continue;
         }

@@ -74,7 +74,7 @@ class UserIO;
 
 // Writes the outputs of a run next to the source file, with the questions and warnings for each.
 // `outputs` is 2 after the user chose to go on, 0 otherwise.
-void writeOutputs(const FolderItem& sourceFile, const replace::Table& table, const replace::Run& run,
-                  int outputs, UserIO& io);
+void writeOutputs(const FolderItem& sourceFile, const replace::Table& table,
+                  const replace::Run& run, int outputs, UserIO& io);
 
 } // namespace kv

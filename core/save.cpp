@@ -17,8 +17,8 @@ namespace {
 bool askToContinue(UserIO& io, const QString& message)
 {
     io.beep();
-    return io.MyDialogBox({message, {}, Localisation::Btn_Cont(), Localisation::Btn_Annuler(), {},
-                           IconNote})
+    return io.MyDialogBox(
+               {message, {}, Localisation::Btn_Cont(), Localisation::Btn_Annuler(), {}, IconNote})
            == DialogAction;
 }
 
@@ -81,8 +81,8 @@ SaveOutcome ActSaveFile(const SaveRequest& request, UserIO& io, const PathContex
     }
     if (!destination) {
         io.beep();
-        io.MyDialogBox({Localisation::Txt_ImpLocDossSauvFich(), {}, Localisation::Btn_Ok(), {}, {},
-                        IconNote});
+        io.MyDialogBox(
+            {Localisation::Txt_ImpLocDossSauvFich(), {}, Localisation::Btn_Ok(), {}, {}, IconNote});
         return SaveOutcome::NoDestination;
     }
 
@@ -102,7 +102,11 @@ SaveOutcome ActSaveFile(const SaveRequest& request, UserIO& io, const PathContex
     io.beep();
     const QString question = FillPlaceholders(
         Localisation::Txt_SurSauv(), {request.viewCaption, AbsPath_f(*destination, false)}, io);
-    if (io.MyDialogBox({question, {}, Localisation::Btn_SauvFichier(), Localisation::Btn_Annuler(), {},
+    if (io.MyDialogBox({question,
+                        {},
+                        Localisation::Btn_SauvFichier(),
+                        Localisation::Btn_Annuler(),
+                        {},
                         IconNote})
         != DialogAction)
         return SaveOutcome::Cancelled;
@@ -111,7 +115,8 @@ SaveOutcome ActSaveFile(const SaveRequest& request, UserIO& io, const PathContex
     if (mode == Mode::SaveAfterArchive) {
         // QFile::copy never replaces an existing file: a second save within the same second
         // keeps the first archive and asks.
-        const FolderItem target = archiveFolder->child(archiveName(destination->name(), now), false);
+        const FolderItem target =
+            archiveFolder->child(archiveName(destination->name(), now), false);
         archived = QFile::copy(destination->fsPath(), target.fsPath());
         if (!archived && !askToContinue(io, Localisation::Txt_ErreurCopiAncScen()))
             return SaveOutcome::Cancelled;
@@ -119,8 +124,8 @@ SaveOutcome ActSaveFile(const SaveRequest& request, UserIO& io, const PathContex
 
     if (SauvFichier(*destination, request.currentText())) {
         io.beep();
-        io.MyDialogBox({Localisation::Txt_ErreurEcrNouvScen(), {}, Localisation::Btn_Ok(), {}, {},
-                        IconNote});
+        io.MyDialogBox(
+            {Localisation::Txt_ErreurEcrNouvScen(), {}, Localisation::Btn_Ok(), {}, {}, IconNote});
         return SaveOutcome::WriteFailed;
     }
     io.playSound(Sound::Diapo_c, true);

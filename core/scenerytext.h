@@ -71,7 +71,8 @@ bool beginsWithHeader(QStringView text);
 // Every CR LF, lone CR and LF becomes TxtEoF.
 QString normaliseLineEndings(const QString& text);
 
-// The error text that stands for a failed fetch: the marker, the error number, a space, the message.
+// The error text that stands for a failed fetch: the marker, the error number, a space, the
+// message.
 QString fetchErrorText(int errorNumber, const QString& message);
 
 // Applies the run's check to a text just read or fetched: an empty text becomes the "empty" error,

@@ -83,7 +83,8 @@ QList<qint64> shiftOffsets(const QList<qint64>& offsets, const ToggleResult& tog
     return shifted;
 }
 
-SearchResult searchStep(const QString& haystack, const QString& needle, qsizetype start, qsizetype length)
+SearchResult searchStep(const QString& haystack, const QString& needle, qsizetype start,
+                        qsizetype length)
 {
     SearchResult result;
     if (haystack.size() < start + length) {
@@ -104,7 +105,8 @@ SearchResult searchStep(const QString& haystack, const QString& needle, qsizetyp
     if (isSelection)
         hit = find(start + 1);
     result.hit = hit;
-    result.sound = hit == start && needle.size() == length ? SearchSound::SameMatch : SearchSound::NewMatch;
+    result.sound =
+        hit == start && needle.size() == length ? SearchSound::SameMatch : SearchSound::NewMatch;
     return result;
 }
 

@@ -45,6 +45,7 @@ struct SearchResult
 // character of the selection [start, start + length), wrapping to the top. A match that is the
 // selection itself is looked for once more from the next character, so a one-character needle
 // moves on too; SameMatch means it is the only occurrence.
-SearchResult searchStep(const QString& haystack, const QString& needle, qsizetype start, qsizetype length);
+SearchResult searchStep(const QString& haystack, const QString& needle, qsizetype start,
+                        qsizetype length);
 
 } // namespace kv

@@ -30,8 +30,8 @@ enum class Sound { Whit, Glass_t, Agrafeuse_t, Bip, Diapo_c };
 
 // Result codes of a message dialog.
 enum DialogResult : qint16 {
-    DialogClosed = 0,    // closed by other means than a button
-    DialogAction = 1,    // the action (default) button
+    DialogClosed = 0, // closed by other means than a button
+    DialogAction = 1, // the action (default) button
     DialogCancel = 2,
     DialogAlternate = 3,
 };

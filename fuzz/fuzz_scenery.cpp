@@ -1,6 +1,7 @@
 // Bytes → read → header check → reorder (dialogs answered from the input) → checks. Asserts that
 // nothing crashes, that every colour offset is a line start, that a run without dialogs keeps the
-// user's non-blank lines, and, for small inputs, that the fast reordering equals the step-by-step one.
+// user's non-blank lines, and, for small inputs, that the fast reordering equals the step-by-step
+// one.
 #include "core/reorder.h"
 #include "core/scenerytext.h"
 #include "reference/reference_reorder.h"
@@ -54,8 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         answers << input.ConsumeIntegralInRange<qint16>(0, 3);
 
     SceneryTexts texts;
-    texts.TextModel = decodeUtf8Strict(QByteArrayView(modelBytes.data(), qsizetype(modelBytes.size()))).value_or(QString());
-    texts.TextSrcSpack = decodeUtf8Strict(QByteArrayView(userBytes.data(), qsizetype(userBytes.size()))).value_or(QString());
+    texts.TextModel =
+        decodeUtf8Strict(QByteArrayView(modelBytes.data(), qsizetype(modelBytes.size())))
+            .value_or(QString());
+    texts.TextSrcSpack =
+        decodeUtf8Strict(QByteArrayView(userBytes.data(), qsizetype(userBytes.size())))
+            .value_or(QString());
     if (!checkSceneryText(texts.TextModel) || !checkSceneryText(texts.TextSrcSpack))
         return 0;
 

@@ -54,7 +54,8 @@ void WinMain::applyColours(const OffsetList& lineOffsets)
     for (const auto& [o, e] : plan.badOffsets) {
         BeepNbT(m_dialogs, 3);
         m_dialogs.internalError(errorHead() + u"AffArea :"_s + PlatformEol + u"jNbre = "_s
-                                + QString::number(o) + PlatformEol + u"kNbre = "_s + QString::number(e));
+                                + QString::number(o) + PlatformEol + u"kNbre = "_s
+                                + QString::number(e));
     }
 
     // Every colour is a character format of the document, set in one edit block and outside the

@@ -31,7 +31,8 @@ void selectRange(QPlainTextEdit* area, qsizetype start, qsizetype length)
 void WinMain::BtnEnabDis_Pressed()
 {
     const Qt::KeyboardModifiers keys = m_desktop.keyboardModifiers();
-    const ToggleOp op = toggleOperation(keys.testFlag(Qt::ShiftModifier), keys.testFlag(Qt::ControlModifier));
+    const ToggleOp op =
+        toggleOperation(keys.testFlag(Qt::ShiftModifier), keys.testFlag(Qt::ControlModifier));
 
     const QString text = textAreaText();
     QTextCursor cursor = TextAreaAff->textCursor();
@@ -85,7 +86,8 @@ void WinMain::PushButtCherch_Pressed()
 
     const SearchResult found = searchStep(haystack, needle, s, l);
     if (found.selectionPastEnd)
-        m_dialogs.internalError(InternalErrorHead + PlatformEol + u"PushButtCherch :"_s + PlatformEol
+        m_dialogs.internalError(InternalErrorHead + PlatformEol + u"PushButtCherch :"_s
+                                + PlatformEol
                                 + u"MemDepSel + MemLgSel = %1 + %2 = %3"_s.arg(s).arg(l).arg(s + l)
                                 + PlatformEol + u" > Fin_Cars = %1"_s.arg(haystack.size()));
     switch (found.sound) {

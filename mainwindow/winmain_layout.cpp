@@ -27,7 +27,8 @@ namespace kv {
 namespace {
 
 // The model that the URL field offers until the user types another.
-const QString DefaultModelUrl = u"https://kestrolvandium.example.org/models/scenery_packs_Model01.ini"_s;
+const QString DefaultModelUrl =
+    u"https://kestrolvandium.example.org/models/scenery_packs_Model01.ini"_s;
 
 constexpr unsigned L = LockLeft;
 constexpr unsigned T = LockTop;
@@ -74,7 +75,8 @@ QTimer* timer(QObject* owner, const QString& name)
 } // namespace
 
 WinMain::WinMain(const WindowContext& context, QMenuBar* menus)
-    : m_dialogs(context.dialogs), m_desktop(context.desktop), m_idle(context.idle), m_state(context.state)
+    : m_dialogs(context.dialogs), m_desktop(context.desktop), m_idle(context.idle),
+      m_state(context.state)
 {
     setObjectName(u"WinMain"_s);
     setWindowTitle(u"Kestrolvandium"_s);
@@ -154,7 +156,8 @@ void WinMain::buildControls()
     a.place(BtnSelArchivDoss, {630, 78, 110, 20}, T | R);
     TextFieldArchiv = pathField(c, u"TextFieldArchiv"_s, Localisation::ChBoxArchive());
     a.place(TextFieldArchiv, {158, 77, 460, 22}, L | T | R);
-    BtnSave = button(c, u"BtnSave"_s, Localisation::Btn_SauvFichier(), Localisation::Btn_SauvFichier_HT());
+    BtnSave = button(c, u"BtnSave"_s, Localisation::Btn_SauvFichier(),
+                     Localisation::Btn_SauvFichier_HT());
     a.place(BtnSave, {630, 142, 110, 20}, T | R);
     ChBoxArchiv = new QCheckBox(Localisation::ChBoxArchive(), c);
     ChBoxArchiv->setObjectName(u"ChBoxArchiv"_s);
@@ -173,9 +176,11 @@ void WinMain::buildControls()
     BtnAide = button(c, u"BtnAide"_s, u"?"_s);
     BtnAide->setAccessibleName(Localisation::WinAide_Title());
     a.place(BtnAide, {20, 475, 22, 20}, L | B);
-    BtnEnabDis = button(c, u"BtnEnabDis"_s, Localisation::Btn_EnabDis(), Localisation::Btn_EnabDis_HT());
+    BtnEnabDis =
+        button(c, u"BtnEnabDis"_s, Localisation::Btn_EnabDis(), Localisation::Btn_EnabDis_HT());
     a.place(BtnEnabDis, {478, 142, 140, 20}, T | R);
-    BtnAffDoss = button(c, u"BtnAffDoss"_s, Localisation::Btn_AffDoss(), Localisation::Btn_AffDoss_HT());
+    BtnAffDoss =
+        button(c, u"BtnAffDoss"_s, Localisation::Btn_AffDoss(), Localisation::Btn_AffDoss_HT());
     a.place(BtnAffDoss, {346, 142, 120, 20}, T | R);
 
     TextFieldCherch = pathField(c, u"TextFieldCherch"_s, Localisation::Btn_Chercher_HT());
@@ -213,11 +218,11 @@ void WinMain::buildControls()
 
     // Tab order by the design's tab indexes.
     const QList<QWidget*> tabChain = {
-        TextFieldMod1, TextFieldMod2, TextFieldArchiv, TextFieldSpack, TextAreaAff,
-        BtnSelFichModel, RdButtSrc0, RdButtSrc1, BtnOuvUrlModel, BtnSelFichSpack,
-        LbSpack, PopMenuAff, BtnRun, BtnSelArchivDoss, BtnSave, ChBoxArchiv,
-        StaticTextVersion, BtnAide, BtnEnabDis, BtnAffDoss, TextFieldCherch,
-        PushButtCherch, LabBlockUI, PushButtInitCherch,
+        TextFieldMod1,   TextFieldMod2,     TextFieldArchiv, TextFieldSpack,     TextAreaAff,
+        BtnSelFichModel, RdButtSrc0,        RdButtSrc1,      BtnOuvUrlModel,     BtnSelFichSpack,
+        LbSpack,         PopMenuAff,        BtnRun,          BtnSelArchivDoss,   BtnSave,
+        ChBoxArchiv,     StaticTextVersion, BtnAide,         BtnEnabDis,         BtnAffDoss,
+        TextFieldCherch, PushButtCherch,    LabBlockUI,      PushButtInitCherch,
     };
     for (qsizetype i = 1; i < tabChain.size(); ++i)
         setTabOrder(tabChain.at(i - 1), tabChain.at(i));
@@ -228,7 +233,8 @@ void WinMain::buildControls()
 
 void WinMain::connectHandlers()
 {
-    connect(PopMenuAff, &QComboBox::currentIndexChanged, this, &WinMain::PopMenuAff_SelectionChanged);
+    connect(PopMenuAff, &QComboBox::currentIndexChanged, this,
+            &WinMain::PopMenuAff_SelectionChanged);
     connect(BtnAide, &QPushButton::clicked, this, &WinMain::BtnAide_Pressed);
     connect(BtnRun, &QPushButton::clicked, this, &WinMain::BtnRun_Pressed);
     connect(TimerDebRun, &QTimer::timeout, this, &WinMain::TimerDebRun_Action);
@@ -254,7 +260,8 @@ void WinMain::EnableMenuBoutons(bool idle)
 {
     for (QWidget* control : std::initializer_list<QWidget*>{
              RdButtSrc0, TextFieldMod1, BtnSelFichModel, RdButtSrc1, TextFieldMod2, BtnOuvUrlModel,
-             ChBoxArchiv, TextFieldArchiv, BtnSelArchivDoss, LbSpack, TextFieldSpack, BtnSelFichSpack})
+             ChBoxArchiv, TextFieldArchiv, BtnSelArchivDoss, LbSpack, TextFieldSpack,
+             BtnSelFichSpack})
         control->setEnabled(idle);
     // The Run button stays clickable: while busy it stops the run.
     BtnRun->setText(idle ? Localisation::Btn_Generer() : Localisation::Btn_Arreter());

@@ -38,8 +38,12 @@ void WinMain::Event_Opening()
 
     if (!failure.isEmpty()) {
         m_dialogs.beep();
-        m_dialogs.MyDialogBox({InternalErrorHead + PlatformEol + u' ' + PlatformEol + failure, {},
-                               Localisation::Btn_Quit(), {}, {}, IconStop});
+        m_dialogs.MyDialogBox({InternalErrorHead + PlatformEol + u' ' + PlatformEol + failure,
+                               {},
+                               Localisation::Btn_Quit(),
+                               {},
+                               {},
+                               IconStop});
         m_idle.setIdleQuietly(true);
         Fncts::DossAppData = std::nullopt;
         close();
@@ -60,7 +64,8 @@ bool WinMain::Event_CancelClosing(bool appQuitting)
     if (okQuit && appQuitting)
         return false;
     if (okQuit) {
-        m_dialogs.internalError(InternalErrorHead + PlatformEol + u"The application should be quitting!"_s);
+        m_dialogs.internalError(InternalErrorHead + PlatformEol
+                                + u"The application should be quitting!"_s);
         return false;
     }
     if (appQuitting) {

@@ -46,12 +46,18 @@ void WinMain::TimerDebRun_Action()
             return;
         }
         m_dialogs.beep();
-        m_dialogs.MyDialogBox({Localisation::Txt_UrlDoitCommencer(), {}, Localisation::Btn_Ok(), {}, {},
-                               IconNote, this});
+        m_dialogs.MyDialogBox({Localisation::Txt_UrlDoitCommencer(),
+                               {},
+                               Localisation::Btn_Ok(),
+                               {},
+                               {},
+                               IconNote,
+                               this});
         RunSuite();
     } else {
         BeepNbT(m_dialogs, 3);
-        m_dialogs.internalError(InternalErrorHead + PlatformEol + u"DefTxtSrcMod, Which RdButtSrc ?"_s);
+        m_dialogs.internalError(InternalErrorHead + PlatformEol
+                                + u"DefTxtSrcMod, Which RdButtSrc ?"_s);
         RunSuite();
     }
 }

@@ -35,9 +35,10 @@ void WinMain::select(Selection which, bool reveal)
 
     const MaybeItem chosen =
         which == Selection::ArchiveFolder
-            ? m_dialogs.MyDialogFolder(item, u"Select the Folder to save old 'scenery_packs.ini':"_s, nullptr)
-            : m_dialogs.MyDialogLoad(item, Localisation::Txt_ChoisirUnFich(), dialogFilter(TextPlain()),
-                                     nullptr);
+            ? m_dialogs.MyDialogFolder(
+                item, u"Select the Folder to save old 'scenery_packs.ini':"_s, nullptr)
+            : m_dialogs.MyDialogLoad(item, Localisation::Txt_ChoisirUnFich(),
+                                     dialogFilter(TextPlain()), nullptr);
     if (!PasNil_Existe_Alias(chosen, true))
         return;
     field->setText(AbsPath_f(*chosen, false));

@@ -21,13 +21,15 @@ std::optional<QColor> rowBackground(int row, bool dark)
 
 bool isDarkPalette(const QPalette& palette)
 {
-    return palette.color(QPalette::WindowText).lightness() > palette.color(QPalette::Window).lightness();
+    return palette.color(QPalette::WindowText).lightness()
+           > palette.color(QPalette::Window).lightness();
 }
 
 void RowColourDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const
 {
-    if (const std::optional<QColor> colour = rowBackground(index.row(), isDarkPalette(option.palette)))
+    if (const std::optional<QColor> colour =
+            rowBackground(index.row(), isDarkPalette(option.palette)))
         painter->fillRect(option.rect, *colour);
     QStyledItemDelegate::paint(painter, option, index);
 }
@@ -51,7 +53,8 @@ void DropGroupBox::dropEvent(QDropEvent* event)
     QList<MaybeItem> items;
     for (const QUrl& url : event->mimeData()->urls()) {
         if (url.isLocalFile())
-            items << GetFitemAbsPath(QDir::toNativeSeparators(QDir::cleanPath(url.toLocalFile())), false);
+            items << GetFitemAbsPath(QDir::toNativeSeparators(QDir::cleanPath(url.toLocalFile())),
+                                     false);
     }
     event->acceptProposedAction();
     if (onDrop)
@@ -73,7 +76,7 @@ void DragHighlight::paintEvent(QPaintEvent* /*event*/)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 77)); // 70 % transparent
-    painter.drawRoundedRect(rect(), 4, 4);  // corner arcs 8 wide and 8 high
+    painter.drawRoundedRect(rect(), 4, 4); // corner arcs 8 wide and 8 high
 }
 
 FocusSink::FocusSink(QWidget* parent) : QWidget(parent)

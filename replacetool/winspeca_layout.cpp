@@ -61,8 +61,8 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& caption
 } // namespace
 
 WinSpecA::WinSpecA(const WindowContext& context, const QList<QMenu*>& menus, const QWidget* placeOn)
-    : m_dialogs(context.dialogs), m_desktop(context.desktop), m_idle(context.idle), m_state(context.state),
-      m_placeOn(placeOn)
+    : m_dialogs(context.dialogs), m_desktop(context.desktop), m_idle(context.idle),
+      m_state(context.state), m_placeOn(placeOn)
 {
     setObjectName(u"WinSpecA"_s);
     setWindowTitle(Localisation::WinSpecA_Title());
@@ -135,7 +135,8 @@ void WinSpecA::buildControls()
     ListboxRR = new QTreeWidget(c);
     ListboxRR->setObjectName(u"ListboxRR"_s);
     ListboxRR->setColumnCount(3);
-    ListboxRR->setHeaderLabels({Localisation::LabOrg(), Localisation::LabDest1(), Localisation::LabDest2()});
+    ListboxRR->setHeaderLabels(
+        {Localisation::LabOrg(), Localisation::LabDest1(), Localisation::LabDest2()});
     ListboxRR->setHeaderHidden(true);
     ListboxRR->header()->setSectionResizeMode(QHeaderView::Stretch);
     ListboxRR->header()->setMinimumSectionSize(10);
@@ -175,9 +176,9 @@ void WinSpecA::buildControls()
     PushButtCopiList->setFocusPolicy(Qt::NoFocus);
     a.place(PushButtCopiList, {87, 360, 26, 20}, L | B);
 
-    const QList<QWidget*> tabChain = {hidden, PushButtSource, StTextFichSource, TextFieldOrg,
-                                      TextFieldDest1, TextFieldDest2, ListboxRR, PushButtAdd,
-                                      PushButtSupp, PushButtQuit, PushButtTrait, CanvFocus};
+    const QList<QWidget*> tabChain = {
+        hidden,    PushButtSource, StTextFichSource, TextFieldOrg, TextFieldDest1, TextFieldDest2,
+        ListboxRR, PushButtAdd,    PushButtSupp,     PushButtQuit, PushButtTrait,  CanvFocus};
     for (qsizetype i = 1; i < tabChain.size(); ++i)
         setTabOrder(tabChain.at(i - 1), tabChain.at(i));
 
@@ -211,8 +212,9 @@ void WinSpecA::focusSink()
         if (!editor->isVisible())
             continue;
         QMetaObject::invokeMethod(ListboxRR, "commitData", Q_ARG(QWidget*, editor));
-        QMetaObject::invokeMethod(ListboxRR, "closeEditor", Q_ARG(QWidget*, editor),
-                                  Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+        QMetaObject::invokeMethod(
+            ListboxRR, "closeEditor", Q_ARG(QWidget*, editor),
+            Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
     }
     CanvFocus->setFocus();
 }

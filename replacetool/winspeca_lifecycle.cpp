@@ -18,7 +18,8 @@ void WinSpecA::Event_Opening()
         stored >= MinimumHeight && topLeft.y() + stored < m_desktop.mainScreenSize().height()
             ? stored
             : DesignSize.height();
-    setGeometry(QRect(topLeft, QSize(width(), contentHeight + (height() - centralWidget()->height()))));
+    setGeometry(
+        QRect(topLeft, QSize(width(), contentHeight + (height() - centralWidget()->height()))));
     Q_EMIT opened();
     restoreTable();
     FichOrg = GetFitemAbsPath(m_state.PathSpecA, true);

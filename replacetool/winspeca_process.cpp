@@ -41,8 +41,13 @@ void WinSpecA::PushButtTrait_Pressed()
     focusSink();
     if (!FairePath()) {
         m_dialogs.beep();
-        m_dialogs.MyDialogBox({Localisation::Txt_FichOrgNonDef(), {}, Localisation::Btn_Ok(), {}, {},
-                               IconNote, this});
+        m_dialogs.MyDialogBox({Localisation::Txt_FichOrgNonDef(),
+                               {},
+                               Localisation::Btn_Ok(),
+                               {},
+                               {},
+                               IconNote,
+                               this});
         return;
     }
     m_idle.setIdle(false);
@@ -50,9 +55,13 @@ void WinSpecA::PushButtTrait_Pressed()
     FaireTab();
     const replace::Table table = currentTable();
     const replace::Run run = replace::applyTable(source, table, PlatformEol);
-    const qint16 answer = m_dialogs.MyDialogBox({Localisation::Txt_NbTrouv() + run.report, {},
-                                                 Localisation::Btn_Cont(), Localisation::Btn_Arreter(), {},
-                                                 IconNote, this});
+    const qint16 answer = m_dialogs.MyDialogBox({Localisation::Txt_NbTrouv() + run.report,
+                                                 {},
+                                                 Localisation::Btn_Cont(),
+                                                 Localisation::Btn_Arreter(),
+                                                 {},
+                                                 IconNote,
+                                                 this});
     writeOutputs(*FichOrg, table, run, answer == DialogAction ? 2 : 0, m_dialogs);
     m_idle.setIdle(true);
 }
@@ -76,14 +85,20 @@ void WinSpecA::ActButtSource(const MaybeItem& given)
         MaybeItem start;
         if (FichOrg)
             start = FichOrg->isFolder() ? GetItemMoT_f(FichOrg, false) : FichOrg->parent();
-        item = m_dialogs.MyDialogLoad(start, Localisation::Txt_ChoisirUnFich(), dialogFilter(TextPlain()), this);
+        item = m_dialogs.MyDialogLoad(start, Localisation::Txt_ChoisirUnFich(),
+                                      dialogFilter(TextPlain()), this);
         if (!item)
             return;
     }
     if (item->isFolder() || item->isShortcut()) {
         m_dialogs.beep();
-        m_dialogs.MyDialogBox({Localisation::Txt_SelectQueFichTxt(), {}, Localisation::Btn_Ok(), {}, {},
-                               IconNote, this});
+        m_dialogs.MyDialogBox({Localisation::Txt_SelectQueFichTxt(),
+                               {},
+                               Localisation::Btn_Ok(),
+                               {},
+                               {},
+                               IconNote,
+                               this});
     } else {
         FichOrg = GetItemMoT_f(item, false);
     }
@@ -113,7 +128,8 @@ void WinSpecA::GroupBoxSource_DropObject(const QList<MaybeItem>& items)
         return;
     }
     m_dialogs.beep();
-    m_dialogs.MyDialogBox({Localisation::Txt_DropQueFichTxt(), {}, Localisation::Btn_Ok(), {}, {}, IconNote, this});
+    m_dialogs.MyDialogBox(
+        {Localisation::Txt_DropQueFichTxt(), {}, Localisation::Btn_Ok(), {}, {}, IconNote, this});
 }
 
 void WinSpecA::AffCanvDrag(qint16 left, qint16 top, qint16 width, qint16 height)

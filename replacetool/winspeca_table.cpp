@@ -17,8 +17,8 @@ QTreeWidgetItem* newRow(const replace::Row& row)
 {
     auto* item = new QTreeWidgetItem({row.org, row.dest1, row.dest2});
     // Rows can be dragged between rows, never dropped onto one.
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled | Qt::ItemIsEnabled
-                   | Qt::ItemNeverHasChildren);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled
+                   | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren);
     return item;
 }
 
@@ -36,7 +36,8 @@ QList<replace::Row> rowsOf(const QTreeWidget* list)
 
 replace::Table WinSpecA::currentTable() const
 {
-    replace::Table table{{TextFieldOrg->text()}, {TextFieldDest1->text()}, {TextFieldDest2->text()}};
+    replace::Table table{
+        {TextFieldOrg->text()}, {TextFieldDest1->text()}, {TextFieldDest2->text()}};
     for (const replace::Row& row : rowsOf(ListboxRR)) {
         table.org << row.org;
         table.dest1 << row.dest1;
@@ -100,7 +101,8 @@ void WinSpecA::PushButtSupp_Pressed()
 void WinSpecA::PushButtCopiList_Pressed()
 {
     const QString text = replace::clipboardText(
-        {TextFieldOrg->text(), TextFieldDest1->text(), TextFieldDest2->text()}, rowsOf(ListboxRR), PlatformEol);
+        {TextFieldOrg->text(), TextFieldDest1->text(), TextFieldDest2->text()}, rowsOf(ListboxRR),
+        PlatformEol);
     m_dialogs.playSound(Sound::Bip, false);
     PressPapTxt(text);
 }

@@ -14,10 +14,10 @@ namespace kv {
 // containing folder when no file manager answers it. No command interpreter ever sees the path.
 struct RevealPlan
 {
-    QString program;           // "explorer.exe" on Windows, empty otherwise
-    QString nativeArguments;   // the argument text handed to explorer.exe as is
-    QStringList dbusItems;     // file URLs for org.freedesktop.FileManager1.ShowItems
-    QString fallbackFolder;    // opened when the D-Bus call fails
+    QString program;         // "explorer.exe" on Windows, empty otherwise
+    QString nativeArguments; // the argument text handed to explorer.exe as is
+    QStringList dbusItems;   // file URLs for org.freedesktop.FileManager1.ShowItems
+    QString fallbackFolder;  // opened when the D-Bus call fails
 };
 
 enum class DesktopKind { Windows, Freedesktop };

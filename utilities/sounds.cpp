@@ -37,7 +37,8 @@ qint64 wavDurationMs(const QByteArray& wav)
 class EffectSound final : public SoundItem
 {
 public:
-    EffectSound(QUrl source, qint64 durationMs) : m_source(std::move(source)), m_durationMs(durationMs)
+    EffectSound(QUrl source, qint64 durationMs)
+        : m_source(std::move(source)), m_durationMs(durationMs)
     {
         m_effect = std::make_unique<QSoundEffect>();
         m_effect->setSource(m_source);
@@ -45,7 +46,8 @@ public:
 
     bool isPlaying() const override
     {
-        return m_clock.isValid() && m_effect->isPlaying() && m_clock.elapsed() < m_durationMs + Margin;
+        return m_clock.isValid() && m_effect->isPlaying()
+               && m_clock.elapsed() < m_durationMs + Margin;
     }
 
     bool play(bool wait) override
@@ -133,7 +135,8 @@ SoundItem* SoundBank::item(Sound sound)
     if (file.open(QIODevice::ReadOnly)) {
         const qint64 duration = wavDurationMs(file.readAll());
         if (duration > 0)
-            loaded = std::make_shared<EffectSound>(QUrl(u"qrc:/sounds/"_s + fileName(sound)), duration);
+            loaded =
+                std::make_shared<EffectSound>(QUrl(u"qrc:/sounds/"_s + fileName(sound)), duration);
     }
     m_items.insert(key, loaded);
     return loaded.get();

@@ -48,15 +48,20 @@ protected:
         for (const QString& name : {u"Alpha"_s, u"Beta"_s, u"Gamma"_s})
             ASSERT_TRUE(QDir(dir.path()).mkpath(u"Custom Scenery/"_s + name));
     }
-    void writeModel(const QStringList& lines) { writeFile(dir.filePath(u"model.ini"_s), spack(lines).toUtf8()); }
+    void writeModel(const QStringList& lines)
+    {
+        writeFile(dir.filePath(u"model.ini"_s), spack(lines).toUtf8());
+    }
     void writeIni(const QStringList& lines)
     {
-        writeFile(dir.filePath(u"Custom Scenery/scenery_packs.ini"_s), spack(lines).toUtf8() + '\n');
+        writeFile(dir.filePath(u"Custom Scenery/scenery_packs.ini"_s),
+                  spack(lines).toUtf8() + '\n');
     }
     CliResult reorder(QStringList extra = {})
     {
         return runCli(QStringList{u"reorder"_s, u"--model"_s, u"model.ini"_s, u"--ini"_s,
-                                  u"Custom Scenery/scenery_packs.ini"_s} + extra,
+                                  u"Custom Scenery/scenery_packs.ini"_s}
+                          + extra,
                       dir.path());
     }
 
@@ -69,7 +74,8 @@ TEST_F(CliTest, printsTheReorderedTextByteForByteFromRelativePaths)
     writeIni({en(u"Gamma"_s), dis(u"Beta"_s), en(u"Alpha"_s)});
     const CliResult result = reorder();
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
-    EXPECT_EQ(result.out, (spack({en(u"Alpha"_s), dis(u"Beta"_s), en(u"Gamma"_s)}) + u'\n').toUtf8());
+    EXPECT_EQ(result.out,
+              (spack({en(u"Alpha"_s), dis(u"Beta"_s), en(u"Gamma"_s)}) + u'\n').toUtf8());
     EXPECT_TRUE(result.err.isEmpty());
 }
 
@@ -79,10 +85,12 @@ TEST_F(CliTest, dialogsGoToStandardErrorAndExitWithOne)
     writeIni({en(u"Alpha"_s), en(u"Beta"_s), en(u"Alpha"_s), en(u"Gamma"_s)});
     const CliResult result = reorder();
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, u"Problème, la ligne ci-dessous est présente plus d'une fois :\n"_s + en(u"Alpha"_s)
-                              + u"\n\nIl y a eu un problème, veuillez comparer le fichier intial avec le "
-                                u"fichier final.\n\n"_s);
-    EXPECT_EQ(result.out, (spack({en(u"Alpha"_s), en(u"Beta"_s), en(u"Gamma"_s)}) + u'\n').toUtf8());
+    EXPECT_EQ(result.err,
+              u"Problème, la ligne ci-dessous est présente plus d'une fois :\n"_s + en(u"Alpha"_s)
+                  + u"\n\nIl y a eu un problème, veuillez comparer le fichier intial avec le "
+                    u"fichier final.\n\n"_s);
+    EXPECT_EQ(result.out,
+              (spack({en(u"Alpha"_s), en(u"Beta"_s), en(u"Gamma"_s)}) + u'\n').toUtf8());
 }
 
 TEST_F(CliTest, aFailedRunExitsWithTwoAndPrintsNoResult)
@@ -94,8 +102,8 @@ TEST_F(CliTest, aFailedRunExitsWithTwoAndPrintsNoResult)
     EXPECT_TRUE(result.out.isEmpty());
     EXPECT_TRUE(result.err.contains(u"### Error ###  Content should begin with :"_s));
 
-    const CliResult missing =
-        runCli({u"reorder"_s, u"--model"_s, u"nowhere.ini"_s, u"--ini"_s, u"nowhere.ini"_s}, dir.path());
+    const CliResult missing = runCli(
+        {u"reorder"_s, u"--model"_s, u"nowhere.ini"_s, u"--ini"_s, u"nowhere.ini"_s}, dir.path());
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_TRUE(missing.err.contains(u"### Error ###  empty"_s));
 }
@@ -130,35 +138,48 @@ TEST_F(CliTest, jsonGivesTheThreeTextsOffsetsInCodePointsAndMessages)
 
     const QJsonArray messages = json.value(u"messages"_s).toArray();
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages.at(0).toObject().value(u"message"_s).toString().contains(u"\n - Alpha \U0001F6E9"_s));
+    EXPECT_TRUE(messages.at(0)
+                    .toObject()
+                    .value(u"message"_s)
+                    .toString()
+                    .contains(u"\n - Alpha \U0001F6E9"_s));
     EXPECT_EQ(messages.at(0).toObject().value(u"explanation"_s).toString(), u""_s);
 }
 
 TEST_F(CliTest, aUrlModelIsFetched)
 {
     kv::test::LocalHttpServer server;
-    server.route(u"/model.ini"_s, {200, spack({en(u"Beta"_s), en(u"Alpha"_s), en(u"Gamma"_s)}).toUtf8()});
+    server.route(u"/model.ini"_s,
+                 {200, spack({en(u"Beta"_s), en(u"Alpha"_s), en(u"Gamma"_s)}).toUtf8()});
     server.route(u"/page"_s, {404, "<html>404</html>"});
     writeIni({en(u"Alpha"_s), en(u"Beta"_s), en(u"Gamma"_s)});
 
-    const CliResult good = runCli({u"reorder"_s, u"--model"_s, server.url(u"/model.ini"_s), u"--ini"_s,
-                                   dir.filePath(u"Custom Scenery/scenery_packs.ini"_s)});
+    const CliResult good =
+        runCli({u"reorder"_s, u"--model"_s, server.url(u"/model.ini"_s), u"--ini"_s,
+                dir.filePath(u"Custom Scenery/scenery_packs.ini"_s)});
     EXPECT_EQ(good.exitCode, 0) << good.err.toStdString();
     EXPECT_EQ(good.out, (spack({en(u"Beta"_s), en(u"Alpha"_s), en(u"Gamma"_s)}) + u'\n').toUtf8());
 
-    const CliResult notFound = runCli({u"reorder"_s, u"--model"_s, server.url(u"/page"_s), u"--ini"_s,
-                                       dir.filePath(u"Custom Scenery/scenery_packs.ini"_s), u"--json"_s});
+    const CliResult notFound =
+        runCli({u"reorder"_s, u"--model"_s, server.url(u"/page"_s), u"--ini"_s,
+                dir.filePath(u"Custom Scenery/scenery_packs.ini"_s), u"--json"_s});
     EXPECT_EQ(notFound.exitCode, 2);
-    EXPECT_TRUE(QJsonDocument::fromJson(notFound.out).object().value(u"model"_s).toString().endsWith(
-        QString(89, u'*') + u"\n<html>404</html>"_s));
+    EXPECT_TRUE(QJsonDocument::fromJson(notFound.out)
+                    .object()
+                    .value(u"model"_s)
+                    .toString()
+                    .endsWith(QString(89, u'*') + u"\n<html>404</html>"_s));
 
-    const CliResult refused = runCli(
-        {u"reorder"_s, u"--model"_s,
-         u"http://127.0.0.1:%1/m.ini"_s.arg(kv::test::LocalHttpServer::closedPort()), u"--ini"_s,
-         dir.filePath(u"Custom Scenery/scenery_packs.ini"_s), u"--json"_s});
+    const CliResult refused =
+        runCli({u"reorder"_s, u"--model"_s,
+                u"http://127.0.0.1:%1/m.ini"_s.arg(kv::test::LocalHttpServer::closedPort()),
+                u"--ini"_s, dir.filePath(u"Custom Scenery/scenery_packs.ini"_s), u"--json"_s});
     EXPECT_EQ(refused.exitCode, 2);
-    EXPECT_TRUE(QJsonDocument::fromJson(refused.out).object().value(u"model"_s).toString().contains(
-        u"### Error ###1 "_s));
+    EXPECT_TRUE(QJsonDocument::fromJson(refused.out)
+                    .object()
+                    .value(u"model"_s)
+                    .toString()
+                    .contains(u"### Error ###1 "_s));
 }
 
 TEST(CliUsage, helpIsFrenchAndBadArgumentsAreRefused)
@@ -167,10 +188,11 @@ TEST(CliUsage, helpIsFrenchAndBadArgumentsAreRefused)
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(QString::fromUtf8(help.out).contains(u"Réordonne un fichier scenery_packs.ini"_s));
 
-    for (const QStringList& args : {QStringList{}, QStringList{u"sort"_s},
-                                    QStringList{u"reorder"_s, u"--model"_s, u"m.ini"_s},
-                                    QStringList{u"reorder"_s, u"--ini"_s},
-                                    QStringList{u"reorder"_s, u"--model"_s, u"m"_s, u"--ini"_s, u"i"_s, u"--x"_s}}) {
+    for (const QStringList& args :
+         {QStringList{}, QStringList{u"sort"_s},
+          QStringList{u"reorder"_s, u"--model"_s, u"m.ini"_s},
+          QStringList{u"reorder"_s, u"--ini"_s},
+          QStringList{u"reorder"_s, u"--model"_s, u"m"_s, u"--ini"_s, u"i"_s, u"--x"_s}}) {
         const CliResult bad = runCli(args);
         EXPECT_EQ(bad.exitCode, 64) << args.join(u' ').toStdString();
         EXPECT_TRUE(bad.out.isEmpty());

@@ -37,16 +37,17 @@ TEST(BadFiles, textThatIsNotUtf8IsUnreadableRatherThanReplaced)
 {
     const QByteArray header = "I\n1000 Version\nSCENERY\n";
     const QByteArray invalid[] = {
-        header + "SCENERY_PACK Custom Scenery/Caf\xE9/\n",   // Latin-1
-        header + "\xC0\xAF",                                 // overlong
+        header + "SCENERY_PACK Custom Scenery/Caf\xE9/\n", // Latin-1
+        header + "\xC0\xAF",                               // overlong
         header + "\x80 stray continuation",
-        header + "cut short \xE2\x82",                       // truncated at the end
-        header + "\xED\xA0\x80 surrogate",                   // an encoded surrogate
+        header + "cut short \xE2\x82",     // truncated at the end
+        header + "\xED\xA0\x80 surrogate", // an encoded surrogate
     };
     for (const QByteArray& bytes : invalid)
         EXPECT_EQ(readBytes(bytes), QString()) << bytes.toHex().toStdString();
     // Valid UTF-8, control characters and NUL included, comes through unchanged.
-    EXPECT_EQ(readBytes(header + "a\0b\x01\xE2\x82\xAC"_ba), QString::fromUtf8(header) + u"a\0b\x01\u20AC"_s);
+    EXPECT_EQ(readBytes(header + "a\0b\x01\xE2\x82\xAC"_ba),
+              QString::fromUtf8(header) + u"a\0b\x01\u20AC"_s);
 }
 
 TEST(BadFiles, aRunOnAFileThatIsNotUtf8FailsAndLeavesItAlone)
@@ -75,14 +76,16 @@ TEST(BadFiles, binaryGarbageEndsInAnErrorText)
     SceneryTexts texts;
     texts.TextModel = readModelFile(dir.filePath(u"model.ini"_s));
     test::Recorder io;
-    EXPECT_FALSE(RunChecksAndReorder(texts, dir.filePath(u"Custom Scenery/scenery_packs.ini"_s), io));
+    EXPECT_FALSE(
+        RunChecksAndReorder(texts, dir.filePath(u"Custom Scenery/scenery_packs.ini"_s), io));
     EXPECT_TRUE(texts.TextModel.startsWith(u"### Error ###"_s));
     EXPECT_TRUE(texts.TextSrcSpack.startsWith(u"### Error ###"_s));
 
     // Valid UTF-8 that is no scenery-pack text: shown under the expected header.
     writeFile(dir.filePath(u"model.ini"_s), QByteArray(1000, '\x07'));
     texts.TextModel = readModelFile(dir.filePath(u"model.ini"_s));
-    EXPECT_FALSE(RunChecksAndReorder(texts, dir.filePath(u"Custom Scenery/scenery_packs.ini"_s), io));
+    EXPECT_FALSE(
+        RunChecksAndReorder(texts, dir.filePath(u"Custom Scenery/scenery_packs.ini"_s), io));
     EXPECT_TRUE(texts.TextModel.startsWith(u"### Error ###  Content should begin with :"_s));
 }
 
@@ -108,7 +111,8 @@ TEST(BadFiles, hugeFilesAndHugeLinesAreReorderedQuickly)
     test::Recorder io;
     QElapsedTimer clock;
     clock.start();
-    EXPECT_TRUE(RunChecksAndReorder(texts, dir.filePath(u"Custom Scenery/scenery_packs.ini"_s), io));
+    EXPECT_TRUE(
+        RunChecksAndReorder(texts, dir.filePath(u"Custom Scenery/scenery_packs.ini"_s), io));
     EXPECT_LT(clock.elapsed(), 30'000);
     EXPECT_TRUE(texts.TextDestSpack.startsWith(spack({entries.at(0), entries.at(1)})));
     EXPECT_EQ(texts.TextDestSpack.size(), texts.TextModel.size() + 1);

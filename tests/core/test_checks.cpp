@@ -30,7 +30,8 @@ TEST(TestModelScen, listsEachRepeatedNameOnceInSortedOrder)
 {
     const QString lines = tabbed({u"I"_s, u"1000 Version"_s, u"SCENERY"_s, en(u"A"_s), en(u"B"_s),
                                   dis(u"A"_s), u""_s, en(u"C"_s), en(u"B"_s), en(u"A"_s)});
-    EXPECT_EQ(TestModelScen(lines), Localisation::Txt_ScenPlusDuneFois() + item(u"A"_s) + item(u"B"_s));
+    EXPECT_EQ(TestModelScen(lines),
+              Localisation::Txt_ScenPlusDuneFois() + item(u"A"_s) + item(u"B"_s));
 }
 
 TEST(TestModelScen, namesDifferingOnlyInCaseAreOneName)

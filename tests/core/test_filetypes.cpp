@@ -14,8 +14,8 @@ TEST(ExtInFileType, acceptsTheTextExtensionsWithTheirDotInAnyCase)
         bool accepted;
     };
     const Case cases[] = {
-        {u".txt"_s, true}, {u".TXT"_s, true}, {u".ini"_s, true},  {u".acf"_s, true},
-        {u".Cpp"_s, true}, {u"txt"_s, false}, {u""_s, false},     {u".doc"_s, false},
+        {u".txt"_s, true}, {u".TXT"_s, true}, {u".ini"_s, true},   {u".acf"_s, true},
+        {u".Cpp"_s, true}, {u"txt"_s, false}, {u""_s, false},      {u".doc"_s, false},
         {u"."_s, false},   {u".tx"_s, false}, {u".txt;"_s, false},
     };
     for (const Case& c : cases)

@@ -28,11 +28,11 @@ public:
         context.style = PathStyle::Windows;
         context.drives = {
             {u"A:"_s, path(u"a"_s)},
-            {u"vm"_s, path(u"vm"_s)},     // a virtual-machine share at index 1 is skipped
+            {u"vm"_s, path(u"vm"_s)}, // a virtual-machine share at index 1 is skipped
             {u"C:"_s, path(u"c"_s)},
             {u"D:"_s, path(u"d"_s), false, true}, // hidden
-            {u"C:"_s, path(u"c2"_s)},     // a second drive of the same name
-            {u"E:"_s, path(u"gone"_s)},   // its folder does not exist
+            {u"C:"_s, path(u"c2"_s)},             // a second drive of the same name
+            {u"E:"_s, path(u"gone"_s)},           // its folder does not exist
         };
     }
     QString path(const QString& relative) const { return dir.filePath(relative); }
@@ -74,8 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"existingFile", u"C:\\Users\\Pat\\X-Plane\\Custom Scenery\\scenery_packs.ini"_s,
                  u"c/Users/Pat/X-Plane/Custom Scenery/scenery_packs.ini"_s},
         PathCase{"oneTrailingBackslashDropped", u"C:\\Users\\Pat\\"_s, u"c/Users/Pat"_s},
-        PathCase{"driveAlone", u"C:"_s, u"c"_s},
-        PathCase{"driveWithBackslash", u"C:\\"_s, u"c"_s},
+        PathCase{"driveAlone", u"C:"_s, u"c"_s}, PathCase{"driveWithBackslash", u"C:\\"_s, u"c"_s},
         PathCase{"driveLetterInAnyCase", u"c:\\Users"_s, u"c/Users"_s},
         PathCase{"missingLastNameInExistingFolder", u"C:\\Users\\new.txt"_s, u"c/Users/new.txt"_s},
         PathCase{"missingMiddleFolder", u"C:\\Nope\\file.txt"_s, u"nil"_s},
@@ -105,7 +104,8 @@ TEST(WindowsPathText, isWrittenWithTheDriveNameAndBackslashes)
     const FolderItem file = folder->child(u"X-Plane"_s, false)
                                 .child(u"Custom Scenery"_s, false)
                                 .child(u"scenery_packs.ini"_s, false);
-    EXPECT_EQ(AbsPath_f(file, true), u"C:\\Users\\Pat\\X-Plane\\Custom Scenery\\scenery_packs.ini"_s);
+    EXPECT_EQ(AbsPath_f(file, true),
+              u"C:\\Users\\Pat\\X-Plane\\Custom Scenery\\scenery_packs.ini"_s);
     const MaybeItem drive = GetFitemAbsPath(u"C:"_s, false, drives.context);
     ASSERT_TRUE(drive);
     EXPECT_FALSE(drive->parent().has_value());
@@ -117,10 +117,7 @@ TEST(WindowsPathText, isWrittenWithTheDriveNameAndBackslashes)
 class PosixPathTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        writeFile(dir.filePath(u"Custom Scenery/scenery_packs.ini"_s), "x");
-    }
+    void SetUp() override { writeFile(dir.filePath(u"Custom Scenery/scenery_packs.ini"_s), "x"); }
     QString abs(const QString& relative) const { return dir.path() + u'/' + relative; }
     QTemporaryDir dir;
     PathContext posix{PathStyle::Posix, {{u"/"_s, u"/"_s}}};
@@ -139,7 +136,7 @@ TEST_F(PosixPathTest, resolvesLikeTheWindowsFormWithSlashes)
     EXPECT_FALSE(resolve(abs(u"Custom Scenery/new.ini"_s))->exists());
     EXPECT_FALSE(resolve(abs(u"Nope/scenery_packs.ini"_s)));
     EXPECT_FALSE(resolve(abs(u"/Custom Scenery/scenery_packs.ini"_s))); // "//" in the middle
-    EXPECT_FALSE(resolve(u"Custom Scenery/scenery_packs.ini"_s));        // relative
+    EXPECT_FALSE(resolve(u"Custom Scenery/scenery_packs.ini"_s));       // relative
     EXPECT_FALSE(resolve(u""_s));
 
     const MaybeItem root = resolve(u"/"_s);
@@ -208,8 +205,9 @@ struct ExtensionCase
 TEST(Extension, isTheDotAndTheLettersAfterTheLastDot)
 {
     const ExtensionCase cases[] = {
-        {u"notes.txt"_s, u".txt"_s}, {u"archive.tar.gz"_s, u".gz"_s}, {u"README"_s, u""_s},
-        {u".profile"_s, u""_s},      {u"name."_s, u"."_s},            {u"..x"_s, u".x"_s},
+        {u"notes.txt"_s, u".txt"_s}, {u"archive.tar.gz"_s, u".gz"_s},
+        {u"README"_s, u""_s},        {u".profile"_s, u""_s},
+        {u"name."_s, u"."_s},        {u"..x"_s, u".x"_s},
         {u"A.TXT"_s, u".TXT"_s},
     };
     const FolderItem base = FolderItem::forDrive({u"/"_s, u"/"_s}, PathStyle::Posix);

@@ -61,8 +61,8 @@ TEST(LineAround, selectsTheLineWithoutItsLineFeed)
         qsizetype length;
     };
     const Case cases[] = {
-        {0, 0, 1},   {1, 0, 1},   {2, 2, 12}, {8, 2, 12}, {14, 2, 12},
-        {18, 15, 7}, {23, 23, 3}, // the last line loses its last character
+        {0, 0, 1},   {1, 0, 1},   {2, 2, 12},  {8, 2, 12},
+        {14, 2, 12}, {18, 15, 7}, {23, 23, 3}, // the last line loses its last character
         {27, 23, 3},
     };
     for (const Case& c : cases) {

@@ -37,8 +37,9 @@ TEST(Localisation, typographyIsKeptCharacterForCharacter)
     EXPECT_EQ(Localisation::Btn_ChoisirFich(), u"Choisir fichier\u2026"_s);
     EXPECT_EQ(Localisation::PopupAff().split(u'\n'),
               (QStringList{u"Spack Modèle"_s, u"Spack Avant"_s, u"Spack Après"_s}));
-    EXPECT_EQ(Localisation::Txt_SurSauv(),
-              u"Êtes-vous sûr de vouloir enregistrer \u201C\u00BF%\u201D comme \u201C\u00BF%\u201D ?"_s);
+    EXPECT_EQ(
+        Localisation::Txt_SurSauv(),
+        u"Êtes-vous sûr de vouloir enregistrer \u201C\u00BF%\u201D comme \u201C\u00BF%\u201D ?"_s);
     EXPECT_EQ(Localisation::Txt_DossDsDossPasDsScen(),
               u"Ces dossiers sont dans le dossier \u201CCustom Scenery\u201D mais pas dans "
               u"\u201Cscenery_packs.ini\u201D :"_s);
@@ -47,15 +48,17 @@ TEST(Localisation, typographyIsKeptCharacterForCharacter)
               u"Presser la touche \u2303 pour désactiver"_s);
     EXPECT_EQ(Localisation::Txt_UrlDoitCommencer(),
               u"L'url devrait commencer avec 'http://' o 'https://'."_s);
-    EXPECT_EQ(Localisation::Txt_ProblemCompInitFinal(),
-              u"Il y a eu un problème, veuillez comparer le fichier intial avec le fichier final."_s);
+    EXPECT_EQ(
+        Localisation::Txt_ProblemCompInitFinal(),
+        u"Il y a eu un problème, veuillez comparer le fichier intial avec le fichier final."_s);
 }
 
 TEST(Localisation, helpTextSeparatesParagraphsWithASpaceLine)
 {
     const QStringList paragraphs = Localisation::Infos_Texte().split(u"\n \n"_s);
     EXPECT_EQ(paragraphs.size(), 8);
-    EXPECT_EQ(paragraphs.constFirst(), u"Ce programme gère le fichier \u201Cscenery_packs.ini\u201D d'X-Plane."_s);
+    EXPECT_EQ(paragraphs.constFirst(),
+              u"Ce programme gère le fichier \u201Cscenery_packs.ini\u201D d'X-Plane."_s);
     EXPECT_TRUE(paragraphs.constLast().endsWith(u"jusqu'à ce que vous cliquiez ce bouton."));
 }
 

@@ -35,10 +35,11 @@ Outcome fetch(ModelFetcher& fetcher, const QString& url)
                          outcome = {true, status, body, 0, {}};
                          done = true;
                      });
-    QObject::connect(&fetcher, &ModelFetcher::error, &context, [&](int number, const QString& message) {
-        outcome = {false, 0, {}, number, message};
-        done = true;
-    });
+    QObject::connect(&fetcher, &ModelFetcher::error, &context,
+                     [&](int number, const QString& message) {
+                         outcome = {false, 0, {}, number, message};
+                         done = true;
+                     });
     fetcher.get(url);
     EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 20'000)) << url.toStdString();
     return outcome;
@@ -47,7 +48,8 @@ Outcome fetch(ModelFetcher& fetcher, const QString& url)
 TEST(ModelFetcher, aGoodBodyIsTheModelTakenAsUtf8)
 {
     LocalHttpServer server;
-    server.route(u"/model.ini"_s, {200, "I\n1000 version\nSCENERY\nSCENERY_PACK Custom Scenery/Été/\n"});
+    server.route(u"/model.ini"_s,
+                 {200, "I\n1000 version\nSCENERY\nSCENERY_PACK Custom Scenery/Été/\n"});
     ModelFetcher fetcher;
     const Outcome outcome = fetch(fetcher, server.url(u"/model.ini"_s));
     EXPECT_TRUE(outcome.content);
@@ -79,7 +81,8 @@ TEST(ModelFetcher, aRefusedConnectionIsAnErrorWithNumberAndMessage)
 TEST(ModelFetcher, aConnectionCutInTheBodyIsAnError)
 {
     LocalHttpServer server;
-    server.route(u"/cut.ini"_s, {200, QByteArray(200'000, 'x'), LocalHttpServer::Behaviour::ResetBody});
+    server.route(u"/cut.ini"_s,
+                 {200, QByteArray(200'000, 'x'), LocalHttpServer::Behaviour::ResetBody});
     ModelFetcher fetcher;
     const Outcome outcome = fetch(fetcher, server.url(u"/cut.ini"_s));
     EXPECT_FALSE(outcome.content);

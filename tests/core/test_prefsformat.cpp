@@ -63,7 +63,8 @@ TEST(PrefsFormat, eachKeyIsWrittenOnceInItsOrder)
     const QStringList lines = write(sample(), u"\n"_s).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), keyTexts().size());
     for (qsizetype i = 0; i < lines.size(); ++i)
-        EXPECT_TRUE(lines.at(i).startsWith(keyTexts().at(i) + Separator)) << lines.at(i).toStdString();
+        EXPECT_TRUE(lines.at(i).startsWith(keyTexts().at(i) + Separator))
+            << lines.at(i).toStdString();
     QStringList unique = keyTexts();
     EXPECT_EQ(unique.removeDuplicates(), 0);
 }
@@ -87,15 +88,15 @@ TEST(PrefsFormat, readsLeniently)
     base.pathSpecA = u"kept.txt"_s;
     const Read r = read(
         {
-            u"fenetre winmain :@: 10,40"_s,           // two fields: width and height read as 0
+            u"fenetre winmain :@: 10,40"_s, // two fields: width and height read as 0
             u"no separator here"_s,
             u"Unknown :@: 1"_s,
             u"archiv old file :@: TRUE"_s,
-            u"SceneryPack_Path :@: a :@: b"_s,       // the value holds the separator again
+            u"SceneryPack_Path :@: a :@: b"_s, // the value holds the separator again
             u"SourceUrl :@: first"_s,
-            u"SourceUrl :@: second"_s,               // the last occurrence wins
-            u"WspecAheight :@: 70000"_s,             // 16-bit truncation
-            u"TabSpecAorg :@: "_s,                   // an empty table is one empty cell
+            u"SourceUrl :@: second"_s,   // the last occurrence wins
+            u"WspecAheight :@: 70000"_s, // 16-bit truncation
+            u"TabSpecAorg :@: "_s,       // an empty table is one empty cell
             u"TabSpecAdest1 :@: a\t\tb"_s,
         },
         base);
@@ -124,8 +125,8 @@ TEST(PrefsFormat, sourceModelAndArchiveValues)
         int outOfRange;
     };
     const Case cases[] = {
-        {u"Source Model :@: 1"_s, 1, 0},  {u"Source Model :@: 0"_s, 0, 0},
-        {u"Source Model :@: 7"_s, 0, 1},  {u"Source Model :@: -1"_s, 0, 1},
+        {u"Source Model :@: 1"_s, 1, 0},   {u"Source Model :@: 0"_s, 0, 0},
+        {u"Source Model :@: 7"_s, 0, 1},   {u"Source Model :@: -1"_s, 0, 1},
         {u"Source Model :@: abc"_s, 0, 0}, {u"SOURCE MODEL :@: 1.9"_s, 1, 0},
         {u"Sourcemodel :@: 0"_s, 1, 0}, // not the key: the base's choice stays
     };
@@ -150,10 +151,20 @@ TEST(PrefsFormat, lenientIntegers)
         qint16 value;
     };
     const Case cases[] = {
-        {u"420"_s, 420},       {u"-30"_s, -30},       {u"12abc"_s, 12},         {u"abc"_s, 0},
-        {u""_s, 0},            {u" 7"_s, 7},          {u"3.99"_s, 3},           {u"-3.99"_s, -3},
-        {u"32768"_s, -32768},  {u"65536"_s, 0},       {u"1e3"_s, 1000},         {u"+5"_s, 5},
-        {u"99999999999999999999999"_s, 0},            {u"1e400"_s, 0},
+        {u"420"_s, 420},
+        {u"-30"_s, -30},
+        {u"12abc"_s, 12},
+        {u"abc"_s, 0},
+        {u""_s, 0},
+        {u" 7"_s, 7},
+        {u"3.99"_s, 3},
+        {u"-3.99"_s, -3},
+        {u"32768"_s, -32768},
+        {u"65536"_s, 0},
+        {u"1e3"_s, 1000},
+        {u"+5"_s, 5},
+        {u"99999999999999999999999"_s, 0},
+        {u"1e400"_s, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(lenientInt16(c.text), c.value) << c.text.toStdString();
@@ -171,8 +182,8 @@ TEST(PrefsFormat, placementFallsBackWhenTheStoredPlaceDoesNotFit)
     };
     const Case cases[] = {
         {100, 100, 800, 600, QRect(100, 100, 800, 600)},
-        {-1, -1, 0, 0, fallback},                      // nothing stored
-        {100, 29, 800, 600, fallback},                 // above 30
+        {-1, -1, 0, 0, fallback},      // nothing stored
+        {100, 29, 800, 600, fallback}, // above 30
         {100, 30, 800, 600, QRect(100, 30, 800, 600)},
         {1160, 100, 800, 600, QRect(1160, 100, 800, 600)}, // right edge exactly on the screen's
         {1161, 100, 800, 600, fallback},

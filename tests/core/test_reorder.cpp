@@ -59,7 +59,8 @@ protected:
 TEST_F(CreerSpackTest, userEntriesTakeTheModelsOrder)
 {
     reorder({en(u"A"_s), en(u"B"_s), en(u"C"_s)}, {en(u"C"_s), en(u"B"_s), en(u"A"_s)});
-    EXPECT_EQ(texts.TextDestSpack, Header + en(u"A"_s) + u'\n' + en(u"B"_s) + u'\n' + en(u"C"_s) + u'\n');
+    EXPECT_EQ(texts.TextDestSpack,
+              Header + en(u"A"_s) + u'\n' + en(u"B"_s) + u'\n' + en(u"C"_s) + u'\n');
     EXPECT_TRUE(texts.CoulModSpack.isEmpty());
     EXPECT_TRUE(texts.CoulDestSpack.isEmpty());
     EXPECT_TRUE(io.events.isEmpty());
@@ -74,7 +75,8 @@ TEST_F(CreerSpackTest, theUsersOnOffStateIsKeptAtTheModelsPlace)
 
 TEST_F(CreerSpackTest, theModelsLettersWinWhenOnlyCaseDiffers)
 {
-    reorder({en(u"Alpha"_s), dis(u"Beta"_s)}, {u"scenery_pack custom scenery/BETA/"_s, en(u"ALPHA"_s)});
+    reorder({en(u"Alpha"_s), dis(u"Beta"_s)},
+            {u"scenery_pack custom scenery/BETA/"_s, en(u"ALPHA"_s)});
     EXPECT_EQ(resultBody(), (QStringList{en(u"Alpha"_s), en(u"Beta"_s)}));
     EXPECT_TRUE(io.events.isEmpty());
 }
@@ -92,7 +94,8 @@ TEST_F(CreerSpackTest, anUnknownUserEntryKeepsItsLineNumberWhenTheResultIsLongEn
     // User line 5 is unknown to the model; the model pass already gives more than 5 lines.
     reorder({en(u"A"_s), en(u"B"_s), en(u"C"_s), en(u"D"_s)},
             {en(u"D"_s), en(u"C"_s), en(u"Own"_s), en(u"B"_s), en(u"A"_s)});
-    EXPECT_EQ(resultBody(), (QStringList{en(u"A"_s), en(u"B"_s), en(u"Own"_s), en(u"C"_s), en(u"D"_s)}));
+    EXPECT_EQ(resultBody(),
+              (QStringList{en(u"A"_s), en(u"B"_s), en(u"Own"_s), en(u"C"_s), en(u"D"_s)}));
     EXPECT_EQ(resultColoured(), QStringList{en(u"Own"_s)});
     EXPECT_TRUE(io.events.isEmpty());
 }
@@ -111,8 +114,9 @@ TEST_F(CreerSpackTest, aDuplicatedKnownLineWarnsThenSitsOnceAtItsFirstCopy)
     reorder({en(u"A"_s), en(u"B"_s), en(u"C"_s)}, {en(u"A"_s), en(u"B"_s), en(u"A"_s), en(u"C"_s)});
     EXPECT_EQ(resultBody(), (QStringList{en(u"A"_s), en(u"B"_s), en(u"C"_s)}));
     EXPECT_EQ(resultColoured(), QStringList{en(u"A"_s)});
-    EXPECT_EQ(io.trace(), (QStringList{u"beep"_s, u"dialog:"_s + Localisation::Txt_ProbLignPresDxFois(),
-                                       u"beep"_s, u"dialog:"_s + Localisation::Txt_ProblemCompInitFinal()}));
+    EXPECT_EQ(io.trace(),
+              (QStringList{u"beep"_s, u"dialog:"_s + Localisation::Txt_ProbLignPresDxFois(),
+                           u"beep"_s, u"dialog:"_s + Localisation::Txt_ProblemCompInitFinal()}));
     const MessageBoxRequest warning = io.dialogs().constFirst();
     EXPECT_EQ(warning.explanation, en(u"A"_s));
     EXPECT_EQ(warning.actionCaption, u"Ok"_s);
@@ -130,7 +134,8 @@ TEST_F(CreerSpackTest, theAnswerToAWarningDecidesWhetherTheModelPlacesTheLine)
         qsizetype colouredLines;
     };
     // Answered with its button, the warning skips the model line and the user pass places the
-    // first copy at its own line number, coloured; a dialog closed otherwise lets the model place it.
+    // first copy at its own line number, coloured; a dialog closed otherwise lets the model place
+    // it.
     const Case cases[] = {{DialogAction, {en(u"B"_s), en(u"A"_s)}, 1},
                           {DialogClosed, {en(u"A"_s), en(u"B"_s)}, 0}};
     for (const Case& c : cases) {
@@ -155,7 +160,8 @@ TEST_F(CreerSpackTest, aDuplicatedUnknownLineIsPlacedOnceWithoutDuplicateWarning
 
 TEST_F(CreerSpackTest, bothFormsOfAnEntryWarnAndStayAtTheirOwnLines)
 {
-    reorder({en(u"A"_s), en(u"B"_s), en(u"C"_s)}, {en(u"C"_s), dis(u"A"_s), en(u"B"_s), en(u"A"_s)});
+    reorder({en(u"A"_s), en(u"B"_s), en(u"C"_s)},
+            {en(u"C"_s), dis(u"A"_s), en(u"B"_s), en(u"A"_s)});
     ASSERT_EQ(io.messages(), QStringList{Localisation::Txt_ProbLignEquiv()});
     EXPECT_EQ(io.dialogs().constFirst().explanation, en(u"A"_s) + u'\n' + dis(u"A"_s));
     EXPECT_EQ(resultBody(), (QStringList{en(u"B"_s), dis(u"A"_s), en(u"C"_s), en(u"A"_s)}));
@@ -197,8 +203,9 @@ TEST_F(CreerSpackTest, aModelNamingAFolderTwiceGivesNoResult)
 {
     reorder({en(u"A"_s), dis(u"A"_s), en(u"B"_s)}, {en(u"A"_s), en(u"B"_s)});
     EXPECT_EQ(texts.TextDestSpack, u"### Error ###"_s);
-    EXPECT_EQ(io.trace(), (QStringList{u"beep"_s, u"dialog:"_s + Localisation::Txt_ScenPlusDuneFois()
-                                                      + u"\n - A"_s}));
+    EXPECT_EQ(io.trace(),
+              (QStringList{u"beep"_s,
+                           u"dialog:"_s + Localisation::Txt_ScenPlusDuneFois() + u"\n - A"_s}));
     EXPECT_TRUE(io.dialogs().constFirst().explanation.isEmpty());
     EXPECT_TRUE(texts.CoulModSpack.isEmpty());
 }
@@ -225,8 +232,9 @@ TEST_F(CreerSpackTest, theFolderIsComparedOnceTheResultHoldsTheSameLines)
     ASSERT_TRUE(QDir(dir.path()).mkpath(u"Extra"_s));
     reorder({en(u"A"_s), en(u"B"_s)}, {en(u"B"_s), en(u"A"_s)}, GetFitemAbsPath(dir.path(), false));
     ASSERT_EQ(io.dialogs().size(), 1);
-    EXPECT_EQ(io.messages().constFirst(), Localisation::Txt_DossDsDossPasDsScen() + u"\n - Extra\n \n"_s
-                                              + Localisation::Txt_ScenDsScenIniPasDsDoss() + u"\n - B"_s);
+    EXPECT_EQ(io.messages().constFirst(),
+              Localisation::Txt_DossDsDossPasDsScen() + u"\n - Extra\n \n"_s
+                  + Localisation::Txt_ScenDsScenIniPasDsDoss() + u"\n - B"_s);
     EXPECT_EQ(io.beeps(), 1);
 }
 
@@ -242,7 +250,8 @@ TEST_F(CreerSpackTest, theFolderIsNotComparedAfterAFailedComparison)
 
 TEST_F(CreerSpackTest, offsetsCountCharactersNotBytes)
 {
-    reorder({en(u"Éte"_s), en(u"Zürich"_s), en(u"Ω"_s)}, {en(u"Ω"_s), en(u"Éte"_s), en(u"Nouveau €"_s)});
+    reorder({en(u"Éte"_s), en(u"Zürich"_s), en(u"Ω"_s)},
+            {en(u"Ω"_s), en(u"Éte"_s), en(u"Nouveau €"_s)});
     EXPECT_EQ(modelColoured(), QStringList{en(u"Zürich"_s)});
     EXPECT_EQ(resultColoured(), QStringList{en(u"Nouveau €"_s)});
 }

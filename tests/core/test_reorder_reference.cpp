@@ -29,9 +29,9 @@ public:
     // Mostly a few well-known names, so that lines meet again; sometimes one of many others.
     QString name()
     {
-        static const QStringList pool = {u"Alpha"_s, u"Beta"_s, u"Gamma"_s, u"Delta"_s, u"Été"_s,
-                                         u"KSEA Demo"_s, u"Ortho +48+002"_s, u"Zürich"_s, u"\U0001F6E9 Base"_s,
-                                         u"x"_s};
+        static const QStringList pool = {
+            u"Alpha"_s,     u"Beta"_s,          u"Gamma"_s,  u"Delta"_s,           u"Été"_s,
+            u"KSEA Demo"_s, u"Ortho +48+002"_s, u"Zürich"_s, u"\U0001F6E9 Base"_s, u"x"_s};
         if (chance(60))
             return u"Tile "_s + QString::number(below(400));
         return pool.at(below(int(pool.size())));
@@ -56,9 +56,11 @@ public:
         case 3:
             return chance(50) ? u"I"_s : u"SCENERY"_s;
         case 4:
-            return u"SCENERY_PACK Custom Scenery/"_s + name() + u"/sub/\tSCENERY_PACK Custom Scenery/"_s + name() + u'/';
+            return u"SCENERY_PACK Custom Scenery/"_s + name()
+                   + u"/sub/\tSCENERY_PACK Custom Scenery/"_s + name() + u'/';
         default:
-            return (chance(60) ? u"SCENERY_PACK Custom Scenery/"_s : u"SCENERY_PACK_DISABLED Custom Scenery/"_s)
+            return (chance(60) ? u"SCENERY_PACK Custom Scenery/"_s
+                               : u"SCENERY_PACK_DISABLED Custom Scenery/"_s)
                    + name() + u'/';
         }
     }
@@ -72,7 +74,8 @@ public:
     }
     QString header()
     {
-        return chance(80) ? u"I\n1000 Version\nSCENERY"_s : randomCase(u"I\n1000 version\nSCENERY"_s);
+        return chance(80) ? u"I\n1000 Version\nSCENERY"_s
+                          : randomCase(u"I\n1000 version\nSCENERY"_s);
     }
 
     QStringList modelLines()
@@ -124,9 +127,10 @@ QString describe(const test::Recorder& io)
 {
     QString text;
     for (const auto& e : io.events) {
-        text += QString::number(int(e.kind)) + u'|' + e.dialog.message + u'|' + e.dialog.explanation + u'|'
-                + e.dialog.actionCaption + u'|' + e.dialog.cancelCaption + u'|'
-                + QString::number(e.dialog.icon) + u'|' + QString::number(e.answer) + u'|' + e.text + u'\n';
+        text += QString::number(int(e.kind)) + u'|' + e.dialog.message + u'|' + e.dialog.explanation
+                + u'|' + e.dialog.actionCaption + u'|' + e.dialog.cancelCaption + u'|'
+                + QString::number(e.dialog.icon) + u'|' + QString::number(e.answer) + u'|' + e.text
+                + u'\n';
     }
     return text;
 }
@@ -145,8 +149,10 @@ TEST(FastReorder, matchesTheStepByStepReferenceOnGeneratedCases)
         const QStringList model = random.modelLines();
         const QStringList user = random.userLines(model);
         SceneryTexts input;
-        input.TextModel = random.header() + (model.isEmpty() ? QString() : u'\n' + model.join(u'\n'));
-        input.TextSrcSpack = random.header() + (user.isEmpty() ? QString() : u'\n' + user.join(u'\n'));
+        input.TextModel =
+            random.header() + (model.isEmpty() ? QString() : u'\n' + model.join(u'\n'));
+        input.TextSrcSpack =
+            random.header() + (user.isEmpty() ? QString() : u'\n' + user.join(u'\n'));
         if (random.chance(3))
             input.CoulModSpack = {1, 2};
         if (random.chance(3))
@@ -164,7 +170,8 @@ TEST(FastReorder, matchesTheStepByStepReferenceOnGeneratedCases)
         reference::CreerSpack(reference.texts, withFolder ? folder : std::nullopt, reference.io);
 
         const std::string context = "round " + std::to_string(round) + "\nmodel:\n"
-                                    + input.TextModel.toStdString() + "\nuser:\n" + input.TextSrcSpack.toStdString();
+                                    + input.TextModel.toStdString() + "\nuser:\n"
+                                    + input.TextSrcSpack.toStdString();
         ASSERT_EQ(fast.texts.TextDestSpack, reference.texts.TextDestSpack) << context;
         ASSERT_EQ(fast.texts.CoulModSpack, reference.texts.CoulModSpack) << context;
         ASSERT_EQ(fast.texts.CoulDestSpack, reference.texts.CoulDestSpack) << context;
@@ -193,7 +200,8 @@ TEST(FastChecks, matchTheReferenceOnTabJoinedLines)
             lines << random.randomCase(random.entry());
         const QString joined = lines.join(u'\t');
         ASSERT_EQ(TestModelScen(joined), reference::TestModelScen(joined)) << joined.toStdString();
-        ASSERT_EQ(TestFolderScen(joined, folder), reference::TestFolderScen(joined, folder)) << joined.toStdString();
+        ASSERT_EQ(TestFolderScen(joined, folder), reference::TestFolderScen(joined, folder))
+            << joined.toStdString();
     }
 }
 

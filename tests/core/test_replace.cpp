@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-
 using namespace Qt::StringLiterals;
 using namespace kv;
 using namespace kv::replace;
@@ -51,20 +50,43 @@ TEST_P(ApplyTableTest, countsOnTheSourceAndReplacesInBothOutputs)
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, ApplyTableTest,
-    ::testing::Values(
-        ProcessCase{"overlappingCountNonOverlappingReplacement", u"aaaa"_s, {{u"aa"_s, u"X"_s, u"Y"_s}},
-                    u"XX"_s, u"YY"_s, u"\n \u2022 3 x \u201Caa\u201D"_s},
-        ProcessCase{"anyLetterCase", u"ABC abc Abc"_s, {{u"abc"_s, u"x"_s, u"Xy"_s}}, u"x x x"_s,
-                    u"Xy Xy Xy"_s, u"\n \u2022 3 x \u201Cabc\u201D"_s},
-        ProcessCase{"chainedRowsCountTheUnchangedSource", u"a"_s,
-                    {{u"a"_s, u"b"_s, u"b"_s}, {u"b"_s, u"c"_s, u"c"_s}}, u"c"_s, u"c"_s,
-                    u"\n \u2022 1 x \u201Ca\u201D\n \u2022 0 x \u201Cb\u201D"_s},
-        ProcessCase{"emptyOriginalIsSkipped", u"keep"_s, {{u""_s, u"x"_s, u"y"_s}}, u"keep"_s, u"keep"_s, u""_s},
-        ProcessCase{"emptyDestinationDeletes", u"a-b-c"_s, {{u"-"_s, u""_s, u"+"_s}}, u"abc"_s, u"a+b+c"_s,
-                    u"\n \u2022 2 x \u201C-\u201D"_s},
-        ProcessCase{"accentsFoldToo", u"Été été"_s, {{u"ÉTÉ"_s, u"summer"_s, u"S"_s}}, u"summer summer"_s,
-                    u"S S"_s, u"\n \u2022 2 x \u201CÉTÉ\u201D"_s},
-        ProcessCase{"emptyTable", u"text"_s, {}, u"text"_s, u"text"_s, u""_s}),
+    ::testing::Values(ProcessCase{"overlappingCountNonOverlappingReplacement",
+                                  u"aaaa"_s,
+                                  {{u"aa"_s, u"X"_s, u"Y"_s}},
+                                  u"XX"_s,
+                                  u"YY"_s,
+                                  u"\n \u2022 3 x \u201Caa\u201D"_s},
+                      ProcessCase{"anyLetterCase",
+                                  u"ABC abc Abc"_s,
+                                  {{u"abc"_s, u"x"_s, u"Xy"_s}},
+                                  u"x x x"_s,
+                                  u"Xy Xy Xy"_s,
+                                  u"\n \u2022 3 x \u201Cabc\u201D"_s},
+                      ProcessCase{"chainedRowsCountTheUnchangedSource",
+                                  u"a"_s,
+                                  {{u"a"_s, u"b"_s, u"b"_s}, {u"b"_s, u"c"_s, u"c"_s}},
+                                  u"c"_s,
+                                  u"c"_s,
+                                  u"\n \u2022 1 x \u201Ca\u201D\n \u2022 0 x \u201Cb\u201D"_s},
+                      ProcessCase{"emptyOriginalIsSkipped",
+                                  u"keep"_s,
+                                  {{u""_s, u"x"_s, u"y"_s}},
+                                  u"keep"_s,
+                                  u"keep"_s,
+                                  u""_s},
+                      ProcessCase{"emptyDestinationDeletes",
+                                  u"a-b-c"_s,
+                                  {{u"-"_s, u""_s, u"+"_s}},
+                                  u"abc"_s,
+                                  u"a+b+c"_s,
+                                  u"\n \u2022 2 x \u201C-\u201D"_s},
+                      ProcessCase{"accentsFoldToo",
+                                  u"Été été"_s,
+                                  {{u"ÉTÉ"_s, u"summer"_s, u"S"_s}},
+                                  u"summer summer"_s,
+                                  u"S S"_s,
+                                  u"\n \u2022 2 x \u201CÉTÉ\u201D"_s},
+                      ProcessCase{"emptyTable", u"text"_s, {}, u"text"_s, u"text"_s, u""_s}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CountOccurrences, isNotLimitedToSixteenBits)
@@ -75,7 +97,8 @@ TEST(CountOccurrences, isNotLimitedToSixteenBits)
 
 TEST(RestoreTable, acceptsColumnsOfAnyLength)
 {
-    const Restored r = restoreTable({{u"src"_s, u"o1"_s, u"o2"_s}, {u"one"_s}, {u"two"_s, u"d2"_s}});
+    const Restored r =
+        restoreTable({{u"src"_s, u"o1"_s, u"o2"_s}, {u"one"_s}, {u"two"_s, u"d2"_s}});
     EXPECT_EQ(r.orgHeading, u"src"_s);
     EXPECT_EQ(r.dest1Heading, u"one"_s);
     EXPECT_EQ(r.dest2Heading, u"two"_s);
@@ -93,8 +116,9 @@ TEST(RestoreTable, acceptsColumnsOfAnyLength)
 
 TEST(ClipboardText, headingsAnEmptyLineThenRows)
 {
-    EXPECT_EQ(clipboardText({u"a.txt"_s, u"b.txt"_s, u"c.txt"_s}, {{u"x"_s, u"y"_s, u"z"_s}}, u"\r\n"_s),
-              u"a.txt\tb.txt\tc.txt\r\n\r\nx\ty\tz\r\n"_s);
+    EXPECT_EQ(
+        clipboardText({u"a.txt"_s, u"b.txt"_s, u"c.txt"_s}, {{u"x"_s, u"y"_s, u"z"_s}}, u"\r\n"_s),
+        u"a.txt\tb.txt\tc.txt\r\n\r\nx\ty\tz\r\n"_s);
     EXPECT_EQ(clipboardText({u"a"_s, u""_s, u""_s}, {}, u"\n"_s), u"a\t\t\n\n"_s);
 }
 
@@ -196,8 +220,9 @@ TEST_P(WriteOutputsTest, asksAndWritesEachOutputOnItsOwn)
 
     QStringList expected;
     for (const QString& key : c.messages) {
-        expected << (key.startsWith(u"exists:") ? u"Un fichier nommé \u201C"_s + key.mid(7) + u"\u201D existe déjà."_s
-                                                : Localisation::lookup(u"Localisation."_s + key));
+        expected << (key.startsWith(u"exists:")
+                         ? u"Un fichier nommé \u201C"_s + key.mid(7) + u"\u201D existe déjà."_s
+                         : Localisation::lookup(u"Localisation."_s + key));
     }
     EXPECT_EQ(io.messages(), expected);
     QStringList files;
@@ -211,32 +236,86 @@ TEST_P(WriteOutputsTest, asksAndWritesEachOutputOnItsOwn)
 INSTANTIATE_TEST_SUITE_P(
     Outputs, WriteOutputsTest,
     ::testing::Values(
-        OutputCase{"bothWritten", u"a.txt"_s, u"b.txt"_s, u"one"_s, u"two"_s, {}, {},
-                   {u"a.txt=one"_s, u"b.txt=two"_s, u"src.txt=source text"_s, u"taken.txt=already here"_s}},
-        OutputCase{"caseOnlyChangeAskedAndRefused", u"a.txt"_s, u""_s, u"SOURCE TEXT"_s, u""_s, {2},
+        OutputCase{"bothWritten",
+                   u"a.txt"_s,
+                   u"b.txt"_s,
+                   u"one"_s,
+                   u"two"_s,
+                   {},
+                   {},
+                   {u"a.txt=one"_s, u"b.txt=two"_s, u"src.txt=source text"_s,
+                    u"taken.txt=already here"_s}},
+        OutputCase{"caseOnlyChangeAskedAndRefused",
+                   u"a.txt"_s,
+                   u""_s,
+                   u"SOURCE TEXT"_s,
+                   u""_s,
+                   {2},
                    {u"Txt_FichPasModif"_s},
                    {u"src.txt=source text"_s, u"taken.txt=already here"_s}},
-        OutputCase{"caseOnlyChangeAskedAndKept", u"a.txt"_s, u""_s, u"SOURCE TEXT"_s, u""_s, {1},
+        OutputCase{"caseOnlyChangeAskedAndKept",
+                   u"a.txt"_s,
+                   u""_s,
+                   u"SOURCE TEXT"_s,
+                   u""_s,
+                   {1},
                    {u"Txt_FichPasModif"_s},
                    {u"a.txt=SOURCE TEXT"_s, u"src.txt=source text"_s, u"taken.txt=already here"_s}},
-        OutputCase{"sameNameForBothOutputs", u"a.txt"_s, u"a.txt"_s, u"one"_s, u"two"_s, {1},
+        OutputCase{"sameNameForBothOutputs",
+                   u"a.txt"_s,
+                   u"a.txt"_s,
+                   u"one"_s,
+                   u"two"_s,
+                   {1},
                    {u"exists:a.txt"_s},
                    {u"a.txt=two"_s, u"src.txt=source text"_s, u"taken.txt=already here"_s}},
-        OutputCase{"existingKeptWhenNotReplaced", u"taken.txt"_s, u""_s, u"one"_s, u""_s, {2},
-                   {u"exists:taken.txt"_s}, {u"src.txt=source text"_s, u"taken.txt=already here"_s}},
-        OutputCase{"outputNamedLikeTheSourceReplacesIt", u"src.txt"_s,
-                   u""_s, u"new text"_s, u""_s, {1}, {u"exists:src.txt"_s},
+        OutputCase{"existingKeptWhenNotReplaced",
+                   u"taken.txt"_s,
+                   u""_s,
+                   u"one"_s,
+                   u""_s,
+                   {2},
+                   {u"exists:taken.txt"_s},
+                   {u"src.txt=source text"_s, u"taken.txt=already here"_s}},
+        OutputCase{"outputNamedLikeTheSourceReplacesIt",
+                   u"src.txt"_s,
+                   u""_s,
+                   u"new text"_s,
+                   u""_s,
+                   {1},
+                   {u"exists:src.txt"_s},
                    {u"src.txt=new text"_s, u"taken.txt=already here"_s}},
-        OutputCase{"aFolderOfThatNameCannotBeReplaced", u"afolder"_s, u""_s, u"one"_s, u""_s, {1},
+        OutputCase{"aFolderOfThatNameCannotBeReplaced",
+                   u"afolder"_s,
+                   u""_s,
+                   u"one"_s,
+                   u""_s,
+                   {1},
                    {u"exists:afolder"_s, u"Txt_Rempl_Imposs"_s},
                    {u"src.txt=source text"_s, u"taken.txt=already here"_s}},
-        OutputCase{"pathsInNamesAreRefused", u"../escape.txt"_s, u"sub/x.txt"_s, u"one"_s, u"two"_s, {},
+        OutputCase{"pathsInNamesAreRefused",
+                   u"../escape.txt"_s,
+                   u"sub/x.txt"_s,
+                   u"one"_s,
+                   u"two"_s,
+                   {},
                    {u"Txt_ErreurEcritFich"_s, u"Txt_ErreurEcritFich"_s},
                    {u"src.txt=source text"_s, u"taken.txt=already here"_s}},
-        OutputCase{"dotNamesAreRefused", u".."_s, u"."_s, u"one"_s, u"two"_s, {},
+        OutputCase{"dotNamesAreRefused",
+                   u".."_s,
+                   u"."_s,
+                   u"one"_s,
+                   u"two"_s,
+                   {},
                    {u"Txt_ErreurEcritFich"_s, u"Txt_ErreurEcritFich"_s},
                    {u"src.txt=source text"_s, u"taken.txt=already here"_s}},
-        OutputCase{"emptySecondNameIsSilent", u"a.txt"_s, u""_s, u"one"_s, u"two"_s, {}, {},
+        OutputCase{"emptySecondNameIsSilent",
+                   u"a.txt"_s,
+                   u""_s,
+                   u"one"_s,
+                   u"two"_s,
+                   {},
+                   {},
                    {u"a.txt=one"_s, u"src.txt=source text"_s, u"taken.txt=already here"_s}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -245,8 +324,9 @@ TEST(WriteOutputs, nothingIsWrittenAfterStop)
     QTemporaryDir dir;
     writeFile(dir.filePath(u"src.txt"_s), "s");
     test::Recorder io;
-    writeOutputs(*GetFitemAbsPath(dir.filePath(u"src.txt"_s), false), {{u"src.txt"_s}, {u"a.txt"_s}, {u"b.txt"_s}},
-                 {{u"s"_s, u"1"_s, u"2"_s}, {}}, 0, io);
+    writeOutputs(*GetFitemAbsPath(dir.filePath(u"src.txt"_s), false),
+                 {{u"src.txt"_s}, {u"a.txt"_s}, {u"b.txt"_s}}, {{u"s"_s, u"1"_s, u"2"_s}, {}}, 0,
+                 io);
     EXPECT_TRUE(io.events.isEmpty());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"src.txt"_s});
 }
@@ -275,7 +355,8 @@ TEST(ReplaceFileAtomically, aLinkIsReplacedNotFollowed)
     EXPECT_FALSE(QFileInfo(dir.filePath(u"out.txt"_s)).isSymLink());
     EXPECT_EQ(readFile(dir.filePath(u"out.txt"_s)), QByteArray("new"));
     EXPECT_EQ(readFile(elsewhere.filePath(u"target.txt"_s)), QByteArray("outside"));
-    EXPECT_TRUE(QFileInfo(dir.filePath(u"out.txt"_s)).permissions().testFlag(QFileDevice::ReadOther));
+    EXPECT_TRUE(
+        QFileInfo(dir.filePath(u"out.txt"_s)).permissions().testFlag(QFileDevice::ReadOther));
 }
 
 } // namespace

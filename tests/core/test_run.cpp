@@ -17,8 +17,9 @@ using kv::test::writeFile;
 
 namespace {
 
-const QString Wrapped = u"### Error ###  Content should begin with :\nI\n1000 version\nSCENERY\n\n"_s
-                        + QString(89, u'*') + u'\n';
+const QString Wrapped =
+    u"### Error ###  Content should begin with :\nI\n1000 version\nSCENERY\n\n"_s
+    + QString(89, u'*') + u'\n';
 
 class RunTest : public ::testing::Test
 {
@@ -53,8 +54,9 @@ TEST_F(RunTest, theFolderCheckSeesTheRealSubFolders)
 {
     writeIni(spack({en(u"A"_s), en(u"C"_s)}).toUtf8());
     EXPECT_TRUE(run(spack({en(u"A"_s), en(u"C"_s)})));
-    EXPECT_EQ(io.messages(), QStringList{Localisation::Txt_DossDsDossPasDsScen() + u"\n - B\n \n"_s
-                                         + Localisation::Txt_ScenDsScenIniPasDsDoss() + u"\n - C"_s});
+    EXPECT_EQ(io.messages(),
+              QStringList{Localisation::Txt_DossDsDossPasDsScen() + u"\n - B\n \n"_s
+                          + Localisation::Txt_ScenDsScenIniPasDsDoss() + u"\n - C"_s});
 }
 
 TEST_F(RunTest, anEmptyModelFailsAndTheUsersFileIsStillRead)
@@ -88,9 +90,11 @@ TEST_F(RunTest, aMissingUsersFileIsEmpty)
 
 TEST_F(RunTest, lineEndingsAfterTheHeaderAreNormalisedButNotInsideIt)
 {
-    writeIni("I\n1000 Version\nSCENERY\r\n\r\n" + en(u"B"_s).toUtf8() + "\r\n" + en(u"A"_s).toUtf8() + "\r");
+    writeIni("I\n1000 Version\nSCENERY\r\n\r\n" + en(u"B"_s).toUtf8() + "\r\n" + en(u"A"_s).toUtf8()
+             + "\r");
     EXPECT_TRUE(run(u"I\n1000 version\nSCENERY\r"_s + en(u"A"_s) + u'\r' + en(u"B"_s)));
-    EXPECT_EQ(texts.TextSrcSpack, u"I\n1000 Version\nSCENERY\n\n"_s + en(u"B"_s) + u'\n' + en(u"A"_s) + u'\n');
+    EXPECT_EQ(texts.TextSrcSpack,
+              u"I\n1000 Version\nSCENERY\n\n"_s + en(u"B"_s) + u'\n' + en(u"A"_s) + u'\n');
     EXPECT_EQ(texts.TextDestSpack, spack({en(u"A"_s), en(u"B"_s)}) + u'\n');
 
     writeIni("I\r\n1000 Version\r\nSCENERY\r\n" + en(u"A"_s).toUtf8());
@@ -113,10 +117,14 @@ TEST(ModelSource, aUrlStartsWithHttpOrHttpsInAnyCase)
         bool url;
     };
     const Case cases[] = {
-        {u"http://example.org/m.ini"_s, true}, {u"HTTPS://example.org/m.ini"_s, true},
-        {u"Http://x"_s, true},                 {u" http://x"_s, false},
-        {u"ftp://x"_s, false},                 {u"http:/x"_s, false},
-        {u"file:///etc/passwd"_s, false},      {u""_s, false},
+        {u"http://example.org/m.ini"_s, true},
+        {u"HTTPS://example.org/m.ini"_s, true},
+        {u"Http://x"_s, true},
+        {u" http://x"_s, false},
+        {u"ftp://x"_s, false},
+        {u"http:/x"_s, false},
+        {u"file:///etc/passwd"_s, false},
+        {u""_s, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(isHttpUrl(c.text), c.url) << c.text.toStdString();

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-
 using namespace Qt::StringLiterals;
 using namespace kv;
 using kv::test::readFile;
@@ -69,18 +68,21 @@ TEST(SauvFichier, aFailedWriteLeavesTheOldFileWhole)
     writeFile(dir.filePath(u"scenery_packs.ini"_s), old);
 
     const bool failed = test::withFileSizeLimit(1024, [&] {
-        return SauvFichier(*GetFitemAbsPath(dir.filePath(u"scenery_packs.ini"_s), false), QString(4096, u'x'));
+        return SauvFichier(*GetFitemAbsPath(dir.filePath(u"scenery_packs.ini"_s), false),
+                           QString(4096, u'x'));
     });
 
     EXPECT_TRUE(failed);
     EXPECT_EQ(readFile(dir.filePath(u"scenery_packs.ini"_s)), old);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"scenery_packs.ini"_s});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{u"scenery_packs.ini"_s});
 
     // A folder where the file should be, and a missing folder on the way.
     ASSERT_TRUE(QDir(dir.path()).mkdir(u"taken.ini"_s));
     EXPECT_TRUE(SauvFichier(*GetFitemAbsPath(dir.filePath(u"taken.ini"_s), false), u"x"_s));
     EXPECT_TRUE(QFileInfo(dir.filePath(u"taken.ini"_s)).isDir());
-    const FolderItem deep = GetFitemAbsPath(dir.path(), false)->child(u"no"_s, false).child(u"x.ini"_s, false);
+    const FolderItem deep =
+        GetFitemAbsPath(dir.path(), false)->child(u"no"_s, false).child(u"x.ini"_s, false);
     EXPECT_TRUE(SauvFichier(deep, u"x"_s));
 }
 
@@ -145,10 +147,11 @@ TEST_P(ActSaveFileTest, asksInOrderAndWritesOnlyWhenConfirmed)
         messages << message;
     QStringList expected;
     for (const QString& key : c.messages) {
-        expected << (key == u"confirm"
-                         ? u"Êtes-vous sûr de vouloir enregistrer \u201CSpack Après\u201D comme \u201C"_s + ini()
-                               + u"\u201D ?"_s
-                         : Localisation::lookup(u"Localisation."_s + key));
+        expected
+            << (key == u"confirm"
+                    ? u"Êtes-vous sûr de vouloir enregistrer \u201CSpack Après\u201D comme \u201C"_s
+                          + ini() + u"\u201D ?"_s
+                    : Localisation::lookup(u"Localisation."_s + key));
     }
     EXPECT_EQ(messages, expected);
     EXPECT_EQ(io.beeps(), expected.size()); // one beep before each dialog
@@ -166,7 +169,8 @@ TEST_P(ActSaveFileTest, asksInOrderAndWritesOnlyWhenConfirmed)
         EXPECT_FALSE(QFileInfo::exists(archive));
     }
 
-    const bool soundPlayed = !io.events.isEmpty() && io.events.constLast().kind == test::Recorder::Event::Kind::Sound;
+    const bool soundPlayed =
+        !io.events.isEmpty() && io.events.constLast().kind == test::Recorder::Event::Kind::Sound;
     EXPECT_EQ(soundPlayed, c.written);
     if (soundPlayed) {
         EXPECT_EQ(io.events.constLast().sound, Sound::Diapo_c);
@@ -175,32 +179,129 @@ TEST_P(ActSaveFileTest, asksInOrderAndWritesOnlyWhenConfirmed)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Dialogues, ActSaveFileTest,
-    ::testing::Values(
-        SaveCase{"noArchiveOnlyConfirms", false, true, true, false, NewContent, {1}, {u"confirm"_s},
-                 SaveOutcome::Saved, true, false},
-        SaveCase{"cancelledConfirmationWritesNothing", true, true, true, false, NewContent, {2},
-                 {u"confirm"_s}, SaveOutcome::Cancelled, false, false},
-        SaveCase{"archiveCopiedBeforeTheWrite", true, true, true, false, NewContent, {1}, {u"confirm"_s},
-                 SaveOutcome::SavedWithArchive, true, true},
-        SaveCase{"missingArchiveFolderContinued", true, false, true, false, NewContent, {1, 1},
-                 {u"Txt_ImpLocDossSauvAnc"_s, u"confirm"_s}, SaveOutcome::Saved, true, false},
-        SaveCase{"missingArchiveFolderCancelled", true, false, true, false, NewContent, {2},
-                 {u"Txt_ImpLocDossSauvAnc"_s}, SaveOutcome::Cancelled, false, false},
-        SaveCase{"nothingToArchiveCreatesTheFile", true, true, false, false, NewContent, {1, 1},
-                 {u"Txt_PasAncFichAsauv"_s, u"confirm"_s}, SaveOutcome::Saved, true, false},
-        SaveCase{"existingArchiveIsKeptAndAsked", true, true, true, true, NewContent, {1, 1},
-                 {u"confirm"_s, u"Txt_ErreurCopiAncScen"_s}, SaveOutcome::Saved, true, false},
-        SaveCase{"failedCopyCancelledWritesNothing", true, true, true, true, NewContent, {1, 2},
-                 {u"confirm"_s, u"Txt_ErreurCopiAncScen"_s}, SaveOutcome::Cancelled, false, false},
-        SaveCase{"errorTextWarnsThenSaves", false, true, true, false, u"### Error ###  empty"_s, {1, 1},
-                 {u"Txt_TxtAreaPasScenPack"_s, u"confirm"_s}, SaveOutcome::Saved, true, false},
-        SaveCase{"emptyTextCancelled", false, true, true, false, u""_s, {2},
-                 {u"Txt_TxtAreaPasScenPack"_s}, SaveOutcome::Cancelled, false, false},
-        SaveCase{"textWithoutHeaderIsSavedWithoutWarning", false, true, true, false, u"anything"_s, {1},
-                 {u"confirm"_s}, SaveOutcome::Saved, true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Dialogues, ActSaveFileTest,
+                         ::testing::Values(SaveCase{"noArchiveOnlyConfirms",
+                                                    false,
+                                                    true,
+                                                    true,
+                                                    false,
+                                                    NewContent,
+                                                    {1},
+                                                    {u"confirm"_s},
+                                                    SaveOutcome::Saved,
+                                                    true,
+                                                    false},
+                                           SaveCase{"cancelledConfirmationWritesNothing",
+                                                    true,
+                                                    true,
+                                                    true,
+                                                    false,
+                                                    NewContent,
+                                                    {2},
+                                                    {u"confirm"_s},
+                                                    SaveOutcome::Cancelled,
+                                                    false,
+                                                    false},
+                                           SaveCase{"archiveCopiedBeforeTheWrite",
+                                                    true,
+                                                    true,
+                                                    true,
+                                                    false,
+                                                    NewContent,
+                                                    {1},
+                                                    {u"confirm"_s},
+                                                    SaveOutcome::SavedWithArchive,
+                                                    true,
+                                                    true},
+                                           SaveCase{"missingArchiveFolderContinued",
+                                                    true,
+                                                    false,
+                                                    true,
+                                                    false,
+                                                    NewContent,
+                                                    {1, 1},
+                                                    {u"Txt_ImpLocDossSauvAnc"_s, u"confirm"_s},
+                                                    SaveOutcome::Saved,
+                                                    true,
+                                                    false},
+                                           SaveCase{"missingArchiveFolderCancelled",
+                                                    true,
+                                                    false,
+                                                    true,
+                                                    false,
+                                                    NewContent,
+                                                    {2},
+                                                    {u"Txt_ImpLocDossSauvAnc"_s},
+                                                    SaveOutcome::Cancelled,
+                                                    false,
+                                                    false},
+                                           SaveCase{"nothingToArchiveCreatesTheFile",
+                                                    true,
+                                                    true,
+                                                    false,
+                                                    false,
+                                                    NewContent,
+                                                    {1, 1},
+                                                    {u"Txt_PasAncFichAsauv"_s, u"confirm"_s},
+                                                    SaveOutcome::Saved,
+                                                    true,
+                                                    false},
+                                           SaveCase{"existingArchiveIsKeptAndAsked",
+                                                    true,
+                                                    true,
+                                                    true,
+                                                    true,
+                                                    NewContent,
+                                                    {1, 1},
+                                                    {u"confirm"_s, u"Txt_ErreurCopiAncScen"_s},
+                                                    SaveOutcome::Saved,
+                                                    true,
+                                                    false},
+                                           SaveCase{"failedCopyCancelledWritesNothing",
+                                                    true,
+                                                    true,
+                                                    true,
+                                                    true,
+                                                    NewContent,
+                                                    {1, 2},
+                                                    {u"confirm"_s, u"Txt_ErreurCopiAncScen"_s},
+                                                    SaveOutcome::Cancelled,
+                                                    false,
+                                                    false},
+                                           SaveCase{"errorTextWarnsThenSaves",
+                                                    false,
+                                                    true,
+                                                    true,
+                                                    false,
+                                                    u"### Error ###  empty"_s,
+                                                    {1, 1},
+                                                    {u"Txt_TxtAreaPasScenPack"_s, u"confirm"_s},
+                                                    SaveOutcome::Saved,
+                                                    true,
+                                                    false},
+                                           SaveCase{"emptyTextCancelled",
+                                                    false,
+                                                    true,
+                                                    true,
+                                                    false,
+                                                    u""_s,
+                                                    {2},
+                                                    {u"Txt_TxtAreaPasScenPack"_s},
+                                                    SaveOutcome::Cancelled,
+                                                    false,
+                                                    false},
+                                           SaveCase{"textWithoutHeaderIsSavedWithoutWarning",
+                                                    false,
+                                                    true,
+                                                    true,
+                                                    false,
+                                                    u"anything"_s,
+                                                    {1},
+                                                    {u"confirm"_s},
+                                                    SaveOutcome::Saved,
+                                                    true,
+                                                    false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ActSaveFile, anArchiveCopyCutShortLeavesNoArchiveAndAsks)
 {
@@ -218,7 +319,8 @@ TEST(ActSaveFile, anArchiveCopyCutShortLeavesNoArchiveAndAsks)
     request.now = SavedAt;
 
     // The old file cannot be copied whole, the new text fits.
-    const SaveOutcome outcome = test::withFileSizeLimit(1024, [&] { return ActSaveFile(request, io); });
+    const SaveOutcome outcome =
+        test::withFileSizeLimit(1024, [&] { return ActSaveFile(request, io); });
 
     EXPECT_EQ(outcome, SaveOutcome::Saved);
     EXPECT_EQ(io.messages().constLast(), Localisation::Txt_ErreurCopiAncScen());

@@ -40,12 +40,14 @@ INSTANTIATE_TEST_SUITE_P(
         FolderNameCase{"noClosingSlash", u"SCENERY_PACK Custom Scenery/Alpha"_s, u""_s},
         FolderNameCase{"prefixAfterOtherText", u"# SCENERY_PACK Custom Scenery/Gamma/"_s,
                        u"Gamma"_s},
-        FolderNameCase{"disabledPrefixFirst",
-                       u"SCENERY_PACK_DISABLED Custom Scenery/One/ SCENERY_PACK Custom Scenery/Two/"_s,
-                       u"One"_s},
-        FolderNameCase{"enabledPrefixFirst",
-                       u"SCENERY_PACK Custom Scenery/Two/ SCENERY_PACK_DISABLED Custom Scenery/One/"_s,
-                       u"Two"_s},
+        FolderNameCase{
+            "disabledPrefixFirst",
+            u"SCENERY_PACK_DISABLED Custom Scenery/One/ SCENERY_PACK Custom Scenery/Two/"_s,
+            u"One"_s},
+        FolderNameCase{
+            "enabledPrefixFirst",
+            u"SCENERY_PACK Custom Scenery/Two/ SCENERY_PACK_DISABLED Custom Scenery/One/"_s,
+            u"Two"_s},
         FolderNameCase{"otherPath", u"SCENERY_PACK D:/Scenery/Alpha/"_s, u""_s},
         FolderNameCase{"globalAirports", u"SCENERY_PACK *GLOBAL_AIRPORTS*"_s, u""_s},
         FolderNameCase{"empty", u""_s, u""_s},
@@ -77,8 +79,10 @@ TEST(SplitJoin, aTrailingLineFeedGivesALastEmptyLineThatCanBeDropped)
 
 TEST(Counterpart, swapsThePrefixAndKeepsTheRest)
 {
-    EXPECT_EQ(counterpart(u"SCENERY_PACK Custom Scenery/A/"), u"SCENERY_PACK_DISABLED Custom Scenery/A/"_s);
-    EXPECT_EQ(counterpart(u"SCENERY_PACK_DISABLED Custom Scenery/A/"), u"SCENERY_PACK Custom Scenery/A/"_s);
+    EXPECT_EQ(counterpart(u"SCENERY_PACK Custom Scenery/A/"),
+              u"SCENERY_PACK_DISABLED Custom Scenery/A/"_s);
+    EXPECT_EQ(counterpart(u"SCENERY_PACK_DISABLED Custom Scenery/A/"),
+              u"SCENERY_PACK Custom Scenery/A/"_s);
     // The prefix test ignores case; the counterpart carries the program's own prefix.
     EXPECT_EQ(counterpart(u"scenery_pack_disabled x"), u"SCENERY_PACK x"_s);
     EXPECT_EQ(counterpart(u"scenery_pack x"), u"SCENERY_PACK_DISABLED x"_s);
@@ -122,10 +126,7 @@ class LireFichierTest : public ::testing::Test
 {
 protected:
     QTemporaryDir dir;
-    MaybeItem item(const QString& name) const
-    {
-        return GetFitemAbsPath(dir.filePath(name), false);
-    }
+    MaybeItem item(const QString& name) const { return GetFitemAbsPath(dir.filePath(name), false); }
 };
 
 TEST_F(LireFichierTest, readsUtf8AsStoredAndDropsOnlyALeadingByteOrderMark)

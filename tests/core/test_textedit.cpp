@@ -65,29 +65,52 @@ const qsizetype ThreeLines = D + dis(u"D"_s).size() - B;
 
 INSTANTIATE_TEST_SUITE_P(
     Selections, ToggleEntriesTest,
-    ::testing::Values(
-        ToggleCase{"swapThreeLines", B, ThreeLines, ToggleOp::Swap,
-                   {en(u"A"_s), en(u"B"_s), dis(u"C"_s), en(u"D"_s)}},
-        ToggleCase{"switchOnThreeLines", B, ThreeLines, ToggleOp::SwitchOn,
-                   {en(u"A"_s), en(u"B"_s), en(u"C"_s), en(u"D"_s)}},
-        ToggleCase{"switchOffThreeLines", B, ThreeLines, ToggleOp::SwitchOff,
-                   {en(u"A"_s), dis(u"B"_s), dis(u"C"_s), dis(u"D"_s)}},
-        ToggleCase{"startingMidLineLeavesThatLine", B + 5, ThreeLines - 5, ToggleOp::Swap,
-                   {en(u"A"_s), dis(u"B"_s), dis(u"C"_s), en(u"D"_s)}},
-        ToggleCase{"oneWholeLine", C, en(u"C"_s).size(), ToggleOp::Swap,
-                   {en(u"A"_s), dis(u"B"_s), dis(u"C"_s), dis(u"D"_s)}},
-        ToggleCase{"endingAfterThePrefixStillChangesThatLine", C, 13, ToggleOp::Swap,
-                   {en(u"A"_s), dis(u"B"_s), dis(u"C"_s), dis(u"D"_s)}},
-        ToggleCase{"aSelectionShorterThanThePrefixChangesNothing", C, 3, ToggleOp::Swap,
-                   {en(u"A"_s), dis(u"B"_s), en(u"C"_s), dis(u"D"_s)}}),
+    ::testing::Values(ToggleCase{"swapThreeLines",
+                                 B,
+                                 ThreeLines,
+                                 ToggleOp::Swap,
+                                 {en(u"A"_s), en(u"B"_s), dis(u"C"_s), en(u"D"_s)}},
+                      ToggleCase{"switchOnThreeLines",
+                                 B,
+                                 ThreeLines,
+                                 ToggleOp::SwitchOn,
+                                 {en(u"A"_s), en(u"B"_s), en(u"C"_s), en(u"D"_s)}},
+                      ToggleCase{"switchOffThreeLines",
+                                 B,
+                                 ThreeLines,
+                                 ToggleOp::SwitchOff,
+                                 {en(u"A"_s), dis(u"B"_s), dis(u"C"_s), dis(u"D"_s)}},
+                      ToggleCase{"startingMidLineLeavesThatLine",
+                                 B + 5,
+                                 ThreeLines - 5,
+                                 ToggleOp::Swap,
+                                 {en(u"A"_s), dis(u"B"_s), dis(u"C"_s), en(u"D"_s)}},
+                      ToggleCase{"oneWholeLine",
+                                 C,
+                                 en(u"C"_s).size(),
+                                 ToggleOp::Swap,
+                                 {en(u"A"_s), dis(u"B"_s), dis(u"C"_s), dis(u"D"_s)}},
+                      ToggleCase{"endingAfterThePrefixStillChangesThatLine",
+                                 C,
+                                 13,
+                                 ToggleOp::Swap,
+                                 {en(u"A"_s), dis(u"B"_s), dis(u"C"_s), dis(u"D"_s)}},
+                      ToggleCase{"aSelectionShorterThanThePrefixChangesNothing",
+                                 C,
+                                 3,
+                                 ToggleOp::Swap,
+                                 {en(u"A"_s), dis(u"B"_s), en(u"C"_s), dis(u"D"_s)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ToggleEntries, lowerCasePrefixesComeOutInUpperCase)
 {
-    const QString text = u"I\n1000 version\nSCENERY\nscenery_pack_disabled Custom Scenery/x/\nscenery_pack y"_s;
+    const QString text =
+        u"I\n1000 version\nSCENERY\nscenery_pack_disabled Custom Scenery/x/\nscenery_pack y"_s;
     const auto result = toggleEntries(text, 23, text.size() - 23, ToggleOp::Swap);
     ASSERT_TRUE(result);
-    EXPECT_EQ(result->text, u"I\n1000 version\nSCENERY\nSCENERY_PACK Custom Scenery/x/\nSCENERY_PACK_DISABLED y"_s);
+    EXPECT_EQ(
+        result->text,
+        u"I\n1000 version\nSCENERY\nSCENERY_PACK Custom Scenery/x/\nSCENERY_PACK_DISABLED y"_s);
 }
 
 TEST(ToggleEntries, theFirstLineAndSelectionsFromZeroOrOneAreNotExtended)
@@ -158,16 +181,22 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"firstFromTheTop", u"x ab ab ab"_s, u"ab"_s, 0, 0, 2, SearchSound::NewMatch},
         SearchCase{"secondAfterTheFirst", u"x ab ab ab"_s, u"ab"_s, 2, 2, 5, SearchSound::NewMatch},
         SearchCase{"wrapsAfterTheLast", u"x ab ab ab"_s, u"ab"_s, 8, 2, 2, SearchSound::NewMatch},
-        SearchCase{"theOnlyOccurrenceAlreadySelected", u"x ab y"_s, u"AB"_s, 2, 2, 2, SearchSound::SameMatch},
+        SearchCase{"theOnlyOccurrenceAlreadySelected", u"x ab y"_s, u"AB"_s, 2, 2, 2,
+                   SearchSound::SameMatch},
         SearchCase{"absent", u"x ab y"_s, u"zz"_s, 1, 0, -1, SearchSound::NoMatch},
         SearchCase{"emptyText", u""_s, u"a"_s, 0, 0, -1, SearchSound::NoMatch},
-        SearchCase{"anyLetterCase", u"Scenery_Pack x"_s, u"SCENERY_PACK"_s, 0, 0, 0, SearchSound::NewMatch},
-        SearchCase{"overlappingStepsOfTwoCharacters", u"aaaa"_s, u"aa"_s, 0, 2, 1, SearchSound::NewMatch},
+        SearchCase{"anyLetterCase", u"Scenery_Pack x"_s, u"SCENERY_PACK"_s, 0, 0, 0,
+                   SearchSound::NewMatch},
+        SearchCase{"overlappingStepsOfTwoCharacters", u"aaaa"_s, u"aa"_s, 0, 2, 1,
+                   SearchSound::NewMatch},
         SearchCase{"overlappingStepsThenWrap", u"aaaa"_s, u"aa"_s, 2, 2, 0, SearchSound::NewMatch},
         SearchCase{"oneCharacterMovesOn", u"a.a.a"_s, u"a"_s, 0, 1, 2, SearchSound::NewMatch},
-        SearchCase{"oneCharacterWrapsFromTheLast", u"a.a.a"_s, u"a"_s, 4, 1, 0, SearchSound::NewMatch},
-        SearchCase{"oneCharacterOnlyOccurrence", u"..a.."_s, u"A"_s, 2, 1, 2, SearchSound::SameMatch},
-        SearchCase{"caretAfterTheMatchStartsBeforeIt", u"ab"_s, u"b"_s, 2, 0, 1, SearchSound::NewMatch}),
+        SearchCase{"oneCharacterWrapsFromTheLast", u"a.a.a"_s, u"a"_s, 4, 1, 0,
+                   SearchSound::NewMatch},
+        SearchCase{"oneCharacterOnlyOccurrence", u"..a.."_s, u"A"_s, 2, 1, 2,
+                   SearchSound::SameMatch},
+        SearchCase{"caretAfterTheMatchStartsBeforeIt", u"ab"_s, u"b"_s, 2, 0, 1,
+                   SearchSound::NewMatch}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SearchStep, aSelectionPastTheEndSearchesFromTheTop)

@@ -44,8 +44,9 @@ TEST(FracTexte, anOutOfRangePieceReportsAnInternalErrorAndGivesNothing)
 TEST(FillPlaceholders, putsValuesBetweenThePieces)
 {
     test::Recorder io;
-    EXPECT_EQ(FillPlaceholders(Localisation::Txt_SurSauv(), {u"a.ini"_s, u"b.ini"_s}, io),
-              u"Êtes-vous sûr de vouloir enregistrer \u201Ca.ini\u201D comme \u201Cb.ini\u201D ?"_s);
+    EXPECT_EQ(
+        FillPlaceholders(Localisation::Txt_SurSauv(), {u"a.ini"_s, u"b.ini"_s}, io),
+        u"Êtes-vous sûr de vouloir enregistrer \u201Ca.ini\u201D comme \u201Cb.ini\u201D ?"_s);
     EXPECT_EQ(FillPlaceholders(Localisation::Txt_NomExiste(), {u"x.txt"_s}, io),
               u"Un fichier nommé \u201Cx.txt\u201D existe déjà."_s);
     EXPECT_TRUE(io.events.isEmpty());

@@ -57,7 +57,8 @@ TEST(MyDialogBox, answersWithTheCodeOfThePressedButton)
         QString press; // caption, or "" to close the box without a button
         qint16 expected;
     };
-    const Case cases[] = {{u"Continuer"_s, 1}, {u"Annuler"_s, 2}, {u"Ne pas remplacer"_s, 3}, {u""_s, 0}};
+    const Case cases[] = {
+        {u"Continuer"_s, 1}, {u"Annuler"_s, 2}, {u"Ne pas remplacer"_s, 3}, {u""_s, 0}};
     IdleFlag idle;
     QtDialogs dialogs(idle);
     for (const Case& c : cases) {
@@ -85,8 +86,10 @@ TEST(MyDialogBox, showsItsTextsIconAndOneButtonWhenOnlyTheActionIsGiven)
         qint16 selector;
         QMessageBox::Icon icon;
     };
-    const Case cases[] = {{0, QMessageBox::Information}, {1, QMessageBox::Warning},
-                          {2, QMessageBox::Question},    {3, QMessageBox::Critical},
+    const Case cases[] = {{0, QMessageBox::Information},
+                          {1, QMessageBox::Warning},
+                          {2, QMessageBox::Question},
+                          {3, QMessageBox::Critical},
                           {7, QMessageBox::NoIcon}};
     IdleFlag idle;
     QtDialogs dialogs(idle);
@@ -104,7 +107,8 @@ TEST(MyDialogBox, showsItsTextsIconAndOneButtonWhenOnlyTheActionIsGiven)
             buttons = box->buttons().size();
             box->buttons().constFirst()->click();
         });
-        EXPECT_EQ(dialogs.MyDialogBox({QString(), QString(), u"Ok"_s, {}, {}, c.selector}), DialogAction);
+        EXPECT_EQ(dialogs.MyDialogBox({QString(), QString(), u"Ok"_s, {}, {}, c.selector}),
+                  DialogAction);
         EXPECT_EQ(shownIcon, c.icon) << c.selector;
         EXPECT_EQ(text, u" "_s);
         EXPECT_TRUE(informative.isEmpty());
@@ -151,13 +155,15 @@ TEST(MyDialogBox, anEmptyActionCaptionIsReportedAndTheDialogStillShown)
     poll.start();
     EXPECT_EQ(dialogs.MyDialogBox({u"Question"_s, {}, QString(), {}, {}, IconNote}), DialogAction);
     poll.stop();
-    EXPECT_EQ(texts, (QStringList{u"Error !\nPlease contact the authors.\nMy DialogBox, BtnAct = ''"_s,
-                                  u"Question"_s}));
+    EXPECT_EQ(texts,
+              (QStringList{u"Error !\nPlease contact the authors.\nMy DialogBox, BtnAct = ''"_s,
+                           u"Question"_s}));
 }
 
 TEST(Sounds, eachSoundLoadsOnceAndPlayingNeverHangsWithoutAnAudioDevice)
 {
-    for (const Sound sound : {Sound::Whit, Sound::Glass_t, Sound::Agrafeuse_t, Sound::Bip, Sound::Diapo_c}) {
+    for (const Sound sound :
+         {Sound::Whit, Sound::Glass_t, Sound::Agrafeuse_t, Sound::Bip, Sound::Diapo_c}) {
         SoundItem* item = SoundBank::instance().item(sound);
         ASSERT_NE(item, nullptr) << SoundBank::fileName(sound).toStdString();
         EXPECT_EQ(SoundBank::instance().item(sound), item);

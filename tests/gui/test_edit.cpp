@@ -2,8 +2,8 @@
 #include "mainwindow/winmain.h"
 #include "support/fakedesktop.h"
 #include "support/fakedialogs.h"
-#include "support/guiapp.h"
 #include "support/fixtures.h"
+#include "support/guiapp.h"
 #include "utilities/fncts.h"
 
 #include <QAbstractButton>
@@ -45,7 +45,10 @@ protected:
         cursor.setPosition(int(start + length), QTextCursor::KeepAnchor);
         area->setTextCursor(cursor);
     }
-    QString selected() const { return area->textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n'); }
+    QString selected() const
+    {
+        return area->textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n');
+    }
     void press(const QString& name) { window->findChild<QAbstractButton*>(name)->click(); }
     void search(const QString& needle)
     {

@@ -5,8 +5,8 @@
 #include "prefs/prefsfolder.h"
 #include "support/fakedesktop.h"
 #include "support/fakedialogs.h"
-#include "support/guiapp.h"
 #include "support/fixtures.h"
+#include "support/guiapp.h"
 #include "utilities/controlset.h"
 #include "utilities/fncts.h"
 
@@ -41,21 +41,18 @@ protected:
         Fncts::AinitProg = false;
         Fncts::DossAppData = std::nullopt;
     }
-    void TearDown() override
-    {
-        test::closeWindows();
-    }
+    void TearDown() override { test::closeWindows(); }
 
-    WinMain* open()
-    {
-        return &test::openMainWindow(dialogs, desktop);
-    }
+    WinMain* open() { return &test::openMainWindow(dialogs, desktop); }
     QString prefsFile() const
     {
         return desktop.appData + u'/' + prefsFolderName() + u'/' + prefs::FileName;
     }
     static QTimer* quitTimer(WinMain* w) { return w->findChild<QTimer*>(u"TimerQuit"_s); }
-    static QLineEdit* field(WinMain* w, const QString& name) { return w->findChild<QLineEdit*>(name); }
+    static QLineEdit* field(WinMain* w, const QString& name)
+    {
+        return w->findChild<QLineEdit*>(name);
+    }
 
     test::FakeDialogs dialogs;
     test::FakeDesktop desktop;
@@ -68,7 +65,8 @@ TEST_F(LifecycleTest, theScreenMustExceedTheMinimumByAtLeastSixty)
         QSize screen;
         bool starts;
     };
-    for (const Case c : {Case{{780, 460}, true}, Case{{779, 460}, false}, Case{{780, 459}, false}}) {
+    for (const Case c :
+         {Case{{780, 460}, true}, Case{{779, 460}, false}, Case{{780, 459}, false}}) {
         SetUp();
         dialogs.recorder.events.clear();
         desktop.screen = c.screen;
@@ -77,7 +75,8 @@ TEST_F(LifecycleTest, theScreenMustExceedTheMinimumByAtLeastSixty)
         if (!c.starts) {
             ASSERT_EQ(dialogs.recorder.dialogs().size(), 1);
             const MessageBoxRequest stop = dialogs.recorder.dialogs().constFirst();
-            EXPECT_EQ(stop.message, u"Error ! Please contact the authors.\n \nThe screen size is too small."_s);
+            EXPECT_EQ(stop.message,
+                      u"Error ! Please contact the authors.\n \nThe screen size is too small."_s);
             EXPECT_EQ(stop.actionCaption, u"Quitter"_s);
             EXPECT_EQ(stop.icon, IconStop);
             EXPECT_TRUE(test::state().DrapOkQuit); // closing, through the quit timer
@@ -95,8 +94,9 @@ TEST_F(LifecycleTest, withoutAPreferencesFolderTheProgramStopsAndWritesNothing)
     WinMain* w = open();
     EXPECT_FALSE(Fncts::AinitProg);
     ASSERT_FALSE(dialogs.recorder.messages().isEmpty());
-    EXPECT_EQ(dialogs.recorder.messages().constLast(),
-              u"Error ! Please contact the authors.\n \nImpossible to create the Preferences folder."_s);
+    EXPECT_EQ(
+        dialogs.recorder.messages().constLast(),
+        u"Error ! Please contact the authors.\n \nImpossible to create the Preferences folder."_s);
     EXPECT_FALSE(Fncts::DossAppData.has_value());
     EXPECT_TRUE(quitTimer(w)->isActive());
 }
@@ -124,7 +124,8 @@ TEST_F(LifecycleTest, aUserCloseWhileIdleSavesOnceThenQuitsThroughTheTimer)
 {
     WinMain* w = open();
     field(w, u"TextFieldSpack"_s)->setText(u"/x/Custom Scenery/scenery_packs.ini"_s);
-    qobject_cast<QRadioButton*>(controlMember(w->centralWidget(), u"RdButtSrc"_s, 1))->setChecked(true);
+    qobject_cast<QRadioButton*>(controlMember(w->centralWidget(), u"RdButtSrc"_s, 1))
+        ->setChecked(true);
     w->findChild<QCheckBox*>(u"ChBoxArchiv"_s)->setChecked(true);
     w->setGeometry(100, 120, 900, 700);
     test::state().TabSpecAorg = {u"notes.txt"_s, u"colour"_s};
@@ -150,7 +151,9 @@ TEST_F(LifecycleTest, aUserCloseWhileIdleSavesOnceThenQuitsThroughTheTimer)
     writeFile(prefsFile(), saved);
     WinMain* again = open();
     EXPECT_EQ(field(again, u"TextFieldSpack"_s)->text(), u"/x/Custom Scenery/scenery_packs.ini"_s);
-    EXPECT_TRUE(qobject_cast<QRadioButton*>(controlMember(again->centralWidget(), u"RdButtSrc"_s, 1))->isChecked());
+    EXPECT_TRUE(
+        qobject_cast<QRadioButton*>(controlMember(again->centralWidget(), u"RdButtSrc"_s, 1))
+            ->isChecked());
     EXPECT_TRUE(again->findChild<QCheckBox*>(u"ChBoxArchiv"_s)->isChecked());
     EXPECT_EQ(again->geometry(), QRect(100, 120, 900, 700));
 }
@@ -160,8 +163,10 @@ TEST_F(LifecycleTest, aPreferencesFileThatCannotBeWrittenIsReportedAndKeptWhole)
     WinMain* w = open();
     ASSERT_TRUE(QDir().mkpath(prefsFile())); // a folder where the file should go
     w->close();
-    EXPECT_EQ(dialogs.recorder.internalErrors(),
-              QStringList{u"Error ! Please contact the authors.\nPrefsSauver, problem while writing file!"_s});
+    EXPECT_EQ(
+        dialogs.recorder.internalErrors(),
+        QStringList{
+            u"Error ! Please contact the authors.\nPrefsSauver, problem while writing file!"_s});
     EXPECT_EQ(dialogs.recorder.beeps(), 3);
     EXPECT_TRUE(QFileInfo(prefsFile()).isDir());
     EXPECT_TRUE(test::state().DrapOkQuit); // the quit goes on
@@ -179,7 +184,8 @@ TEST_F(LifecycleTest, garbageInThePreferencesFileStartsWithTheDefaults)
     WinMain* w = open();
     EXPECT_TRUE(Fncts::AinitProg);
     EXPECT_EQ(w->geometry(), QRect(30, 60, 1860, 1020));
-    EXPECT_TRUE(qobject_cast<QRadioButton*>(controlMember(w->centralWidget(), u"RdButtSrc"_s, 0))->isChecked());
+    EXPECT_TRUE(qobject_cast<QRadioButton*>(controlMember(w->centralWidget(), u"RdButtSrc"_s, 0))
+                    ->isChecked());
     EXPECT_EQ(test::state().WspecAheight, 0);
 }
 
@@ -188,8 +194,9 @@ TEST_F(LifecycleTest, aCloseAfterTheSaveButWithoutQuittingIsReported)
     WinMain* w = open();
     w->close();
     EXPECT_FALSE(w->Event_CancelClosing(false));
-    EXPECT_EQ(dialogs.recorder.internalErrors(),
-              QStringList{u"Error ! Please contact the authors.\nThe application should be quitting!"_s});
+    EXPECT_EQ(
+        dialogs.recorder.internalErrors(),
+        QStringList{u"Error ! Please contact the authors.\nThe application should be quitting!"_s});
 }
 
 TEST_F(LifecycleTest, aCloseWhileBusyIsRefusedWithABeep)
@@ -243,8 +250,9 @@ TEST_F(LifecycleTest, theUrlButtonOpensOnlyWebAddresses)
 {
     WinMain* w = open();
     auto* button = w->findChild<QAbstractButton*>(u"BtnOuvUrlModel"_s);
-    const QStringList refused = {u"file:///usr/bin/xterm"_s, u"javascript:alert(1)"_s, u"/etc/passwd"_s,
-                                 u""_s, u"smb://host/share"_s, u"http://"_s};
+    const QStringList refused = {u"file:///usr/bin/xterm"_s, u"javascript:alert(1)"_s,
+                                 u"/etc/passwd"_s,           u""_s,
+                                 u"smb://host/share"_s,      u"http://"_s};
     for (const QString& url : refused) {
         field(w, u"TextFieldMod2"_s)->setText(url);
         button->click();
@@ -263,13 +271,20 @@ protected:
     {
         LifecycleTest::SetUp();
         writeFile(data.filePath(u"model.ini"_s), spack({en(u"A"_s)}).toUtf8());
-        writeFile(data.filePath(u"Custom Scenery/scenery_packs.ini"_s), spack({en(u"A"_s)}).toUtf8());
+        writeFile(data.filePath(u"Custom Scenery/scenery_packs.ini"_s),
+                  spack({en(u"A"_s)}).toUtf8());
         ASSERT_TRUE(QDir(data.path()).mkpath(u"Custom Scenery/A"_s));
         w = open();
         w->texts = {u"model"_s, u"source"_s, u"dest"_s, {1}, {2}};
     }
-    MaybeItem item(const QString& relative) const { return GetFitemAbsPath(data.filePath(relative), false); }
-    QAbstractButton* button(const QString& name) const { return w->findChild<QAbstractButton*>(name); }
+    MaybeItem item(const QString& relative) const
+    {
+        return GetFitemAbsPath(data.filePath(relative), false);
+    }
+    QAbstractButton* button(const QString& name) const
+    {
+        return w->findChild<QAbstractButton*>(name);
+    }
 
     QTemporaryDir data;
     WinMain* w = nullptr;
@@ -293,7 +308,8 @@ TEST_F(SelectionTest, choosingTheUsersFileClearsItsTextAndTheResultButKeepsTheMo
 {
     dialogs.loadAnswers = {item(u"Custom Scenery/scenery_packs.ini"_s)};
     button(u"BtnSelFichSpack"_s)->click();
-    EXPECT_EQ(field(w, u"TextFieldSpack"_s)->text(), data.filePath(u"Custom Scenery/scenery_packs.ini"_s));
+    EXPECT_EQ(field(w, u"TextFieldSpack"_s)->text(),
+              data.filePath(u"Custom Scenery/scenery_packs.ini"_s));
     EXPECT_TRUE(w->texts.TextSrcSpack.isEmpty());
     EXPECT_TRUE(w->texts.TextDestSpack.isEmpty());
     EXPECT_EQ(w->texts.TextModel, u"model"_s);
@@ -305,7 +321,8 @@ TEST_F(SelectionTest, choosingTheArchiveFolderChangesOnlyItsField)
     button(u"BtnSelArchivDoss"_s)->click();
     EXPECT_EQ(field(w, u"TextFieldArchiv"_s)->text(), data.filePath(u"Custom Scenery"_s));
     EXPECT_EQ(w->texts.TextDestSpack, u"dest"_s);
-    EXPECT_EQ(dialogs.folders.constFirst().title, u"Select the Folder to save old 'scenery_packs.ini':"_s);
+    EXPECT_EQ(dialogs.folders.constFirst().title,
+              u"Select the Folder to save old 'scenery_packs.ini':"_s);
 }
 
 TEST_F(SelectionTest, aCancelledDialogChangesNothingAndAnEmptyFieldStartsInTheProgramsFolder)

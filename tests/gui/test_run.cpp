@@ -3,8 +3,8 @@
 #include "mainwindow/winmain.h"
 #include "support/fakedesktop.h"
 #include "support/fakedialogs.h"
-#include "support/guiapp.h"
 #include "support/fixtures.h"
+#include "support/guiapp.h"
 #include "support/localhttpserver.h"
 #include "utilities/controlset.h"
 #include "utilities/fncts.h"
@@ -32,8 +32,9 @@ using kv::test::writeFile;
 
 namespace {
 
-const QString Wrapped = u"### Error ###  Content should begin with :\nI\n1000 version\nSCENERY\n\n"_s
-                        + QString(89, u'*') + u'\n';
+const QString Wrapped =
+    u"### Error ###  Content should begin with :\nI\n1000 version\nSCENERY\n\n"_s
+    + QString(89, u'*') + u'\n';
 
 class RunWindowTest : public ::testing::Test
 {
@@ -58,7 +59,8 @@ protected:
     QComboBox* popup() const { return window->findChild<QComboBox*>(u"PopMenuAff"_s); }
     void useUrl(const QString& url)
     {
-        qobject_cast<QRadioButton*>(controlMember(window->centralWidget(), u"RdButtSrc"_s, 1))->setChecked(true);
+        qobject_cast<QRadioButton*>(controlMember(window->centralWidget(), u"RdButtSrc"_s, 1))
+            ->setChecked(true);
         field(u"TextFieldMod2"_s)->setText(url);
     }
     // Presses "Générer" and waits for the run to end.
@@ -84,7 +86,8 @@ TEST_F(RunWindowTest, aRunWithALocalModelShowsTheResultInTheSelectedView)
     EXPECT_EQ(window->texts.TextDestSpack, expected);
     EXPECT_EQ(window->textAreaText(), expected);
     EXPECT_EQ(window->texts.CoulDestSpack, OffsetList{expected.indexOf(en(u"Own"_s))});
-    EXPECT_EQ(window->texts.CoulModSpack, OffsetList{window->texts.TextModel.indexOf(en(u"Gone"_s))});
+    EXPECT_EQ(window->texts.CoulModSpack,
+              OffsetList{window->texts.TextModel.indexOf(en(u"Gone"_s))});
     EXPECT_EQ(popup()->currentIndex(), 2);
     // Own has no folder: the folder check reports it.
     EXPECT_EQ(dialogs.recorder.messages(),
@@ -96,7 +99,8 @@ TEST_F(RunWindowTest, aRunDoesNotMoveThePopup)
     popup()->setCurrentIndex(1);
     run();
     EXPECT_EQ(popup()->currentIndex(), 1);
-    EXPECT_EQ(window->textAreaText(), spack({dis(u"Beta"_s), en(u"Alpha"_s), en(u"Own"_s)}) + u'\n');
+    EXPECT_EQ(window->textAreaText(),
+              spack({dis(u"Beta"_s), en(u"Alpha"_s), en(u"Own"_s)}) + u'\n');
 }
 
 TEST_F(RunWindowTest, bothTextsWithoutHeaderEndIdleWithTheirErrors)
@@ -118,7 +122,8 @@ TEST_F(RunWindowTest, aUrlModelIsFetched)
     server.route(u"/missing"_s, {404, "<html>Not Found</html>"});
     useUrl(server.url(u"/model.ini"_s));
     run();
-    EXPECT_EQ(window->texts.TextDestSpack, spack({dis(u"Beta"_s), en(u"Alpha"_s), en(u"Own"_s)}) + u'\n');
+    EXPECT_EQ(window->texts.TextDestSpack,
+              spack({dis(u"Beta"_s), en(u"Alpha"_s), en(u"Own"_s)}) + u'\n');
 
     useUrl(server.url(u"/missing"_s));
     run();

@@ -7,8 +7,8 @@
 #include "replacetool/winspeca.h"
 #include "support/fakedesktop.h"
 #include "support/fakedialogs.h"
-#include "support/guiapp.h"
 #include "support/fixtures.h"
+#include "support/guiapp.h"
 #include "utilities/fncts.h"
 
 #include <QAbstractButton>
@@ -49,8 +49,7 @@ protected:
     }
     QAbstractButton* toggle() const { return main->findChild<QAbstractButton*>(u"SegButtSpecA"_s); }
     WinSpecA* tool() const { return test::app().toolWindow(); }
-    template <typename T = QWidget>
-    T* control(const QString& name) const
+    template <typename T = QWidget> T* control(const QString& name) const
     {
         return tool()->findChild<T*>(name);
     }
@@ -78,7 +77,8 @@ TEST_F(SpecATest, opensOnTheMainWindowAtItsStoredHeightWhenItFits)
         int top;
         int height;
     };
-    for (const Case c : {Case{0, 120, 400}, Case{500, 120, 500}, Case{500, 600, 400}, Case{63, 120, 400}}) {
+    for (const Case c :
+         {Case{0, 120, 400}, Case{500, 120, 500}, Case{500, 600, 400}, Case{63, 120, 400}}) {
         test::state().WspecAheight = c.stored;
         main->move(100, c.top);
         WinSpecA* w = openTool();
@@ -100,9 +100,10 @@ TEST_F(SpecATest, resizingMovesOnlyTheListAndTheBottomButtons)
     w->resize(w->width(), w->height() + 100);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->centralWidget()->height() == 500; }, 2000));
     EXPECT_EQ(list()->geometry(), QRect(20, 159, 630, 289));
-    for (const auto& [name, x] : {std::pair{u"PushButtAdd"_s, 20}, std::pair{u"PushButtSupp"_s, 49},
-                                  std::pair{u"PushButtCopiList"_s, 87}, std::pair{u"PushButtQuit"_s, 478},
-                                  std::pair{u"PushButtTrait"_s, 570}})
+    for (const auto& [name, x] :
+         {std::pair{u"PushButtAdd"_s, 20}, std::pair{u"PushButtSupp"_s, 49},
+          std::pair{u"PushButtCopiList"_s, 87}, std::pair{u"PushButtQuit"_s, 478},
+          std::pair{u"PushButtTrait"_s, 570}})
         EXPECT_EQ(control(name)->geometry().topLeft(), QPoint(x, 460)) << name.toStdString();
     EXPECT_EQ(control(u"TextFieldDest1"_s)->geometry(), QRect(290, 134, 140, 22));
     EXPECT_EQ(w->width(), 670);
@@ -256,7 +257,8 @@ TEST_F(SpecATest, processingWritesTheOutputsNextToTheSource)
     bool busyDuringReport = false;
     dialogs.onDialog = [&](const MessageBoxRequest& request) {
         if (request.message.startsWith(Localisation::Txt_NbTrouv()))
-            busyDuringReport = !test::idle().isIdle() && !list()->isEnabled() && !control(u"PushButtTrait"_s)->isEnabled()
+            busyDuringReport = !test::idle().isIdle() && !list()->isEnabled()
+                               && !control(u"PushButtTrait"_s)->isEnabled()
                                && control(u"PushButtCopiList"_s)->isEnabled();
     };
     control<QAbstractButton>(u"PushButtTrait"_s)->click();
@@ -265,7 +267,8 @@ TEST_F(SpecATest, processingWritesTheOutputsNextToTheSource)
     EXPECT_TRUE(list()->isEnabled());
     ASSERT_FALSE(dialogs.recorder.messages().isEmpty());
     EXPECT_EQ(dialogs.recorder.messages().constFirst(),
-              Localisation::Txt_NbTrouv() + u"\n \u2022 1 x \u201Ccolour\u201D\n \u2022 1 x \u201Ccentre\u201D"_s);
+              Localisation::Txt_NbTrouv()
+                  + u"\n \u2022 1 x \u201Ccolour\u201D\n \u2022 1 x \u201Ccentre\u201D"_s);
     EXPECT_EQ(readFile(dir.filePath(u"us.txt"_s)), QByteArray("The color of the center."));
     // Output 1 equals the source: asked, and kept since the recorder answers with its button.
     EXPECT_EQ(dialogs.recorder.messages().at(1), Localisation::Txt_FichPasModif());
@@ -336,7 +339,8 @@ TEST_F(SpecATest, namesAreAnnouncedByTheirLabels)
     EXPECT_EQ(control(u"TextFieldOrg"_s)->accessibleName(), u"Original :"_s);
     EXPECT_EQ(control(u"TextFieldDest1"_s)->accessibleName(), u"Dest 1 :"_s);
     EXPECT_EQ(control(u"TextFieldDest2"_s)->accessibleName(), u"Dest 2 :"_s);
-    EXPECT_EQ(control(u"PushButtCopiList"_s)->accessibleName(), u"Copier la liste dans le presse-papiers"_s);
+    EXPECT_EQ(control(u"PushButtCopiList"_s)->accessibleName(),
+              u"Copier la liste dans le presse-papiers"_s);
     EXPECT_EQ(list()->headerItem()->text(0), u"Original :"_s);
 }
 

@@ -1,14 +1,14 @@
 // Quitting from the tool's "Quitter" runs the whole quit sequence, so it has a program of its own:
 // nothing can run after the application has quit.
 #include "app/app.h"
+#include "core/prefsformat.h"
 #include "mainwindow/winmain.h"
 #include "prefs/prefsfolder.h"
-#include "core/prefsformat.h"
 #include "replacetool/winspeca.h"
 #include "support/fakedesktop.h"
 #include "support/fakedialogs.h"
-#include "support/guiapp.h"
 #include "support/fixtures.h"
+#include "support/guiapp.h"
 #include "utilities/fncts.h"
 
 #include <QAbstractButton>
@@ -40,7 +40,8 @@ TEST(SpecAQuit, quitterStoresTheToolsStateAndQuitsThroughTheMainWindow)
     tool->resize(tool->width(), tool->height() + 50);
 
     bool timedOut = false;
-    QTimer::singleShot(0, tool, [tool] { tool->findChild<QAbstractButton*>(u"PushButtQuit"_s)->click(); });
+    QTimer::singleShot(0, tool,
+                       [tool] { tool->findChild<QAbstractButton*>(u"PushButtQuit"_s)->click(); });
     QTimer::singleShot(10'000, qApp, [&] {
         timedOut = true;
         QCoreApplication::exit(1);
@@ -51,7 +52,8 @@ TEST(SpecAQuit, quitterStoresTheToolsStateAndQuitsThroughTheMainWindow)
     const QString saved = QString::fromUtf8(
         test::readFile(desktop.appData + u'/' + prefsFolderName() + u'/' + prefs::FileName));
     EXPECT_TRUE(saved.contains(u"WspecAheight :@: 450\n"_s)) << saved.toStdString();
-    EXPECT_TRUE(saved.contains(u"PathSpecA :@: "_s + desktop.home.filePath(u"notes.txt"_s) + u'\n'));
+    EXPECT_TRUE(
+        saved.contains(u"PathSpecA :@: "_s + desktop.home.filePath(u"notes.txt"_s) + u'\n'));
     EXPECT_TRUE(saved.contains(u"TabSpecAorg :@: notes.txt\tcolour\n"_s));
     EXPECT_TRUE(saved.contains(u"TabSpecAdest1 :@: uk.txt\tcolour\n"_s));
     EXPECT_TRUE(saved.contains(u"TabSpecAdest2 :@: \tcolor\n"_s));

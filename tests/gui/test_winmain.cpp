@@ -4,8 +4,8 @@
 #include "mainwindow/winmain.h"
 #include "support/fakedesktop.h"
 #include "support/fakedialogs.h"
-#include "support/guiapp.h"
 #include "support/fixtures.h"
+#include "support/guiapp.h"
 #include "utilities/controlset.h"
 #include "utilities/fncts.h"
 
@@ -42,14 +42,13 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         // The first opening fills the screen; the layout is checked at the design size.
         window->resize(window->size() - content()->size() + WinMain::DesignSize);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return content()->size() == WinMain::DesignSize; }, 2000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return content()->size() == WinMain::DesignSize; }, 2000));
     }
-
 
     void TearDown() override { test::closeWindows(); }
 
-    template <typename T = QWidget>
-    T* control(const QString& name) const
+    template <typename T = QWidget> T* control(const QString& name) const
     {
         T* found = window->findChild<T*>(name);
         EXPECT_NE(found, nullptr) << name.toStdString();
@@ -101,16 +100,16 @@ TEST_F(WinMainTest, resizingFollowsEachControlsLocks)
     };
     const Case cases[] = {
         // Stretched to the right, moved right, or left where they were.
-        {u"TextFieldMod1"_s, {158, 13, 560, 22}},   {u"TextFieldMod2"_s, {158, 45, 560, 22}},
-        {u"TextFieldArchiv"_s, {158, 77, 560, 22}}, {u"TextFieldSpack"_s, {158, 109, 560, 22}},
-        {u"TextAreaAff"_s, {20, 174, 820, 346}},    {u"BtnSelFichModel"_s, {730, 14, 110, 20}},
-        {u"BtnOuvUrlModel"_s, {730, 46, 110, 20}},  {u"BtnSelArchivDoss"_s, {730, 78, 110, 20}},
-        {u"BtnSelFichSpack"_s, {730, 110, 110, 20}}, {u"BtnAffDoss"_s, {446, 142, 120, 20}},
-        {u"BtnEnabDis"_s, {578, 142, 140, 20}},     {u"BtnSave"_s, {730, 142, 110, 20}},
+        {u"TextFieldMod1"_s, {158, 13, 560, 22}},     {u"TextFieldMod2"_s, {158, 45, 560, 22}},
+        {u"TextFieldArchiv"_s, {158, 77, 560, 22}},   {u"TextFieldSpack"_s, {158, 109, 560, 22}},
+        {u"TextAreaAff"_s, {20, 174, 820, 346}},      {u"BtnSelFichModel"_s, {730, 14, 110, 20}},
+        {u"BtnOuvUrlModel"_s, {730, 46, 110, 20}},    {u"BtnSelArchivDoss"_s, {730, 78, 110, 20}},
+        {u"BtnSelFichSpack"_s, {730, 110, 110, 20}},  {u"BtnAffDoss"_s, {446, 142, 120, 20}},
+        {u"BtnEnabDis"_s, {578, 142, 140, 20}},       {u"BtnSave"_s, {730, 142, 110, 20}},
         {u"StaticTextVersion"_s, {790, 530, 50, 16}}, {u"ChBoxArchiv"_s, {20, 78, 126, 20}},
-        {u"LbSpack"_s, {20, 110, 126, 20}},         {u"BtnRun"_s, {20, 142, 126, 20}},
-        {u"PopMenuAff"_s, {158, 142, 126, 20}},     {u"BtnAide"_s, {20, 525, 22, 20}},
-        {u"TextFieldCherch"_s, {52, 525, 175, 22}}, {u"PushButtCherch"_s, {257, 525, 38, 20}},
+        {u"LbSpack"_s, {20, 110, 126, 20}},           {u"BtnRun"_s, {20, 142, 126, 20}},
+        {u"PopMenuAff"_s, {158, 142, 126, 20}},       {u"BtnAide"_s, {20, 525, 22, 20}},
+        {u"TextFieldCherch"_s, {52, 525, 175, 22}},   {u"PushButtCherch"_s, {257, 525, 38, 20}},
         {u"SegButtSpecA"_s, {556, 527, 100, 24}},
     };
     for (const Case& c : cases)
@@ -153,13 +152,14 @@ TEST_F(WinMainTest, everyFieldIsNamedByTheCaptionOfItsRow)
 TEST_F(WinMainTest, theEnablingRuleSwitchesControlsTheRunCaptionAndTheFileItems)
 {
     App* app = &test::app();
-    const QStringList switched = {u"TextFieldMod1"_s, u"BtnSelFichModel"_s, u"TextFieldMod2"_s,
-                                  u"BtnOuvUrlModel"_s, u"ChBoxArchiv"_s, u"TextFieldArchiv"_s,
-                                  u"BtnSelArchivDoss"_s, u"LbSpack"_s, u"TextFieldSpack"_s,
-                                  u"BtnSelFichSpack"_s, u"PopMenuAff"_s, u"BtnAffDoss"_s,
-                                  u"BtnEnabDis"_s, u"BtnSave"_s, u"TextAreaAff"_s, u"BtnAide"_s,
-                                  u"TextFieldCherch"_s, u"PushButtInitCherch"_s, u"PushButtCherch"_s,
-                                  u"StaticTextVersion"_s, u"SegButtSpecA"_s};
+    const QStringList switched = {
+        u"TextFieldMod1"_s,    u"BtnSelFichModel"_s,   u"TextFieldMod2"_s,
+        u"BtnOuvUrlModel"_s,   u"ChBoxArchiv"_s,       u"TextFieldArchiv"_s,
+        u"BtnSelArchivDoss"_s, u"LbSpack"_s,           u"TextFieldSpack"_s,
+        u"BtnSelFichSpack"_s,  u"PopMenuAff"_s,        u"BtnAffDoss"_s,
+        u"BtnEnabDis"_s,       u"BtnSave"_s,           u"TextAreaAff"_s,
+        u"BtnAide"_s,          u"TextFieldCherch"_s,   u"PushButtInitCherch"_s,
+        u"PushButtCherch"_s,   u"StaticTextVersion"_s, u"SegButtSpecA"_s};
     const QStringList fileItems = {u"FichSelFichModel"_s, u"FichSelArchivDoss"_s,
                                    u"FichSelFichSpack"_s, u"FichSaveFile"_s};
     for (const bool idle : {false, true}) {
@@ -225,13 +225,13 @@ TEST_F(WinMainTest, theViewsAreColouredAtTheRecordedOffsets)
 
     const QColor orange(255, 127, 0), red(255, 0, 0), green(0, 200, 0), black(0, 0, 0);
     const qsizetype a = after.indexOf(en(u"A"_s));
-    EXPECT_EQ(colourAt(0), black);                       // the header
-    EXPECT_EQ(colourAt(a), green);                       // "SCENERY_PACK " of A
+    EXPECT_EQ(colourAt(0), black); // the header
+    EXPECT_EQ(colourAt(a), green); // "SCENERY_PACK " of A
     EXPECT_EQ(colourAt(a + 12), green);
-    EXPECT_EQ(colourAt(a + 13), black);                  // the path after it
-    EXPECT_EQ(colourAt(ownLine), red);                   // the recorded line's prefix
+    EXPECT_EQ(colourAt(a + 13), black); // the path after it
+    EXPECT_EQ(colourAt(ownLine), red);  // the recorded line's prefix
     EXPECT_EQ(colourAt(ownLine + 21), red);
-    EXPECT_EQ(colourAt(ownLine + 22), orange);           // the rest of the recorded line
+    EXPECT_EQ(colourAt(ownLine + 22), orange); // the rest of the recorded line
     EXPECT_EQ(colourAt(ownLine + dis(u"Own"_s).size() - 1), orange);
     EXPECT_EQ(colourAt(ownLine + dis(u"Own"_s).size() + 14), black);
     EXPECT_TRUE(dialogs.recorder.events.isEmpty());
@@ -262,8 +262,9 @@ TEST_F(WinMainTest, anOffsetPastTheTextIsReportedAndTheOthersStillColoured)
     window->texts.CoulModSpack = {b, 999};
     popup()->setCurrentIndex(0);
     EXPECT_EQ(colourAt(b + 13), QColor(255, 127, 0));
-    EXPECT_EQ(dialogs.recorder.internalErrors(),
-              QStringList{u"Error ! Please contact the authors.\nAffArea :\njNbre = 999\nkNbre = 0"_s});
+    EXPECT_EQ(
+        dialogs.recorder.internalErrors(),
+        QStringList{u"Error ! Please contact the authors.\nAffArea :\njNbre = 999\nkNbre = 0"_s});
     EXPECT_EQ(dialogs.recorder.beeps(), 3);
 }
 
@@ -324,7 +325,7 @@ TEST_F(WinMainTest, theHelpWindowClosesOnlyThroughItsButton)
             return;
         if (step == 0) {
             sawDrapMenuDown = !test::idle().isIdle();
-            aide->close();                        // refused with a beep
+            aide->close();                         // refused with a beep
             QTest::keyClick(aide, Qt::Key_Escape); // refused with a beep
             ++step;
         } else if (step == 1) {

@@ -115,8 +115,9 @@ void repairNonEmptyList(OffsetList& list, QStringView listName, UserIO& io)
     if (list.isEmpty())
         return;
     BeepNbT(io, 3);
-    io.internalError(InternalErrorHead + PlatformEol + u"RunSpack, It should be -1 :"_s + PlatformEol
-                     + listName.toString() + u".LastIndex = "_s + QString::number(list.size() - 1));
+    io.internalError(InternalErrorHead + PlatformEol + u"RunSpack, It should be -1 :"_s
+                     + PlatformEol + listName.toString() + u".LastIndex = "_s
+                     + QString::number(list.size() - 1));
     list.clear();
 }
 

@@ -12,7 +12,11 @@ namespace kv::test {
 class FakeDesktop final : public Desktop
 {
 public:
-    FakeDesktop() : appData(home.filePath(QStringLiteral("data"))), prefsRoot(home.filePath(QStringLiteral("config"))) {}
+    FakeDesktop()
+        : appData(home.filePath(QStringLiteral("data"))),
+          prefsRoot(home.filePath(QStringLiteral("config")))
+    {
+    }
 
     QSize mainScreenSize() const override { return screen; }
     Qt::KeyboardModifiers keyboardModifiers() const override { return modifiers; }
@@ -26,7 +30,10 @@ public:
     QString appDataRoot() const override { return appData; }
     QString platformPrefsRoot() const override { return prefsRoot; }
     void revealInFolder(const FolderItem& item) override { revealed << item.fsPath(); }
-    void openFolder(const FolderItem& folder) override { revealed << QStringLiteral("open:") + folder.fsPath(); }
+    void openFolder(const FolderItem& folder) override
+    {
+        revealed << QStringLiteral("open:") + folder.fsPath();
+    }
 
     QTemporaryDir home;
     QString appData;

@@ -35,8 +35,7 @@ QByteArray readFile(const QString& path);
 
 // Runs `work` while files may not grow past `bytes`: a full disk as a test sees one, since
 // permissions do not stop root. Returns what `work` returns.
-template <typename Work>
-auto withFileSizeLimit(rlim_t bytes, Work&& work)
+template <typename Work> auto withFileSizeLimit(rlim_t bytes, Work&& work)
 {
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit saved{};

@@ -19,7 +19,8 @@ LocalHttpServer::LocalHttpServer(QObject* parent) : QObject(parent), m_server(ne
     connect(m_server, &QTcpServer::newConnection, this, &LocalHttpServer::onConnection);
 }
 
-LocalHttpServer::LocalHttpServer(const QString& certificateFile, const QString& keyFile, QObject* parent)
+LocalHttpServer::LocalHttpServer(const QString& certificateFile, const QString& keyFile,
+                                 QObject* parent)
     : QObject(parent), m_tls(true)
 {
     auto* server = new QSslServer(this);
@@ -34,14 +35,16 @@ LocalHttpServer::LocalHttpServer(const QString& certificateFile, const QString& 
     server->setSslConfiguration(configuration);
     m_server = server;
     m_server->listen(QHostAddress::LocalHost, 0);
-    connect(m_server, &QTcpServer::pendingConnectionAvailable, this, &LocalHttpServer::onConnection);
+    connect(m_server, &QTcpServer::pendingConnectionAvailable, this,
+            &LocalHttpServer::onConnection);
 }
 
 LocalHttpServer::~LocalHttpServer() = default;
 
 QString LocalHttpServer::url(const QString& path) const
 {
-    return (m_tls ? u"https"_s : u"http"_s) + u"://127.0.0.1:%1%2"_s.arg(m_server->serverPort()).arg(path);
+    return (m_tls ? u"https"_s : u"http"_s)
+           + u"://127.0.0.1:%1%2"_s.arg(m_server->serverPort()).arg(path);
 }
 
 quint16 LocalHttpServer::closedPort()

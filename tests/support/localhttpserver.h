@@ -31,7 +31,8 @@ public:
 
     explicit LocalHttpServer(QObject* parent = nullptr);
     // A server that speaks TLS with the given certificate and key (PEM files).
-    LocalHttpServer(const QString& certificateFile, const QString& keyFile, QObject* parent = nullptr);
+    LocalHttpServer(const QString& certificateFile, const QString& keyFile,
+                    QObject* parent = nullptr);
     ~LocalHttpServer() override;
 
     void route(const QString& path, Route answer) { m_routes.insert(path, std::move(answer)); }

@@ -53,7 +53,7 @@ public:
     const TickClock& clock() const override { return fakeClock; }
 
     QList<MessageBoxRequest> dialogs() const;
-    QStringList messages() const;     // each dialog's message, in order
+    QStringList messages() const; // each dialog's message, in order
     QStringList internalErrors() const;
     int beeps() const;
     // A compact trace: "beep", "dialog:<message>", "internal:<text>", "sound".
