@@ -1,9 +1,28 @@
 #!/usr/bin/env bash
-# Installs what the tests need, runs the fuzz targets for a short while, then builds everything with
-# AddressSanitizer and UndefinedBehaviorSanitizer and runs every test; any report fails the run.
+# Installs what the tests need, checks the formatting, runs the fuzz targets for a short while, then
+# builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test; any
+# report fails the run.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-install_packages "${PACKAGES[@]}"
+install_packages "${PACKAGES[@]}" clang-format
 export QT_QPA_PLATFORM=offscreen
+
+# The C++ sources, relative to the root, NUL-separated (the build folders left out).
+source_files() {
+  if git -C "$ROOT" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git -C "$ROOT" ls-files -z '*.cpp' '*.h'
+  else
+    (cd "$ROOT" && find . -path './build*' -prune -o \( -name '*.cpp' -o -name '*.h' \) -print0)
+  fi
+}
+
+# Style is settled by the tool: any file that clang-format would change fails the run.
+echo "== clang-format"
+source_files | (cd "$ROOT" && xargs -0 clang-format --dry-run -Werror)
+# A relative include would step around the layers' include roots.
+if source_files | (cd "$ROOT" && xargs -0 grep -n '#include "\.\./'); then
+  echo "relative includes above: include through the layer's folder instead" >&2
+  exit 1
+fi
 
 bash "$ROOT/scripts/fuzz.sh" "${KV_FUZZ_SECONDS:-20}"
 
