@@ -1,4 +1,3 @@
-#include "app/app.h"
 #include "core/localisation.h"
 #include "core/prefsformat.h"
 #include "mainwindow/winmain.h"
@@ -11,6 +10,7 @@
 #include "utilities/fncts.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
@@ -346,7 +346,7 @@ TEST_F(SelectionTest, shiftClickRevealsTheItemOrBeeps)
     EXPECT_EQ(w->texts.TextSrcSpack, u"source"_s);
 
     // The File menu never reveals.
-    test::app().menuItem(u"FichSelFichSpack"_s)->trigger();
+    test::menuItem(u"FichSelFichSpack"_s)->trigger();
     EXPECT_EQ(dialogs.loads.size(), 1);
     EXPECT_EQ(desktop.revealed.size(), 1);
 }

@@ -1,4 +1,3 @@
-#include "app/app.h"
 #include "core/localisation.h"
 #include "mainwindow/winmain.h"
 #include "support/fakedesktop.h"

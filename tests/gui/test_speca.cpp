@@ -1,4 +1,3 @@
-#include "app/app.h"
 #include "core/localisation.h"
 #include "core/prefsformat.h"
 #include "mainwindow/winmain.h"
@@ -48,7 +47,7 @@ protected:
         return tool();
     }
     QAbstractButton* toggle() const { return main->findChild<QAbstractButton*>(u"SegButtSpecA"_s); }
-    WinSpecA* tool() const { return test::app().toolWindow(); }
+    WinSpecA* tool() const { return test::toolWindow(); }
     template <typename T = QWidget> T* control(const QString& name) const
     {
         return tool()->findChild<T*>(name);

@@ -1,6 +1,5 @@
 // Quitting from the tool's "Quitter" runs the whole quit sequence, so it has a program of its own:
 // nothing can run after the application has quit.
-#include "app/app.h"
 #include "core/prefsformat.h"
 #include "mainwindow/winmain.h"
 #include "prefs/prefsfolder.h"
@@ -12,6 +11,8 @@
 #include "utilities/fncts.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QTimer>
 #include <QTreeWidget>
@@ -32,7 +33,7 @@ TEST(SpecAQuit, quitterStoresTheToolsStateAndQuitsThroughTheMainWindow)
     test::writeFile(desktop.home.filePath(u"notes.txt"_s), "x");
 
     main.findChild<QAbstractButton*>(u"SegButtSpecA"_s)->click();
-    WinSpecA* tool = test::app().toolWindow();
+    WinSpecA* tool = test::toolWindow();
     ASSERT_NE(tool, nullptr);
     tool->ActButtSource(GetFitemAbsPath(desktop.home.filePath(u"notes.txt"_s), false));
     tool->findChild<QLineEdit*>(u"TextFieldDest1"_s)->setText(u"uk.txt"_s);
@@ -46,7 +47,7 @@ TEST(SpecAQuit, quitterStoresTheToolsStateAndQuitsThroughTheMainWindow)
         timedOut = true;
         QCoreApplication::exit(1);
     });
-    EXPECT_EQ(App::exec(), 0);
+    EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(timedOut);
 
     const QString saved = QString::fromUtf8(

@@ -1,12 +1,18 @@
 #pragma once
 
+#include "utilities/idleflag.h"
+#include "utilities/programstate.h"
+
+#include <QString>
+
+class QAction;
+
 namespace kv {
 class App;
 class Desktop;
 class GuiDialogs;
-class IdleFlag;
 class WinMain;
-struct ProgramState;
+class WinSpecA;
 } // namespace kv
 
 namespace kv::test {
@@ -22,5 +28,9 @@ WinMain& openMainWindow(GuiDialogs& dialogs, Desktop& desktop);
 // The same, without the main window's opening.
 WinMain& createMainWindow(GuiDialogs& dialogs, Desktop& desktop);
 void closeWindows();
+// The "Spécial A" window, once it has been opened.
+WinSpecA* toolWindow();
+// An item of the application's menu bar by its name.
+QAction* menuItem(const QString& name);
 
 } // namespace kv::test

@@ -40,6 +40,16 @@ void closeWindows()
     app().destroyWindows();
 }
 
+WinSpecA* toolWindow()
+{
+    return app().toolWindow();
+}
+
+QAction* menuItem(const QString& name)
+{
+    return app().menuItem(name);
+}
+
 } // namespace kv::test
 
 int main(int argc, char** argv)
