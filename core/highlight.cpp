@@ -18,12 +18,15 @@ HighlightPlan planHighlights(const QString& text, const OffsetList& lineOffsets)
     HighlightPlan plan;
     plan.runs.append({0, text.size(), RunColour::Black});
     for (const qint64 o : lineOffsets) {
-        const qsizetype eol = o >= 0 && o <= text.size() ? text.indexOf(TxtEoF, o) : -1;
-        const qint64 e = eol + 1;
-        if (o < e)
-            plan.runs.append({qsizetype(o), qsizetype(e - o), RunColour::Orange});
-        else
-            plan.badOffsets.append({o, e});
+        // A line starts at o when o is inside the text; the last line may end without a line feed.
+        if (o < 0 || o >= text.size()) {
+            const qsizetype eol = o >= 0 && o <= text.size() ? text.indexOf(TxtEoF, o) : -1;
+            plan.badOffsets.append({o, eol + 1});
+            continue;
+        }
+        const qsizetype eol = text.indexOf(TxtEoF, o);
+        const qint64 e = eol < 0 ? text.size() : eol + 1;
+        plan.runs.append({qsizetype(o), qsizetype(e - o), RunColour::Orange});
     }
     addPrefixRuns(text, PrefixDisabled, RunColour::Red, plan.runs);
     addPrefixRuns(text, PrefixEnabled, RunColour::Green, plan.runs);
@@ -37,7 +40,7 @@ std::pair<qsizetype, qsizetype> lineAround(const QString& text, qsizetype positi
     while (position >= LgTxtEoF && text.at(position - LgTxtEoF) != TxtEoF.at(0))
         --position;
     qsizetype e = position;
-    while (e + 1 < length && text.at(e) != TxtEoF.at(0))
+    while (e < length && text.at(e) != TxtEoF.at(0))
         ++e;
     return {position, e - position};
 }

@@ -20,16 +20,18 @@ struct ColourRun
 struct HighlightPlan
 {
     QList<ColourRun> runs;
-    // Offsets that point past the last line feed, with the line end found for each (0: none).
+    // Offsets that point at no line (outside the text, or at its very end), with the line end
+    // found for each (0: none).
     QList<std::pair<qint64, qint64>> badOffsets;
 };
 
-// Orange for each line that starts at an offset (with its line feed), then red for every
+// Orange for each line that starts at an offset (with its line feed, or to the end of the text
+// for a last line without one), then red for every
 // "SCENERY_PACK_DISABLED " and green for every "SCENERY_PACK " anywhere in the text, in any case.
 HighlightPlan planHighlights(const QString& text, const OffsetList& lineOffsets);
 
-// The whole line around a caret: its start and its length without the line feed. The scan stops
-// before the text's last character, so a last line without a line feed loses that character.
+// The whole line around a caret: its start and its length without the line feed; a last line
+// without a line feed runs to the end of the text.
 std::pair<qsizetype, qsizetype> lineAround(const QString& text, qsizetype position);
 
 } // namespace kv

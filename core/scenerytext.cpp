@@ -154,6 +154,13 @@ QString normaliseLineEndings(const QString& text)
     return result;
 }
 
+QString withLineFeeds(QString text)
+{
+    text.replace(QChar::LineSeparator, TxtEoF.at(0));
+    text.replace(QChar::ParagraphSeparator, TxtEoF.at(0));
+    return text;
+}
+
 QString fetchErrorText(int errorNumber, const QString& message)
 {
     return ErrorMarker + QString::number(errorNumber) + u' ' + message;
@@ -165,12 +172,15 @@ bool checkSceneryText(QString& text)
         text = ErrorMarker + u"  empty"_s;
         return false;
     }
-    if (!beginsWithHeader(text)) {
+    // A file saved by a Windows editor ends its header lines with CR LF: compared after the line
+    // endings are normalised, it passes; a refused text is quoted as it was read.
+    QString normalised = normaliseLineEndings(text);
+    if (!beginsWithHeader(normalised)) {
         text = ErrorMarker + u"  Content should begin with :"_s + PlatformEol + TxtDebSpack
                + PlatformEol + PlatformEol + QString(89, u'*') + PlatformEol + text;
         return false;
     }
-    text = normaliseLineEndings(text);
+    text = std::move(normalised);
     return true;
 }
 

@@ -70,6 +70,9 @@ bool isErrorText(QStringView text);
 bool beginsWithHeader(QStringView text);
 // Every CR LF, lone CR and LF becomes TxtEoF.
 QString normaliseLineEndings(const QString& text);
+// Qt's line and paragraph separators (U+2028, U+2029), which text widgets hand back for line
+// breaks, become TxtEoF: no invisible separator reaches a file.
+QString withLineFeeds(QString text);
 
 // The error text that stands for a failed fetch: the marker, the error number, a space, the
 // message.

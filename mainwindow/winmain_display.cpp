@@ -42,9 +42,7 @@ QString errorHead()
 QString WinMain::textAreaText() const
 {
     // The raw text keeps what the plain-text export would change (no-break spaces).
-    QString text = TextAreaAff->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, u'\n');
-    return text;
+    return withLineFeeds(TextAreaAff->document()->toRawText());
 }
 
 void WinMain::applyColours(const OffsetList& lineOffsets)

@@ -3,6 +3,7 @@
 
 #include "core/localisation.h"
 #include "core/modelfetch.h"
+#include "mainwindow/textarea.h"
 #include "utilities/anchoring.h"
 #include "utilities/controlset.h"
 #include "utilities/desktop.h"
@@ -138,7 +139,7 @@ void WinMain::buildControls()
     LbSpack->setBuddy(TextFieldSpack);
     a.place(LbSpack, {20, 110, 126, 20}, L | T);
 
-    TextAreaAff = new QPlainTextEdit(c);
+    TextAreaAff = new TextArea(c);
     TextAreaAff->setObjectName(u"TextAreaAff"_s);
     TextAreaAff->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     TextAreaAff->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -178,9 +178,8 @@ void WinMain::BtnAffDoss_Pressed()
     QTextCursor cursor = TextAreaAff->textCursor();
     if (!cursor.hasSelection())
         SelLigneEnt(cursor.position(), textAreaText().size());
-    QString selected = TextAreaAff->textCursor().selectedText();
-    selected.replace(QChar::ParagraphSeparator, u'\n');
-    const QString folderName = RetScenLigne(selected);
+    const QString folderName =
+        RetScenLigne(withLineFeeds(TextAreaAff->textCursor().selectedText()));
     if (folderName.isEmpty()) {
         m_dialogs.beep();
         return;

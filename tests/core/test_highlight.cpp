@@ -42,13 +42,25 @@ TEST(PlanHighlights, colourLinesWithTheirLineFeedThenPrefixesAnywhere)
     EXPECT_TRUE(plan.badOffsets.isEmpty());
 }
 
-TEST(PlanHighlights, anOffsetPastTheLastLineFeedIsReported)
+TEST(PlanHighlights, aLastLineWithoutALineFeedIsColouredToTheEnd)
 {
-    const HighlightPlan plan = planHighlights(u"a\nb"_s, {2, 9});
+    const QString text = u"a\nbc"_s;
+    const HighlightPlan plan = planHighlights(text, {2});
+    const QList<ColourRun> orange = runsOf(plan, RunColour::Orange);
+    ASSERT_EQ(orange.size(), 1);
+    EXPECT_EQ(text.mid(orange[0].start, orange[0].length), u"bc"_s);
+    EXPECT_TRUE(plan.badOffsets.isEmpty());
+}
+
+TEST(PlanHighlights, anOffsetAtNoLineIsReported)
+{
+    // Past the end, before the start, and at the very end of a text ending in a line feed.
+    const HighlightPlan plan = planHighlights(u"a\nb\n"_s, {9, -1, 4});
     EXPECT_TRUE(runsOf(plan, RunColour::Orange).isEmpty());
-    ASSERT_EQ(plan.badOffsets.size(), 2);
-    EXPECT_EQ(plan.badOffsets[0], (std::pair<qint64, qint64>{2, 0}));
-    EXPECT_EQ(plan.badOffsets[1], (std::pair<qint64, qint64>{9, 0}));
+    ASSERT_EQ(plan.badOffsets.size(), 3);
+    EXPECT_EQ(plan.badOffsets[0], (std::pair<qint64, qint64>{9, 0}));
+    EXPECT_EQ(plan.badOffsets[1], (std::pair<qint64, qint64>{-1, 0}));
+    EXPECT_EQ(plan.badOffsets[2], (std::pair<qint64, qint64>{4, 0}));
 }
 
 TEST(LineAround, selectsTheLineWithoutItsLineFeed)
@@ -62,8 +74,8 @@ TEST(LineAround, selectsTheLineWithoutItsLineFeed)
     };
     const Case cases[] = {
         {0, 0, 1},   {1, 0, 1},   {2, 2, 12},  {8, 2, 12},
-        {14, 2, 12}, {18, 15, 7}, {23, 23, 3}, // the last line loses its last character
-        {27, 23, 3},
+        {14, 2, 12}, {18, 15, 7}, {23, 23, 4}, // the last line, without a line feed, whole
+        {27, 23, 4},
     };
     for (const Case& c : cases) {
         const auto [start, length] = lineAround(text, c.caret);

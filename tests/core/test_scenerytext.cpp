@@ -106,15 +106,35 @@ TEST(CheckSceneryText, textWithoutHeaderIsWrappedUnderTheExpectedHeader)
     EXPECT_TRUE(isErrorText(text));
 }
 
-TEST(CheckSceneryText, headerIsComparedIgnoringCaseBeforeLineEndingsAreNormalised)
+TEST(CheckSceneryText, theHeaderIsComparedIgnoringCaseAfterLineEndingsAreNormalised)
 {
-    QString capitalV = u"I\n1000 Version\nSCENERY\r\nSCENERY_PACK a\rSCENERY_PACK b\r\n"_s;
-    EXPECT_TRUE(checkSceneryText(capitalV));
-    EXPECT_EQ(capitalV, u"I\n1000 Version\nSCENERY\nSCENERY_PACK a\nSCENERY_PACK b\n"_s);
-
-    QString crlfHeader = u"I\r\n1000 Version\r\nSCENERY\r\n"_s;
-    EXPECT_FALSE(checkSceneryText(crlfHeader));
-    EXPECT_TRUE(crlfHeader.startsWith(u"### Error ###  Content should begin with :"));
+    struct Case
+    {
+        const char* name;
+        QString text;
+        QString checked; // empty: refused
+    };
+    const Case cases[] = {
+        {"line feeds, capital V",
+         u"I\n1000 Version\nSCENERY\r\nSCENERY_PACK a\rSCENERY_PACK b\r\n"_s,
+         u"I\n1000 Version\nSCENERY\nSCENERY_PACK a\nSCENERY_PACK b\n"_s},
+        // Saved by a Windows editor.
+        {"CR LF throughout", u"I\r\n1000 version\r\nSCENERY\r\n\r\nSCENERY_PACK a/\r\n"_s,
+         u"I\n1000 version\nSCENERY\n\nSCENERY_PACK a/\n"_s},
+        {"CR only", u"I\r1000 version\rSCENERY"_s, u"I\n1000 version\nSCENERY"_s},
+        {"a blank line inside the header", u"I\r\n\r\n1000 version\r\nSCENERY\r\n"_s, QString()},
+    };
+    for (const Case& c : cases) {
+        QString text = c.text;
+        EXPECT_EQ(checkSceneryText(text), !c.checked.isEmpty()) << c.name;
+        if (!c.checked.isEmpty()) {
+            EXPECT_EQ(text, c.checked) << c.name;
+        } else {
+            // The error quotes the text as it was read.
+            EXPECT_TRUE(text.startsWith(u"### Error ###  Content should begin with :")) << c.name;
+            EXPECT_TRUE(text.endsWith(u'\n' + c.text)) << c.name;
+        }
+    }
 }
 
 TEST(FetchErrorText, joinsMarkerNumberAndMessage)

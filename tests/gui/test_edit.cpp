@@ -6,9 +6,14 @@
 #include "utilities/fncts.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 
@@ -168,6 +173,98 @@ TEST_F(EditTest, aMatchFarDownShowsOnTheSixthVisibleLineEvenPastSixteenBits)
     EXPECT_EQ(area->cursorForPosition(QPoint(2, 2)).blockNumber(), 3495);
     search(u"target"_s);
     EXPECT_EQ(sounds().constLast(), Sound::Whit);
+}
+
+} // namespace
+
+namespace {
+
+class LineBreakTest : public EditTest
+{
+protected:
+    void typeAtEnd(const QString& keys, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTextCursor cursor = area->textCursor();
+        cursor.movePosition(QTextCursor::End);
+        area->setTextCursor(cursor);
+        QTest::keyClicks(area, keys, modifiers);
+    }
+    void saveAs(const QString& path)
+    {
+        window->findChild<QLineEdit*>(u"TextFieldSpack"_s)->setText(path);
+        press(u"BtnSave"_s);
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(LineBreakTest, shiftReturnBreaksTheLineAsTheSavedFileWillHaveIt)
+{
+    show(spack({en(u"A"_s)}));
+    area->setFocus();
+    typeAtEnd(QString());
+    QTest::keyClick(area, Qt::Key_Return, Qt::ShiftModifier);
+    typeAtEnd(en(u"B"_s));
+    QTest::keyClick(area, Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier);
+    typeAtEnd(en(u"C"_s));
+    const QString typed = spack({en(u"A"_s), en(u"B"_s), en(u"C"_s)});
+    EXPECT_EQ(window->textAreaText(), typed);
+    EXPECT_EQ(area->document()->blockCount(), 6); // every line is a line of the document
+
+    // The toggle with the caret on the second entry switches that one.
+    select(typed.indexOf(en(u"B"_s)) + 20, 0);
+    press(u"BtnEnabDis"_s);
+    EXPECT_EQ(window->texts.TextDestSpack, spack({en(u"A"_s), dis(u"B"_s), en(u"C"_s)}));
+
+    const QString path = dir.filePath(u"scenery_packs.ini"_s);
+    saveAs(path);
+    EXPECT_EQ(QString::fromUtf8(test::readFile(path)),
+              spack({en(u"A"_s), dis(u"B"_s), en(u"C"_s)}));
+}
+
+TEST_F(LineBreakTest, pastedOrShownSeparatorsComeBackAsLineFeeds)
+{
+    show(spack({en(u"A"_s)}) + u"\u2028"_s + en(u"B"_s));
+    EXPECT_EQ(window->textAreaText(), spack({en(u"A"_s), en(u"B"_s)}));
+
+    QGuiApplication::clipboard()->setText(u"\u2028"_s + en(u"C"_s) + u"\u2029"_s + en(u"D"_s));
+    area->setFocus();
+    typeAtEnd(QString());
+    area->paste();
+    const QString expected = spack({en(u"A"_s), en(u"B"_s), en(u"C"_s), en(u"D"_s)});
+    EXPECT_EQ(window->textAreaText(), expected);
+
+    const QString path = dir.filePath(u"scenery_packs.ini"_s);
+    saveAs(path);
+    const QByteArray saved = test::readFile(path);
+    EXPECT_EQ(QString::fromUtf8(saved), expected);
+    EXPECT_FALSE(saved.contains("\xE2\x80\xA8")); // U+2028 in UTF-8
+    EXPECT_FALSE(saved.contains("\xE2\x80\xA9"));
+}
+
+TEST_F(LineBreakTest, pastingAnEmptyClipboardDoesNothing)
+{
+    show(spack({en(u"A"_s)}));
+    const QString before = window->textAreaText();
+    area->setFocus();
+    QApplication::setActiveWindow(window);
+    for (int way = 0; way < 6; ++way) {
+        // Emptied, or owned by nobody: X11 then hands out data with no format at all.
+        if (way % 2 == 0)
+            QGuiApplication::clipboard()->clear();
+        else
+            QGuiApplication::clipboard()->setMimeData(new QMimeData);
+        if (way / 2 == 0)
+            QTest::keyClick(area, Qt::Key_V, Qt::ControlModifier);
+        else if (way / 2 == 1)
+            test::menuItem(u"EditPaste"_s)->trigger();
+        else
+            area->paste();
+        EXPECT_EQ(window->textAreaText(), before) << way;
+    }
+    // Text on the clipboard still goes in.
+    QGuiApplication::clipboard()->setText(u"x"_s);
+    area->paste();
+    EXPECT_EQ(window->textAreaText().size(), before.size() + 1);
 }
 
 } // namespace

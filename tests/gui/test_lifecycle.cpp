@@ -354,24 +354,28 @@ TEST_F(SelectionTest, shiftClickRevealsTheItemOrBeeps)
 TEST_F(SelectionTest, showFolderRevealsTheSceneryFolderOfTheLineUnderTheCaret)
 {
     field(w, u"TextFieldSpack"_s)->setText(data.filePath(u"Custom Scenery/scenery_packs.ini"_s));
-    w->texts.TextDestSpack = spack({en(u"A"_s), en(u"Deleted"_s)}) + u'\n';
+    // The last line has no line feed: it is a line like the others.
+    w->texts.TextDestSpack = spack({en(u"A"_s), en(u"Deleted"_s), en(u"A"_s)});
     w->AffArea();
     auto* area = w->findChild<QPlainTextEdit*>(u"TextAreaAff"_s);
-    const auto caretAt = [&](const QString& text) {
+    const auto caretAt = [&](qsizetype position) {
         QTextCursor cursor = area->textCursor();
-        cursor.setPosition(int(w->textAreaText().indexOf(text)) + 3);
+        cursor.setPosition(int(position));
         area->setTextCursor(cursor);
         button(u"BtnAffDoss"_s)->click();
     };
-    caretAt(en(u"A"_s));
+    const QString text = w->textAreaText();
+    caretAt(text.indexOf(en(u"A"_s)) + 3);
     EXPECT_EQ(desktop.revealed, QStringList{data.filePath(u"Custom Scenery/A"_s)});
-    caretAt(u"1000 version"_s);
-    caretAt(en(u"Deleted"_s));
+    caretAt(text.lastIndexOf(en(u"A"_s)) + 3);
+    EXPECT_EQ(desktop.revealed, QStringList(2, data.filePath(u"Custom Scenery/A"_s)));
+    caretAt(text.indexOf(u"1000 version"_s) + 3);
+    caretAt(text.indexOf(en(u"Deleted"_s)) + 3);
     EXPECT_EQ(dialogs.recorder.beeps(), 2);
     field(w, u"TextFieldSpack"_s)->clear();
-    caretAt(en(u"A"_s));
+    caretAt(text.indexOf(en(u"A"_s)) + 3);
     EXPECT_EQ(dialogs.recorder.beeps(), 3);
-    EXPECT_EQ(desktop.revealed.size(), 1);
+    EXPECT_EQ(desktop.revealed.size(), 2);
 }
 
 TEST(RevealPlan, handsThePathOverAsOneArgumentOrOneDBusItem)

@@ -268,6 +268,20 @@ TEST_F(WinMainTest, anOffsetPastTheTextIsReportedAndTheOthersStillColoured)
     EXPECT_EQ(dialogs.recorder.beeps(), 3);
 }
 
+TEST_F(WinMainTest, aLastLineWithoutALineFeedIsColouredAndSelectedWhole)
+{
+    window->texts.TextModel = spack({en(u"A"_s), en(u"Last"_s)}); // no line feed at the end
+    const qsizetype last = window->texts.TextModel.indexOf(en(u"Last"_s));
+    window->texts.CoulModSpack = {last};
+    popup()->setCurrentIndex(0);
+    EXPECT_TRUE(dialogs.recorder.events.isEmpty());
+    const qsizetype end = window->textAreaText().size();
+    EXPECT_EQ(colourAt(last + 13), QColor(255, 127, 0));
+    EXPECT_EQ(colourAt(end - 1), QColor(255, 127, 0));
+    EXPECT_EQ(window->SelLigneEnt(last + 3, end), last);
+    EXPECT_EQ(area()->textCursor().selectedText(), en(u"Last"_s));
+}
+
 TEST_F(WinMainTest, anErrorTextIsShownInBlack)
 {
     window->texts.TextDestSpack = u"### Error ###"_s;
