@@ -88,7 +88,7 @@ TEST_F(RunTest, aMissingUsersFileIsEmpty)
     EXPECT_EQ(texts.TextModel, spack({en(u"A"_s)}));
 }
 
-TEST_F(RunTest, lineEndingsAfterTheHeaderAreNormalisedButNotInsideIt)
+TEST_F(RunTest, anyLineEndingsAreNormalisedHeaderIncluded)
 {
     writeIni("I\n1000 Version\nSCENERY\r\n\r\n" + en(u"B"_s).toUtf8() + "\r\n" + en(u"A"_s).toUtf8()
              + "\r");
@@ -97,9 +97,14 @@ TEST_F(RunTest, lineEndingsAfterTheHeaderAreNormalisedButNotInsideIt)
               u"I\n1000 Version\nSCENERY\n\n"_s + en(u"B"_s) + u'\n' + en(u"A"_s) + u'\n');
     EXPECT_EQ(texts.TextDestSpack, spack({en(u"A"_s), en(u"B"_s)}) + u'\n');
 
-    writeIni("I\r\n1000 Version\r\nSCENERY\r\n" + en(u"A"_s).toUtf8());
-    EXPECT_FALSE(run(spack({en(u"A"_s)})));
-    EXPECT_TRUE(texts.TextSrcSpack.startsWith(Wrapped));
+    // Both files saved by a Windows editor: the result has line feeds only.
+    writeIni("I\r\n1000 Version\r\nSCENERY\r\n\r\n" + en(u"A"_s).toUtf8() + "\r\n"
+             + en(u"B"_s).toUtf8() + "\r\n");
+    EXPECT_TRUE(run(u"I\r\n1000 version\r\nSCENERY\r\n\r\n"_s + en(u"B"_s) + u"\r\n"_s + en(u"A"_s)
+                    + u"\r\n"_s));
+    EXPECT_EQ(texts.TextDestSpack,
+              u"I\n1000 Version\nSCENERY\n\n"_s + en(u"B"_s) + u'\n' + en(u"A"_s) + u'\n');
+    EXPECT_FALSE(texts.TextDestSpack.contains(u'\r'));
 }
 
 TEST_F(RunTest, aByteOrderMarkDoesNotFailTheHeaderCheck)
