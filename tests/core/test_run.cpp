@@ -103,7 +103,7 @@ TEST_F(RunTest, anyLineEndingsAreNormalisedHeaderIncluded)
     EXPECT_TRUE(run(u"I\r\n1000 version\r\nSCENERY\r\n\r\n"_s + en(u"B"_s) + u"\r\n"_s + en(u"A"_s)
                     + u"\r\n"_s));
     EXPECT_EQ(texts.TextDestSpack,
-              u"I\n1000 Version\nSCENERY\n\n"_s + en(u"B"_s) + u'\n' + en(u"A"_s) + u'\n');
+              u"I\n1000 version\nSCENERY\n\n"_s + en(u"B"_s) + u'\n' + en(u"A"_s) + u'\n');
     EXPECT_FALSE(texts.TextDestSpack.contains(u'\r'));
 }
 
