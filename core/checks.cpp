@@ -103,7 +103,8 @@ QString TestFolderScen(const QList<QStringView>& lines, const MaybeItem& folder)
 
     QString result;
     for (const FolderItem& child : folder->children()) {
-        if (!child.isFolder())
+        // Packs kept on another disk are linked in, and X-Plane loads the links like folders.
+        if (!child.loadsAsFolder())
             continue;
         const QString childName = child.name();
         const LineIndex::Entry entry = index.find(childName);

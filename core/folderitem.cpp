@@ -125,6 +125,18 @@ bool FolderItem::isShortcut() const
     return QFileInfo(m_fsPath).isSymLink();
 }
 
+bool loadsAsFolder(const EntryFacts& facts)
+{
+    return facts.dir && !facts.shortcutFile;
+}
+
+bool FolderItem::loadsAsFolder() const
+{
+    const QFileInfo info(m_fsPath);
+    // isDir follows symbolic links and junctions; isShortcut is only ever true on Windows.
+    return kv::loadsAsFolder({info.isDir(), info.isShortcut()});
+}
+
 FolderItem FolderItem::child(const QString& childName, bool resolve) const
 {
     FolderItem item(m_drive, m_style, joinFs(m_fsPath, childName));

@@ -47,6 +47,8 @@ public:
     bool exists() const;
     bool isFolder() const;
     bool isShortcut() const;
+    // X-Plane loads it as a scenery folder: a folder, or a link to one (see loadsAsFolder below).
+    bool loadsAsFolder() const;
     // Child by name; with `resolve` a shortcut is followed to what it points at.
     FolderItem child(const QString& name, bool resolve) const;
     // Sub-items in name order, without following shortcuts; empty when the folder cannot be listed.
@@ -74,6 +76,16 @@ private:
 };
 
 using MaybeItem = std::optional<FolderItem>;
+
+// What the file system says of a directory entry, as far as X-Plane's loading goes.
+struct EntryFacts
+{
+    bool dir = false;          // a folder, links followed (symbolic links, junctions)
+    bool shortcutFile = false; // a Windows shell shortcut (.lnk), which only Explorer follows
+};
+// A folder, or a link that the system follows to one: a symbolic link, a junction or a directory
+// link. A broken link, or a shortcut file, is not one.
+bool loadsAsFolder(const EntryFacts& facts);
 
 // Resolves a path text by walking the drives and then the folders one name at a time. The result
 // may name an item that does not exist yet, inside an existing folder; nil when the path cannot be

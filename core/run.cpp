@@ -14,7 +14,7 @@ bool isHttpUrl(QStringView text)
 
 QString readModelFile(const QString& pathText, const PathContext& context)
 {
-    return LireFichier(GetFitemAbsPath(pathText, false, context));
+    return LireFichierSpack(GetFitemAbsPath(pathText, false, context));
 }
 
 bool RunChecksAndReorder(SceneryTexts& texts, const QString& spackPathText, UserIO& io,
@@ -22,7 +22,7 @@ bool RunChecksAndReorder(SceneryTexts& texts, const QString& spackPathText, User
 {
     const bool modelOk = checkSceneryText(texts.TextModel);
     const MaybeItem spackFile = GetFitemAbsPath(spackPathText, false, context);
-    texts.TextSrcSpack = LireFichier(spackFile);
+    texts.TextSrcSpack = LireFichierSpack(spackFile);
     const bool sourceOk = checkSceneryText(texts.TextSrcSpack);
     if (!modelOk || !sourceOk) {
         io.beep();

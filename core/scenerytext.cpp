@@ -35,17 +35,36 @@ QString decodeUtf8Text(const QByteArray& bytes)
     return QString::fromUtf8(withoutByteOrderMark(bytes));
 }
 
-QString LireFichier(const MaybeItem& file)
+namespace {
+
+// The bytes of a readable file; nullopt when it is missing, a folder or unreadable.
+std::optional<QByteArray> readBytes(const MaybeItem& file)
 {
     if (!PasNil_Existe_Alias(file, true))
-        return {};
+        return std::nullopt;
     QFile stream(file->fsPath());
     if (!QFileInfo(stream).isFile() || !stream.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = stream.readAll();
+        return std::nullopt;
+    QByteArray bytes = stream.readAll();
     if (stream.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace
+
+QString LireFichier(const MaybeItem& file)
+{
+    const std::optional<QByteArray> bytes = readBytes(file);
+    return bytes ? decodeUtf8Strict(*bytes).value_or(QString()) : QString();
+}
+
+QString LireFichierSpack(const MaybeItem& file)
+{
+    const std::optional<QByteArray> bytes = readBytes(file);
+    if (!bytes)
         return {};
-    return decodeUtf8Strict(bytes).value_or(QString());
+    return decodeUtf8Strict(*bytes).value_or(NotUtf8Error);
 }
 
 QStringView folderNameOf(QStringView line)
@@ -168,6 +187,8 @@ QString fetchErrorText(int errorNumber, const QString& message)
 
 bool checkSceneryText(QString& text)
 {
+    if (text == NotUtf8Error)
+        return false;
     if (text.isEmpty()) {
         text = ErrorMarker + u"  empty"_s;
         return false;

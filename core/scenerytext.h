@@ -35,6 +35,12 @@ using OffsetList = QList<qint64>;
 // Line endings are left as stored.
 QString LireFichier(const MaybeItem& file);
 
+// A scenery-pack text that was not UTF-8 (UTF-16, a legacy 8-bit encoding). It is refused like
+// the others, never guessed at, but named for what it is.
+inline const QString NotUtf8Error = QStringLiteral("### Error ###  not UTF-8 text");
+// As LireFichier, but a file whose bytes are not UTF-8 gives NotUtf8Error.
+QString LireFichierSpack(const MaybeItem& file);
+
 // Decodes UTF-8 bytes, dropping a leading byte-order mark; nullopt when they are not valid UTF-8.
 std::optional<QString> decodeUtf8Strict(QByteArrayView bytes);
 // The same, with replacement characters for invalid bytes (for texts the program writes itself).
@@ -79,8 +85,8 @@ QString withLineFeeds(QString text);
 QString fetchErrorText(int errorNumber, const QString& message);
 
 // Applies the run's check to a text just read or fetched: an empty text becomes the "empty" error,
-// a text without the header the "Content should begin with" error; a good text has its line
-// endings normalised. Returns whether the text passed.
+// a text without the header the "Content should begin with" error, NotUtf8Error stays as it is; a
+// good text has its line endings normalised. Returns whether the text passed.
 bool checkSceneryText(QString& text);
 
 } // namespace kv

@@ -106,6 +106,20 @@ TEST_F(CliTest, aFailedRunExitsWithTwoAndPrintsNoResult)
         {u"reorder"_s, u"--model"_s, u"nowhere.ini"_s, u"--ini"_s, u"nowhere.ini"_s}, dir.path());
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_TRUE(missing.err.contains(u"### Error ###  empty"_s));
+
+    // A file in another encoding is named as such, in the text output and in JSON.
+    writeModel({en(u"Alpha"_s)});
+    writeFile(dir.filePath(u"Custom Scenery/scenery_packs.ini"_s),
+              "I\n1000 Version\nSCENERY\nSCENERY_PACK Custom Scenery/Caf\xE9/\n");
+    const CliResult latin1 = reorder();
+    EXPECT_EQ(latin1.exitCode, 2);
+    EXPECT_TRUE(latin1.err.contains(u"### Error ###  not UTF-8 text"_s))
+        << latin1.err.toStdString();
+    const CliResult json = reorder({u"--json"_s});
+    EXPECT_EQ(json.exitCode, 2);
+    EXPECT_EQ(QJsonDocument::fromJson(json.out).object().value(u"before"_s).toString(),
+              u"### Error ###  not UTF-8 text"_s)
+        << json.out.toStdString();
 }
 
 TEST_F(CliTest, jsonGivesTheThreeTextsOffsetsInCodePointsAndMessages)

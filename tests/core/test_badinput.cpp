@@ -50,18 +50,44 @@ TEST(BadFiles, textThatIsNotUtf8IsUnreadableRatherThanReplaced)
               QString::fromUtf8(header) + u"a\0b\x01\u20AC"_s);
 }
 
-TEST(BadFiles, aRunOnAFileThatIsNotUtf8FailsAndLeavesItAlone)
+TEST(BadFiles, aRunOnAFileThatIsNotUtf8SaysSoAndLeavesItAlone)
 {
+    const QByteArray header = "I\n1000 Version\nSCENERY\n";
+    struct Case
+    {
+        const char* encoding;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"Latin-1", header + "SCENERY_PACK Custom Scenery/Caf\xE9/\n"},
+        {"UTF-16 LE with its mark",
+         "\xFF\xFE"
+             + QByteArray::fromRawData(reinterpret_cast<const char*>(u"I\n1000 Version\n"), 30)},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(u"scenery_packs.ini"_s), c.bytes);
+        writeFile(dir.filePath(u"model.ini"_s), c.bytes);
+        SceneryTexts texts;
+        texts.TextModel = spack({en(u"Café"_s)});
+        test::Recorder io;
+        EXPECT_FALSE(RunChecksAndReorder(texts, dir.filePath(u"scenery_packs.ini"_s), io));
+        EXPECT_EQ(texts.TextSrcSpack, u"### Error ###  not UTF-8 text"_s) << c.encoding;
+        EXPECT_EQ(texts.TextDestSpack, u"### Error ###"_s);
+        EXPECT_EQ(readFile(dir.filePath(u"scenery_packs.ini"_s)), c.bytes);
+        // The same for a model file.
+        EXPECT_EQ(readModelFile(dir.filePath(u"model.ini"_s)), NotUtf8Error) << c.encoding;
+    }
+    // Missing and empty files keep their own error.
     QTemporaryDir dir;
-    const QByteArray latin1 = "I\n1000 Version\nSCENERY\nSCENERY_PACK Custom Scenery/Caf\xE9/\n";
-    writeFile(dir.filePath(u"scenery_packs.ini"_s), latin1);
-    SceneryTexts texts;
-    texts.TextModel = spack({en(u"Café"_s)});
-    test::Recorder io;
-    EXPECT_FALSE(RunChecksAndReorder(texts, dir.filePath(u"scenery_packs.ini"_s), io));
-    EXPECT_EQ(texts.TextSrcSpack, u"### Error ###  empty"_s);
-    EXPECT_EQ(texts.TextDestSpack, u"### Error ###"_s);
-    EXPECT_EQ(readFile(dir.filePath(u"scenery_packs.ini"_s)), latin1);
+    writeFile(dir.filePath(u"empty.ini"_s), "");
+    for (const QString& name : {u"empty.ini"_s, u"missing.ini"_s}) {
+        SceneryTexts texts;
+        texts.TextModel = spack({en(u"A"_s)});
+        test::Recorder io;
+        EXPECT_FALSE(RunChecksAndReorder(texts, dir.filePath(name), io));
+        EXPECT_EQ(texts.TextSrcSpack, u"### Error ###  empty"_s) << name.toStdString();
+    }
 }
 
 TEST(BadFiles, binaryGarbageEndsInAnErrorText)

@@ -98,13 +98,41 @@ TEST_F(TestFolderScenTest, eachFolderConsumesOneNameSoBothFormsLeaveOne)
               Localisation::Txt_ScenDsScenIniPasDsDoss() + item(u"A"_s));
 }
 
-TEST_F(TestFolderScenTest, aLinkToASceneryFolderIsNotAFolder)
+TEST_F(TestFolderScenTest, aLinkToAFolderCountsAsASceneryFolder)
 {
     QTemporaryDir elsewhere;
-    ASSERT_TRUE(QDir(elsewhere.path()).mkdir(u"Linked"_s));
-    ASSERT_TRUE(QFile::link(elsewhere.filePath(u"Linked"_s), dir.filePath(u"Linked"_s)));
-    EXPECT_EQ(TestFolderScen(tabbed({en(u"Linked"_s)}), folder()),
-              Localisation::Txt_ScenDsScenIniPasDsDoss() + item(u"Linked"_s));
+    ASSERT_TRUE(QDir(elsewhere.path()).mkdir(u"Pack"_s));
+    writeFile(elsewhere.filePath(u"file.txt"_s), "x");
+    ASSERT_TRUE(QFile::link(elsewhere.filePath(u"Pack"_s), dir.filePath(u"Linked"_s)));
+    // A link to a link to a folder is followed to the end.
+    ASSERT_TRUE(QFile::link(dir.filePath(u"Linked"_s), dir.filePath(u"Twice"_s)));
+    // Neither a link to a file nor a broken link is a folder.
+    ASSERT_TRUE(QFile::link(elsewhere.filePath(u"file.txt"_s), dir.filePath(u"ToFile"_s)));
+    ASSERT_TRUE(QFile::link(elsewhere.filePath(u"gone"_s), dir.filePath(u"Broken"_s)));
+    EXPECT_EQ(TestFolderScen(tabbed({en(u"Linked"_s), en(u"Twice"_s)}), folder()), u""_s);
+    EXPECT_EQ(
+        TestFolderScen(tabbed({en(u"Linked"_s), en(u"Twice"_s), en(u"ToFile"_s), en(u"Broken"_s)}),
+                       folder()),
+        Localisation::Txt_ScenDsScenIniPasDsDoss() + item(u"ToFile"_s) + item(u"Broken"_s));
+}
+
+TEST(LoadsAsFolder, foldersAndTheLinksTheSystemFollowsButNotShortcutFiles)
+{
+    struct Case
+    {
+        const char* entry;
+        EntryFacts facts;
+        bool folder;
+    };
+    const Case cases[] = {
+        {"folder, or symbolic link or junction to one", {true, false}, true},
+        {"file, or link to one", {false, false}, false},
+        {"broken link", {false, false}, false},
+        {"Windows shortcut file to a folder", {true, true}, false},
+        {"Windows shortcut file to a file", {false, true}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(loadsAsFolder(c.facts), c.folder) << c.entry;
 }
 
 TEST_F(TestFolderScenTest, aFolderThatCannotBeListedGivesNoReport)
