@@ -158,15 +158,15 @@ Read read(const QStringList& lines, const Settings& base)
     return r;
 }
 
-QRect placement(const QRect& stored, QSize currentSize, QSize screen)
+QRect placement(const QRect& stored, QSize minimum, const QRect& available)
 {
-    const int left = stored.left();
-    const int top = stored.top();
-    const bool rejected = left < 0 || top < 30 || screen.width() < currentSize.width() + left
-                          || screen.height() < currentSize.height() + top;
-    if (rejected)
-        return QRect(30, 60, screen.width() - 60, screen.height() - 60);
-    return stored;
+    const QRect shown(stored.topLeft(), stored.size().expandedTo(minimum));
+    const bool fits = shown.left() >= available.left() && shown.top() >= available.top() + 30
+                      && shown.right() <= available.right() && shown.bottom() <= available.bottom();
+    if (fits)
+        return stored;
+    return QRect(available.left() + 30, available.top() + 60, available.width() - 60,
+                 available.height() - 60);
 }
 
 } // namespace kv::prefs

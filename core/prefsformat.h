@@ -51,8 +51,9 @@ Read read(const QStringList& lines, const Settings& base = {});
 // 16 bits as a 16-bit integer would hold it.
 qint16 lenientInt16(QStringView text);
 
-// Where the window goes: the stored place, or 30, 60 and the screen less 60 when the stored left
-// is negative, the top above 30, or the window would overflow the screen at its current size.
-QRect placement(const QRect& stored, QSize currentSize, QSize screen);
+// Where the window goes: the stored place when the window, at its stored size but no smaller than
+// `minimum`, lies within the available screen area with its top at least 30 down; otherwise 30 and
+// 60 inside that area, less 60 in each direction.
+QRect placement(const QRect& stored, QSize minimum, const QRect& available);
 
 } // namespace kv::prefs

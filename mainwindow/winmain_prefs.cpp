@@ -48,7 +48,7 @@ void WinMain::applySettings(const prefs::Settings& s)
     m_state.TabSpecAorg = s.tabSpecAorg;
     m_state.TabSpecAdest1 = s.tabSpecAdest1;
     m_state.TabSpecAdest2 = s.tabSpecAdest2;
-    setGeometry(prefs::placement(s.window, size(), m_desktop.mainScreenSize()));
+    setGeometry(prefs::placement(s.window, minimumSizeHint(), m_desktop.availableScreenArea()));
 }
 
 void WinMain::PrefsCharger()

@@ -32,9 +32,8 @@ std::optional<QStringList> PrefsLire(const MaybeItem& folder, UserIO& io)
         report(io, u"PrefsCharger, problem while reading file!"_s);
         return std::nullopt;
     }
-    QString text = decodeUtf8Text(stream.readAll());
-    text.replace(u"\r\n"_s, u"\n"_s);
-    return text.split(u'\n');
+    // CR LF from Windows, lone CRs from old Mac editors: any line ending ends a line.
+    return normaliseLineEndings(decodeUtf8Text(stream.readAll())).split(TxtEoF);
 }
 
 void PrefsEcrire(const MaybeItem& folder, const prefs::Settings& settings, UserIO& io)

@@ -48,6 +48,12 @@ QSize QtDesktop::mainScreenSize() const
     return screen ? screen->size() : QSize();
 }
 
+QRect QtDesktop::availableScreenArea() const
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
 Qt::KeyboardModifiers QtDesktop::keyboardModifiers() const
 {
     // The asynchronous state, with the last event's state for platforms that cannot ask for it.

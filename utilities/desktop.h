@@ -2,6 +2,7 @@
 
 #include "core/folderitem.h"
 
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -32,6 +33,9 @@ class Desktop : public Revealer
 {
 public:
     virtual QSize mainScreenSize() const = 0;
+    // The part of the main screen that windows may use (without task bars and docks), in desktop
+    // coordinates.
+    virtual QRect availableScreenArea() const = 0;
     // Shift and Control as they are at this moment.
     virtual Qt::KeyboardModifiers keyboardModifiers() const = 0;
     // Opens an http(s) address in the default browser; false (and nothing opened) otherwise.
@@ -47,6 +51,7 @@ public:
     static QtDesktop& instance();
 
     QSize mainScreenSize() const override;
+    QRect availableScreenArea() const override;
     Qt::KeyboardModifiers keyboardModifiers() const override;
     bool openWebUrl(const QString& url) override;
     QString appDataRoot() const override;

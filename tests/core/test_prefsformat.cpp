@@ -172,28 +172,43 @@ TEST(PrefsFormat, lenientIntegers)
 
 TEST(PrefsFormat, placementFallsBackWhenTheStoredPlaceDoesNotFit)
 {
-    const QSize screen(1920, 1080);
-    const QSize current(760, 500);
-    const QRect fallback(30, 60, 1860, 1020);
+    const QRect screen(0, 0, 1920, 1080);
+    const QRect taskbarBelow(0, 0, 1920, 1040);
+    const QRect besideAnother(1920, 0, 1280, 1024); // a second screen to the right
+    const QSize minimum(720, 420);
     struct Case
     {
-        qint16 left, top, width, height;
+        const char* what;
+        QRect stored;
+        QRect available;
         QRect expected;
     };
+    const QRect fallback(30, 60, 1860, 1020);
     const Case cases[] = {
-        {100, 100, 800, 600, QRect(100, 100, 800, 600)},
-        {-1, -1, 0, 0, fallback},      // nothing stored
-        {100, 29, 800, 600, fallback}, // above 30
-        {100, 30, 800, 600, QRect(100, 30, 800, 600)},
-        {1160, 100, 800, 600, QRect(1160, 100, 800, 600)}, // right edge exactly on the screen's
-        {1161, 100, 800, 600, fallback},
-        {100, 580, 800, 600, QRect(100, 580, 800, 600)},
-        {100, 581, 800, 600, fallback},
-        {10, 40, 0, 0, QRect(10, 40, 0, 0)},
+        {"fits", {100, 100, 800, 600}, screen, {100, 100, 800, 600}},
+        {"nothing stored", {-1, -1, 0, 0}, screen, fallback},
+        {"above 30", {100, 29, 800, 600}, screen, fallback},
+        {"top at 30", {100, 30, 800, 600}, screen, {100, 30, 800, 600}},
+        {"right edge on the screen's", {1120, 100, 800, 600}, screen, {1120, 100, 800, 600}},
+        {"one past the right edge", {1121, 100, 800, 600}, screen, fallback},
+        {"bottom edge on the screen's", {100, 480, 800, 600}, screen, {100, 480, 800, 600}},
+        {"one past the bottom edge", {100, 481, 800, 600}, screen, fallback},
+        // Stored on a larger screen: kept before, although it reached past this one's edges.
+        {"larger than the screen", {30, 60, 2500, 1400}, screen, fallback},
+        {"under the task bar", {100, 100, 800, 960}, taskbarBelow, {30, 60, 1860, 980}},
+        {"no size stored: the minimum must fit", {1500, 40, 0, 0}, screen, fallback},
+        {"no size stored, room for the minimum", {10, 40, 0, 0}, screen, {10, 40, 0, 0}},
+        {"on the main screen, which is not at 0, 0",
+         {100, 100, 800, 600},
+         besideAnother,
+         {1950, 60, 1220, 964}},
+        {"inside the main screen at its offset",
+         {2000, 100, 800, 600},
+         besideAnother,
+         {2000, 100, 800, 600}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(placement(QRect(c.left, c.top, c.width, c.height), current, screen), c.expected)
-            << c.left << "," << c.top;
+        EXPECT_EQ(placement(c.stored, minimum, c.available), c.expected) << c.what;
 }
 
 } // namespace

@@ -189,6 +189,29 @@ TEST_F(LifecycleTest, garbageInThePreferencesFileStartsWithTheDefaults)
     EXPECT_EQ(test::state().WspecAheight, 0);
 }
 
+TEST_F(LifecycleTest, aPlaceStoredOnALargerScreenFallsBackOnThisOne)
+{
+    writeFile(prefsFile(), "Fenetre WinMain :@: 30,60,2500,1400\n");
+    WinMain* w = open();
+    EXPECT_EQ(w->geometry(), QRect(30, 60, 1860, 1020));
+
+    // Under a task bar: the part of the screen that windows may use.
+    desktop.available = QRect(0, 0, 1920, 1040);
+    writeFile(prefsFile(), "Fenetre WinMain :@: 100,100,800,960\n");
+    w = open();
+    EXPECT_EQ(w->geometry(), QRect(30, 60, 1860, 980));
+}
+
+TEST_F(LifecycleTest, preferencesWithCarriageReturnsOnlyAreReadLineByLine)
+{
+    writeFile(prefsFile(), "Fenetre WinMain :@: 100,120,900,700\rSceneryPack_Path :@: "
+                           "/x/scenery_packs.ini\rArchiv Old File :@: True\r");
+    WinMain* w = open();
+    EXPECT_EQ(field(w, u"TextFieldSpack"_s)->text(), u"/x/scenery_packs.ini"_s);
+    EXPECT_TRUE(w->findChild<QCheckBox*>(u"ChBoxArchiv"_s)->isChecked());
+    EXPECT_EQ(w->geometry(), QRect(100, 120, 900, 700));
+}
+
 TEST_F(LifecycleTest, aCloseAfterTheSaveButWithoutQuittingIsReported)
 {
     WinMain* w = open();

@@ -19,6 +19,10 @@ public:
     }
 
     QSize mainScreenSize() const override { return screen; }
+    QRect availableScreenArea() const override
+    {
+        return available.isValid() ? available : QRect(QPoint(0, 0), screen);
+    }
     Qt::KeyboardModifiers keyboardModifiers() const override { return modifiers; }
     bool openWebUrl(const QString& url) override
     {
@@ -39,6 +43,7 @@ public:
     QString appData;
     QString prefsRoot;
     QSize screen{1920, 1080};
+    QRect available; // the whole screen when not set
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     QStringList opened;
     QStringList revealed;
