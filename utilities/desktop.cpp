@@ -10,6 +10,7 @@
 #ifndef Q_OS_WIN
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #endif
 
 using namespace Qt::StringLiterals;
@@ -100,9 +101,17 @@ void QtDesktop::revealInFolder(const FolderItem& item)
         u"org.freedesktop.FileManager1"_s, u"/org/freedesktop/FileManager1"_s,
         u"org.freedesktop.FileManager1"_s, u"ShowItems"_s);
     call << plan.dbusItems << QString();
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
-    if (reply.type() == QDBusMessage::ErrorMessage)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(plan.fallbackFolder));
+    const QDBusConnection bus = m_dbusConnection.isEmpty() ? QDBusConnection::sessionBus()
+                                                           : QDBusConnection(m_dbusConnection);
+    // A file manager that owns the name but does not answer must not freeze the window.
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, RevealTimeoutMs),
+                                                QCoreApplication::instance());
+    const QString fallback = plan.fallbackFolder;
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, fallback] {
+        if (watcher->isError())
+            QDesktopServices::openUrl(QUrl::fromLocalFile(fallback));
+        watcher->deleteLater();
+    });
 #endif
 }
 

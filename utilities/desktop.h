@@ -50,14 +50,29 @@ class QtDesktop final : public Desktop
 public:
     static QtDesktop& instance();
 
+    // How long reveal waits for the file manager before it opens the folder instead.
+    static constexpr int RevealTimeoutMs = 1500;
+
+    // `dbusConnection` names the D-Bus connection that reveal asks the file manager on; empty
+    // means the session bus.
+    explicit QtDesktop(QString dbusConnection = QString())
+        : m_dbusConnection(std::move(dbusConnection))
+    {
+    }
+
     QSize mainScreenSize() const override;
     QRect availableScreenArea() const override;
     Qt::KeyboardModifiers keyboardModifiers() const override;
     bool openWebUrl(const QString& url) override;
     QString appDataRoot() const override;
     QString platformPrefsRoot() const override;
+    // Never waits: the file manager is asked without blocking, and the folder is opened instead
+    // when it declines or has not answered within RevealTimeoutMs.
     void revealInFolder(const FolderItem& item) override;
     void openFolder(const FolderItem& folder) override;
+
+private:
+    QString m_dbusConnection;
 };
 
 } // namespace kv
