@@ -9,7 +9,9 @@
 #include "utilities/windowcheck.h"
 
 #include <QAction>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -58,6 +60,10 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(u"Kestrolvandium"_s);
     setApplicationVersion(ShortVersion());
+    // The program speaks French whatever the system's language, Qt's own dialogs and menus too.
+    if (m_qtFrench.load(QLocale(QLocale::French), u"qtbase"_s, u"_"_s,
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&m_qtFrench);
     connect(&m_idle, &IdleFlag::idleChanged, this, &App::Event_MenuBarSelected);
 }
 

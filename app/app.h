@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTranslator>
 
 #include <memory>
 
@@ -73,6 +74,7 @@ private:
     void setToolWindowOpen(bool open);
     WinSpecA& toolWindowCreated();
 
+    QTranslator m_qtFrench;
     QPointer<QMenuBar> m_menuBar;
     IdleFlag m_idle;
     ProgramState m_state;

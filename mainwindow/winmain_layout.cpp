@@ -5,6 +5,7 @@
 #include "core/modelfetch.h"
 #include "mainwindow/textarea.h"
 #include "utilities/anchoring.h"
+#include "utilities/colours.h"
 #include "utilities/controlset.h"
 #include "utilities/desktop.h"
 #include "utilities/dialogs.h"
@@ -36,12 +37,11 @@ constexpr unsigned T = LockTop;
 constexpr unsigned R = LockRight;
 constexpr unsigned B = LockBottom;
 
+// White with black text while enabled; disabled, the style's greyed look shows the program busy.
 void whiteField(QWidget* field)
 {
-    QPalette palette = field->palette();
-    palette.setColor(QPalette::Base, Qt::white);
-    palette.setColor(QPalette::Text, Qt::black);
-    field->setPalette(palette);
+    setEnabledColour(field, QPalette::Base, Qt::white);
+    setEnabledColour(field, QPalette::Text, Qt::black);
 }
 
 QLineEdit* pathField(QWidget* content, const QString& name, const QString& rowCaption)
@@ -211,7 +211,8 @@ void WinMain::buildControls()
     SegButtSpecA = button(c, u"SegButtSpecA"_s, Localisation::WinSpecA_Title());
     SegButtSpecA->setCheckable(true);
     SegButtSpecA->setFocusPolicy(Qt::NoFocus);
-    a.place(SegButtSpecA, {556, 477, 100, 24}, L | B);
+    // One pixel higher than first designed (477), which put its bottom edge outside the window.
+    a.place(SegButtSpecA, {556, 476, 100, 24}, L | B);
 
     TimerQuit = timer(this, u"TimerQuit"_s);
 

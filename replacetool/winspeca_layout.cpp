@@ -3,6 +3,7 @@
 
 #include "core/localisation.h"
 #include "utilities/anchoring.h"
+#include "utilities/colours.h"
 #include "utilities/dialogs.h"
 #include "utilities/hiddenlabels.h"
 #include "utilities/idleflag.h"
@@ -31,10 +32,9 @@ QLineEdit* nameField(QWidget* parent, const QString& name, QColor text, QLabel* 
     auto* field = new QLineEdit(parent);
     field->setObjectName(name);
     field->setAlignment(Qt::AlignCenter);
-    QPalette palette = field->palette();
-    palette.setColor(QPalette::Base, Qt::white);
-    palette.setColor(QPalette::Text, text);
-    field->setPalette(palette);
+    // Disabled during a processing run, the field takes the style's greyed look.
+    setEnabledColour(field, QPalette::Base, Qt::white);
+    setEnabledColour(field, QPalette::Text, text);
     label->setBuddy(field);
     field->setAccessibleName(label->text());
     return field;

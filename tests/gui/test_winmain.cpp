@@ -12,10 +12,13 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -81,12 +84,23 @@ TEST_F(WinMainTest, controlsSitAtTheirDesignPlaces)
         {u"TextFieldMod1"_s, {158, 13, 460, 22}}, {u"BtnSelFichModel"_s, {630, 14, 110, 20}},
         {u"TextAreaAff"_s, {20, 174, 720, 296}},  {u"BtnRun"_s, {20, 142, 126, 20}},
         {u"PopMenuAff"_s, {158, 142, 126, 20}},   {u"StaticTextVersion"_s, {690, 480, 50, 16}},
-        {u"SegButtSpecA"_s, {556, 477, 100, 24}}, {u"PushButtInitCherch"_s, {229, 475, 26, 20}},
+        {u"SegButtSpecA"_s, {556, 476, 100, 24}}, {u"PushButtInitCherch"_s, {229, 475, 26, 20}},
     };
     ASSERT_EQ(content()->size(), WinMain::DesignSize);
     for (const Case& c : cases)
         EXPECT_EQ(control(c.name)->geometry(), c.design) << c.name.toStdString();
     EXPECT_EQ(controlMember(content(), u"RdButtSrc"_s, 1)->geometry(), QRect(20, 46, 126, 20));
+}
+
+TEST_F(WinMainTest, nothingIsClippedAtTheDesignSize)
+{
+    ASSERT_EQ(content()->size(), WinMain::DesignSize);
+    for (const QWidget* child : content()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isVisible())
+            continue;
+        EXPECT_TRUE(content()->rect().contains(child->geometry()))
+            << child->objectName().toStdString() << " at " << child->geometry().bottom();
+    }
 }
 
 TEST_F(WinMainTest, resizingFollowsEachControlsLocks)
@@ -110,7 +124,7 @@ TEST_F(WinMainTest, resizingFollowsEachControlsLocks)
         {u"LbSpack"_s, {20, 110, 126, 20}},           {u"BtnRun"_s, {20, 142, 126, 20}},
         {u"PopMenuAff"_s, {158, 142, 126, 20}},       {u"BtnAide"_s, {20, 525, 22, 20}},
         {u"TextFieldCherch"_s, {52, 525, 175, 22}},   {u"PushButtCherch"_s, {257, 525, 38, 20}},
-        {u"SegButtSpecA"_s, {556, 527, 100, 24}},
+        {u"SegButtSpecA"_s, {556, 526, 100, 24}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(control(c.name)->geometry(), c.expected) << c.name.toStdString();
@@ -378,6 +392,53 @@ TEST_F(WinMainTest, openingShowsTheVersionAndMakesTheProgramIdle)
     EXPECT_EQ(window->MemPopMaff, 2);
     EXPECT_EQ(popup()->currentText(), u"Spack Après"_s);
     EXPECT_EQ(popup()->count(), 3);
+}
+
+TEST_F(WinMainTest, qtsOwnDialogsAndMenusSpeakFrench)
+{
+    const auto captions = [](const QList<QAction*>& actions) {
+        QStringList texts;
+        for (const QAction* action : actions)
+            texts << action->text().remove(u'&').section(u'\t', 0, 0);
+        return texts;
+    };
+    auto* field = control<QLineEdit>(u"TextFieldMod1"_s);
+    std::unique_ptr<QMenu> menu(field->createStandardContextMenu());
+    const QStringList items = captions(menu->actions());
+    EXPECT_TRUE(items.contains(u"Copier"_s)) << items.join(u", "_s).toStdString();
+    EXPECT_TRUE(items.contains(u"Tout sélectionner"_s)) << items.join(u", "_s).toStdString();
+
+    QFileDialog dialog(window, u"Choisir"_s);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    QStringList buttons;
+    for (const QPushButton* button : dialog.findChildren<QPushButton*>())
+        buttons << button->text().remove(u'&');
+    EXPECT_TRUE(buttons.contains(u"Ouvrir"_s)) << buttons.join(u", "_s).toStdString();
+    EXPECT_TRUE(buttons.contains(u"Annuler"_s)) << buttons.join(u", "_s).toStdString();
+}
+
+TEST_F(WinMainTest, busyControlsTakeTheStylesDisabledLook)
+{
+    const QPalette style = QApplication::palette(area());
+    ASSERT_NE(style.color(QPalette::Disabled, QPalette::Base), QColor(Qt::white));
+    for (const QString& name : {u"TextFieldMod1"_s, u"TextFieldSpack"_s, u"TextAreaAff"_s}) {
+        QWidget* field = control(name);
+        EXPECT_EQ(field->palette().color(QPalette::Active, QPalette::Base), QColor(Qt::white));
+        EXPECT_EQ(field->palette().color(QPalette::Disabled, QPalette::Base),
+                  style.color(QPalette::Disabled, QPalette::Base))
+            << name.toStdString();
+        EXPECT_EQ(field->palette().color(QPalette::Disabled, QPalette::Text),
+                  style.color(QPalette::Disabled, QPalette::Text))
+            << name.toStdString();
+    }
+    // What is painted: a busy field is no longer white.
+    test::idle().setIdle(false);
+    const QImage busy = control(u"TextFieldSpack"_s)->grab().toImage();
+    EXPECT_NE(busy.pixelColor(busy.width() / 2, busy.height() / 2), QColor(Qt::white));
+    test::idle().setIdle(true);
+    const QImage idle = control(u"TextFieldSpack"_s)->grab().toImage();
+    EXPECT_EQ(idle.pixelColor(idle.width() / 2, idle.height() / 2), QColor(Qt::white));
 }
 
 } // namespace
