@@ -33,7 +33,7 @@ void WinMain::Event_Opening()
     QString failure;
     if (screen.width() - 60 < minimum.width() || screen.height() - 60 < minimum.height())
         failure = u"The screen size is too small."_s;
-    else if (!DefDossAppDataPref(m_desktop, m_dialogs))
+    else if (!DefDossAppDataPref(m_desktop))
         failure = u"Impossible to create the Preferences folder."_s;
 
     if (!failure.isEmpty()) {

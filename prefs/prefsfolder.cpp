@@ -1,6 +1,5 @@
 #include "prefsfolder.h"
 
-#include "core/userio.h"
 #include "utilities/desktop.h"
 #include "utilities/fncts.h"
 
@@ -25,7 +24,7 @@ QString prefsFolderName()
     return MakerIdentifier + u".Kestrolvandium Datas"_s;
 }
 
-bool DefDossAppDataPref(const Desktop& desktop, UserIO& io)
+bool DefDossAppDataPref(const Desktop& desktop)
 {
     const QString appDataPath = desktop.appDataRoot();
     // A new account may not have its data folder yet; the platform expects programs to make it.
@@ -46,11 +45,10 @@ bool DefDossAppDataPref(const Desktop& desktop, UserIO& io)
             if (old.exists() && !QDir().rename(old.fsPath(), Fncts::DossAppData->fsPath()))
                 QDir(oldPrefs->fsPath()).rename(old.name(), prefsFolderName());
         }
-        if (!Fncts::DossAppData->exists() && !QDir().mkdir(Fncts::DossAppData->fsPath())) {
-            BeepNbT(io, 3);
-            io.internalError(InternalErrorHead + PlatformEol
-                             + u"DefDossAppDataPref, problem while creating Preferences folder!"_s);
-        }
+        // A data folder that cannot be written leaves the preferences folder unset; the window
+        // then tells the user that it cannot start.
+        if (!Fncts::DossAppData->exists())
+            QDir().mkdir(Fncts::DossAppData->fsPath());
         if (!Fncts::DossAppData->exists())
             Fncts::DossAppData = std::nullopt;
     }

@@ -5,7 +5,6 @@
 namespace kv {
 
 class Desktop;
-class UserIO;
 
 // The maker's reverse-domain identifier at the head of the preferences folder's name.
 inline const QString MakerIdentifier = QStringLiteral("org.kestrolvandium");
@@ -15,6 +14,6 @@ QString prefsFolderName();
 
 // Finds, takes over from the older layout, or creates the preferences folder, and sets
 // Fncts::DossAppData to it (nil on failure). Returns whether the folder is there.
-bool DefDossAppDataPref(const Desktop& desktop, UserIO& io);
+bool DefDossAppDataPref(const Desktop& desktop);
 
 } // namespace kv

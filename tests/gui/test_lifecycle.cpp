@@ -89,16 +89,33 @@ TEST_F(LifecycleTest, theScreenMustExceedTheMinimumByAtLeastSixty)
 
 TEST_F(LifecycleTest, withoutAPreferencesFolderTheProgramStopsAndWritesNothing)
 {
+    // A file where the data folder should be, then a data folder that cannot be written.
     writeFile(desktop.home.filePath(u"blocker"_s), "a file where the data folder should be");
-    desktop.appData = desktop.home.filePath(u"blocker"_s);
-    WinMain* w = open();
-    EXPECT_FALSE(Fncts::AinitProg);
-    ASSERT_FALSE(dialogs.recorder.messages().isEmpty());
-    EXPECT_EQ(
-        dialogs.recorder.messages().constLast(),
-        u"Error ! Please contact the authors.\n \nImpossible to create the Preferences folder."_s);
-    EXPECT_FALSE(Fncts::DossAppData.has_value());
-    EXPECT_TRUE(quitTimer(w)->isActive());
+    const QString readOnly = desktop.home.filePath(u"read-only"_s);
+    ASSERT_TRUE(QDir().mkpath(readOnly));
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    // Whoever may write anywhere (root) cannot be stopped by permissions.
+    const bool permissionsHold = !QDir(readOnly).mkdir(u"probe"_s);
+
+    for (const QString& appData : {desktop.home.filePath(u"blocker"_s), readOnly}) {
+        if (appData == readOnly && !permissionsHold)
+            continue;
+        SetUp();
+        dialogs.recorder.events.clear();
+        desktop.appData = appData;
+        WinMain* w = open();
+        EXPECT_FALSE(Fncts::AinitProg);
+        // One stop message, and no internal error before it.
+        EXPECT_TRUE(dialogs.recorder.internalErrors().isEmpty()) << appData.toStdString();
+        EXPECT_EQ(dialogs.recorder.messages(),
+                  QStringList{u"Error ! Please contact the authors.\n \nImpossible to create the "
+                              u"Preferences folder."_s});
+        EXPECT_EQ(dialogs.recorder.beeps(), 1);
+        EXPECT_FALSE(Fncts::DossAppData.has_value());
+        EXPECT_TRUE(quitTimer(w)->isActive());
+    }
+    QFile::setPermissions(readOnly,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST_F(LifecycleTest, theFirstRunCreatesTheFolderAndPlacesTheWindowByDefault)
