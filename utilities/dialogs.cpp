@@ -1,6 +1,7 @@
 #include "dialogs.h"
 
 #include "idleflag.h"
+#include "messagebox.h"
 #include "sounds.h"
 
 #include <QApplication>
@@ -77,37 +78,13 @@ QWidget* QtDialogs::windowFor(QObject* requested) const
 
 qint16 QtDialogs::MyDialogBox(const MessageBoxRequest& request)
 {
-    QMessageBox box;
-    box.setWindowModality(Qt::ApplicationModal);
     DialogDiscipline discipline(m_idle, windowFor(request.window));
-    box.setIcon(iconFor(request.icon));
-    box.setWindowTitle(QString());
     if (request.actionCaption.isEmpty())
         internalError(u"Error !"_s + PlatformEol + u"Please contact the authors."_s + PlatformEol
                       + u"My DialogBox, BtnAct = ''"_s);
-    QPushButton* action = box.addButton(request.actionCaption, QMessageBox::AcceptRole);
-    box.setDefaultButton(action);
-    QPushButton* cancel = nullptr;
-    QPushButton* alternate = nullptr;
-    if (!request.cancelCaption.isEmpty()) {
-        cancel = box.addButton(request.cancelCaption, QMessageBox::RejectRole);
-        box.setEscapeButton(cancel);
-    }
-    if (!request.alternateCaption.isEmpty())
-        alternate = box.addButton(request.alternateCaption, QMessageBox::DestructiveRole);
-    box.setText(request.message.isEmpty() ? u" "_s : request.message);
-    if (!request.explanation.isEmpty())
-        box.setInformativeText(request.explanation);
-    box.exec();
-
-    const QAbstractButton* pressed = box.clickedButton();
-    if (pressed && pressed == action)
-        return DialogAction;
-    if (pressed && pressed == cancel)
-        return DialogCancel;
-    if (pressed && pressed == alternate)
-        return DialogAlternate;
-    return DialogClosed;
+    return showMessage({iconFor(request.icon), request.message.isEmpty() ? u" "_s : request.message,
+                        request.explanation, request.actionCaption, request.cancelCaption,
+                        request.alternateCaption});
 }
 
 void QtDialogs::beep()
@@ -117,9 +94,7 @@ void QtDialogs::beep()
 
 void QtDialogs::internalError(const QString& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    showMessage({QMessageBox::NoIcon, text, QString(), QString(), QString(), QString()});
 }
 
 void QtDialogs::playSound(Sound sound, bool wait)

@@ -8,7 +8,10 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -158,6 +161,58 @@ TEST(MyDialogBox, anEmptyActionCaptionIsReportedAndTheDialogStillShown)
     EXPECT_EQ(texts,
               (QStringList{u"Error !\nPlease contact the authors.\nMy DialogBox, BtnAct = ''"_s,
                            u"Question"_s}));
+}
+
+TEST(MyDialogBox, aReportOfThousandsOfLinesScrollsWithItsButtonsOnTheScreen)
+{
+    IdleFlag idle;
+    QtDialogs dialogs(idle);
+    QString report =
+        u"Ces Sceneries sont dans \u201Cscenery_packs.ini\u201D mais pas dans le dossier :"_s;
+    for (int i = 0; i < 5000; ++i)
+        report += u"\n - Pack "_s + QString::number(i);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+
+    for (const bool escape : {false, true}) {
+        QElapsedTimer clock;
+        clock.start();
+        qint64 shownAfter = -1;
+        QRect frame;
+        QList<QRect> buttons;
+        QString shown;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || shownAfter >= 0)
+                return;
+            shownAfter = clock.elapsed();
+            frame = dialog->frameGeometry();
+            for (const QPushButton* button : dialog->findChildren<QPushButton*>())
+                buttons << QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+            if (auto* text = dialog->findChild<QPlainTextEdit*>())
+                shown = text->toPlainText();
+            if (escape) {
+                QTest::keyClick(dialog, Qt::Key_Escape);
+                return;
+            }
+            for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                if (button->text() == u"Continuer")
+                    button->click();
+            }
+        });
+        poll.start();
+        EXPECT_EQ(dialogs.MyDialogBox({report, {}, u"Continuer"_s, u"Annuler"_s, {}, IconNote}),
+                  escape ? DialogCancel : DialogAction);
+        poll.stop();
+        EXPECT_GE(shownAfter, 0);
+        EXPECT_LT(shownAfter, 1000);
+        EXPECT_EQ(shown, report); // the whole text, to scroll through
+        EXPECT_TRUE(screen.contains(frame)) << frame.height() << " on " << screen.height();
+        ASSERT_EQ(buttons.size(), 2);
+        for (const QRect& button : buttons)
+            EXPECT_TRUE(screen.contains(button));
+    }
 }
 
 TEST(Sounds, eachSoundLoadsOnceAndPlayingNeverHangsWithoutAnAudioDevice)

@@ -1,0 +1,167 @@
+#include "messagebox.h"
+
+#include "core/userio.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+namespace {
+
+// The part of the screen a message may take, and the width of a scrolling one.
+constexpr double ScreenShare = 0.7;
+constexpr int ScrollingWidth = 640;
+// Past this, even a few lines wrap into more than a screen.
+constexpr qsizetype MaxBoxCharacters = 20'000;
+
+struct Buttons
+{
+    QAbstractButton* action = nullptr;
+    QAbstractButton* cancel = nullptr;
+    QAbstractButton* alternate = nullptr;
+
+    qint16 answer(const QAbstractButton* pressed) const
+    {
+        if (pressed && pressed == action)
+            return DialogAction;
+        if (pressed && pressed == cancel)
+            return DialogCancel;
+        if (pressed && pressed == alternate)
+            return DialogAlternate;
+        return DialogClosed;
+    }
+};
+
+qint16 inMessageBox(const MessageSpec& spec)
+{
+    QMessageBox box;
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setIcon(spec.icon);
+    box.setWindowTitle(QString());
+    Buttons buttons;
+    if (spec.actionCaption.isEmpty()) {
+        buttons.action = box.addButton(QMessageBox::Ok);
+    } else {
+        auto* action = box.addButton(spec.actionCaption, QMessageBox::AcceptRole);
+        box.setDefaultButton(action);
+        buttons.action = action;
+    }
+    if (!spec.cancelCaption.isEmpty()) {
+        buttons.cancel = box.addButton(spec.cancelCaption, QMessageBox::RejectRole);
+        box.setEscapeButton(buttons.cancel);
+    }
+    if (!spec.alternateCaption.isEmpty())
+        buttons.alternate = box.addButton(spec.alternateCaption, QMessageBox::DestructiveRole);
+    box.setText(spec.text);
+    if (!spec.explanation.isEmpty())
+        box.setInformativeText(spec.explanation);
+    box.exec();
+    return buttons.answer(box.clickedButton());
+}
+
+QPixmap standardPixmap(QMessageBox::Icon icon, const QWidget& widget)
+{
+    QStyle::StandardPixmap kind = QStyle::SP_MessageBoxInformation;
+    if (icon == QMessageBox::Warning)
+        kind = QStyle::SP_MessageBoxWarning;
+    else if (icon == QMessageBox::Critical)
+        kind = QStyle::SP_MessageBoxCritical;
+    else if (icon == QMessageBox::Question)
+        kind = QStyle::SP_MessageBoxQuestion;
+    QStyle* style = widget.style();
+    const int extent = style->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &widget);
+    return style->standardIcon(kind, nullptr, &widget).pixmap(extent, extent);
+}
+
+// The long text in a read-only view that lays out only what is shown, above the same buttons.
+qint16 inScrollingDialog(const MessageSpec& spec, const QRect& screen)
+{
+    QDialog dialog;
+    dialog.setObjectName(u"ScrollingMessage"_s);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setWindowTitle(QString());
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* row = new QHBoxLayout;
+    layout->addLayout(row, 1);
+    if (spec.icon != QMessageBox::NoIcon) {
+        auto* icon = new QLabel(&dialog);
+        icon->setPixmap(standardPixmap(spec.icon, dialog));
+        row->addWidget(icon, 0, Qt::AlignTop);
+    }
+    auto* text = new QPlainTextEdit(&dialog);
+    text->setObjectName(u"MessageText"_s);
+    text->setReadOnly(true);
+    text->setPlainText(spec.text);
+    text->setAccessibleName(spec.text.section(u'\n', 0, 0));
+    row->addWidget(text, 1);
+    if (!spec.explanation.isEmpty()) {
+        auto* explanation = new QLabel(spec.explanation, &dialog);
+        explanation->setWordWrap(true);
+        layout->addWidget(explanation);
+    }
+
+    auto* box = new QDialogButtonBox(&dialog);
+    layout->addWidget(box);
+    Buttons buttons;
+    QPushButton* action = spec.actionCaption.isEmpty()
+                              ? box->addButton(QDialogButtonBox::Ok)
+                              : box->addButton(spec.actionCaption, QDialogButtonBox::AcceptRole);
+    action->setDefault(true);
+    buttons.action = action;
+    if (!spec.cancelCaption.isEmpty())
+        buttons.cancel = box->addButton(spec.cancelCaption, QDialogButtonBox::RejectRole);
+    if (!spec.alternateCaption.isEmpty())
+        buttons.alternate =
+            box->addButton(spec.alternateCaption, QDialogButtonBox::DestructiveRole);
+    const QAbstractButton* pressed = nullptr;
+    QObject::connect(box, &QDialogButtonBox::clicked, &dialog, [&](QAbstractButton* button) {
+        pressed = button;
+        dialog.accept();
+    });
+    // Escape answers as the message box would: the cancel button, or the only button there is.
+    QObject::connect(&dialog, &QDialog::rejected, &dialog, [&] {
+        if (pressed)
+            return;
+        if (buttons.cancel)
+            pressed = buttons.cancel;
+        else if (!buttons.alternate)
+            pressed = buttons.action;
+    });
+
+    const QSize size(qMin(ScrollingWidth, screen.width()), int(screen.height() * ScreenShare));
+    dialog.resize(size);
+    dialog.move(screen.center() - QPoint(size.width() / 2, size.height() / 2));
+    dialog.exec();
+    return buttons.answer(pressed);
+}
+
+} // namespace
+
+bool needsScrolling(qsizetype lines, qsizetype characters, int lineSpacing, int screenHeight)
+{
+    return characters > MaxBoxCharacters
+           || double(lines) * lineSpacing > double(screenHeight) * ScreenShare;
+}
+
+qint16 showMessage(const MessageSpec& spec)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QString all = spec.text + u'\n' + spec.explanation;
+    const int lineSpacing = QFontMetrics(QApplication::font("QMessageBox")).lineSpacing();
+    if (needsScrolling(all.count(u'\n') + 1, all.size(), lineSpacing, area.height()))
+        return inScrollingDialog(spec, area);
+    return inMessageBox(spec);
+}
+
+} // namespace kv
