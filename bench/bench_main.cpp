@@ -3,8 +3,12 @@
 //   reorder_over_floor_100k           fast time over splitting, folding and hashing the lines once
 //   display_over_plaintext_20k        AffArea over setPlainText of the same 20,000-line text
 //   cli_peak_rss_over_input_100k      peak memory of kestrolvandium-cli reorder over its input size
+//   speca_10mb_1000rows_over_one_pass "Spécial A" processing of a 10 MB text with 1,000 rows over
+//                                     one case-insensitive pass of every row's original over it
+//   speca_10mb_1000rows_seconds       the processing's own time
 #include "core/lineindex.h"
 #include "core/reorder.h"
+#include "core/replace.h"
 #include "core/scenerytext.h"
 #include "inputs.h"
 #include "mainwindow/winmain.h"
@@ -27,6 +31,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 
 using namespace Qt::StringLiterals;
@@ -112,6 +117,71 @@ void BM_floor_100k(benchmark::State& state)
                 sum += foldedHash(line);
         }
         benchmark::DoNotOptimize(sum);
+    }
+}
+
+// About 10 MB of text in lines of words of mixed case, and a table of 1,000 rows: most originals
+// are words of the text, some are not, and the outputs are other words. Seeded.
+struct SpecAInput
+{
+    QString text;
+    replace::Table table{{u"source.txt"_s}, {u"one.txt"_s}, {u"two.txt"_s}};
+};
+
+const SpecAInput& specAInput()
+{
+    static const SpecAInput input = [] {
+        std::mt19937 random(11);
+        const auto word = [&] {
+            QString w;
+            const int length = 3 + int(random() % 8);
+            for (int i = 0; i < length; ++i) {
+                const char16_t letter = char16_t(u'a' + random() % 26);
+                w += QChar(random() % 5 == 0 ? QChar::toUpper(letter) : letter);
+            }
+            return w;
+        };
+        QStringList vocabulary;
+        for (int i = 0; i < 5000; ++i)
+            vocabulary << word();
+        SpecAInput in;
+        in.text.reserve(10'500'000);
+        while (in.text.size() < 10'000'000) {
+            for (int i = 0; i < 12; ++i)
+                in.text += vocabulary.at(qsizetype(random() % vocabulary.size())) + u' ';
+            in.text += u'\n';
+        }
+        for (int r = 0; r < 1000; ++r) {
+            in.table.org << (r % 10 < 7 ? vocabulary.at(qsizetype(random() % vocabulary.size()))
+                                        : word() + u'#');
+            in.table.dest1 << word();
+            in.table.dest2 << word();
+        }
+        return in;
+    }();
+    return input;
+}
+
+void BM_speca_10mb_1000rows(benchmark::State& state)
+{
+    const SpecAInput& in = specAInput();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(replace::applyTable(in.text, in.table, u"\n"_s));
+}
+
+// The least any processing must do: find every original, whatever its case, once in the text.
+void BM_speca_one_pass(benchmark::State& state)
+{
+    const SpecAInput& in = specAInput();
+    for (auto _ : state) {
+        const QString text = replace::folded(in.text);
+        qint64 found = 0;
+        for (qsizetype i = 1; i < in.table.org.size(); ++i) {
+            const QString needle = replace::folded(in.table.org.at(i));
+            for (qsizetype at = text.indexOf(needle); at >= 0; at = text.indexOf(needle, at + 1))
+                ++found;
+        }
+        benchmark::DoNotOptimize(found);
     }
 }
 
@@ -235,6 +305,8 @@ BENCHMARK(BM_floor_100k)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitio
 BENCHMARK(BM_setPlainText_20k)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3);
 BENCHMARK(BM_AffArea_20k)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3);
 BENCHMARK(BM_fast_10k)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3);
+BENCHMARK(BM_speca_10mb_1000rows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_speca_one_pass)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_reference_10k)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
@@ -257,6 +329,9 @@ int main(int argc, char** argv)
     std::printf("display_over_plaintext_20k: %.2f\n",
                 time("BM_AffArea_20k") / time("BM_setPlainText_20k"));
     std::printf("cli_peak_rss_over_input_100k: %.2f\n", cliPeakRssOverInput());
+    std::printf("speca_10mb_1000rows_over_one_pass: %.2f\n",
+                time("BM_speca_10mb_1000rows") / time("BM_speca_one_pass"));
+    std::printf("speca_10mb_1000rows_seconds: %.2f\n", time("BM_speca_10mb_1000rows"));
     const auto& results = lastResults();
     const auto reference = results.find("reference_10k");
     const auto fast = results.find("fast_10k");

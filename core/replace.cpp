@@ -41,29 +41,98 @@ QString clipboardText(const Row& headings, const QList<Row>& rows, const QString
     return text;
 }
 
-qint64 countOccurrences(const QString& source, const QString& original)
+QString folded(QStringView text)
 {
-    if (original.isEmpty())
-        return 0;
+    QString result(text.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(result.data());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < n
+            && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            const char32_t code = QChar::surrogateToUcs4(c, text[i + 1].unicode());
+            const char32_t fold = QChar::toCaseFolded(code);
+            const bool samePlane = QChar::requiresSurrogates(fold);
+            out[i] = samePlane ? QChar::highSurrogate(fold) : c;
+            out[i + 1] = samePlane ? QChar::lowSurrogate(fold) : text[i + 1].unicode();
+            ++i;
+            continue;
+        }
+        const char32_t fold = QChar::toCaseFolded(char32_t(c));
+        out[i] = QChar::requiresSurrogates(fold) ? c : char16_t(fold);
+    }
+    return result;
+}
+
+namespace {
+
+qint64 countFolded(QStringView foldedSource, QStringView foldedNeedle)
+{
     qint64 count = 0;
-    for (qsizetype at = source.indexOf(original, 0, Qt::CaseInsensitive); at >= 0;
-         at = source.indexOf(original, at + 1, Qt::CaseInsensitive))
+    for (qsizetype at = foldedSource.indexOf(foldedNeedle); at >= 0;
+         at = foldedSource.indexOf(foldedNeedle, at + 1))
         ++count;
     return count;
 }
 
+// One output under construction, with its folded twin in which the rows' originals are found.
+struct Output
+{
+    QString text;
+    QString foldedText;
+
+    // Every occurrence of `needle`, left to right and without overlap, becomes `after`.
+    void replace(QStringView needle, const QString& after, const QString& foldedAfter)
+    {
+        qsizetype at = QStringView(foldedText).indexOf(needle);
+        if (at < 0)
+            return;
+        QString newText;
+        QString newFolded;
+        qsizetype copied = 0;
+        for (; at >= 0; at = QStringView(foldedText).indexOf(needle, copied)) {
+            newText.append(QStringView(text).sliced(copied, at - copied)).append(after);
+            newFolded.append(QStringView(foldedText).sliced(copied, at - copied))
+                .append(foldedAfter);
+            copied = at + needle.size();
+        }
+        newText.append(QStringView(text).sliced(copied));
+        newFolded.append(QStringView(foldedText).sliced(copied));
+        text = std::move(newText);
+        foldedText = std::move(newFolded);
+    }
+};
+
+} // namespace
+
+qint64 countOccurrences(const QString& source, const QString& original)
+{
+    if (original.isEmpty())
+        return 0;
+    return countFolded(folded(source), folded(original));
+}
+
 Run applyTable(const QString& source, const Table& table, const QString& eol)
 {
-    Run run{{source, source, source}, {}};
+    // The text is folded once; each original is then found by an exact search, which is many
+    // times faster than a case-insensitive one and finds the same places.
+    const QString foldedSource = folded(source);
+    std::array<Output, 2> outputs{Output{source, foldedSource}, Output{source, foldedSource}};
+    Run run{{source, {}, {}}, {}};
     for (qsizetype i = 1; i < table.org.size(); ++i) {
         const QString& original = table.org.at(i);
         if (original.isEmpty())
             continue;
-        run.report += eol + u" \u2022 "_s + QString::number(countOccurrences(source, original))
+        const QString needle = folded(original);
+        run.report += eol + u" \u2022 "_s + QString::number(countFolded(foldedSource, needle))
                       + u" x \u201C"_s + original + u'\u201D';
-        run.texts[1].replace(original, table.dest1.value(i), Qt::CaseInsensitive);
-        run.texts[2].replace(original, table.dest2.value(i), Qt::CaseInsensitive);
+        const QString& dest1 = table.dest1.value(i);
+        const QString& dest2 = table.dest2.value(i);
+        outputs[0].replace(needle, dest1, folded(dest1));
+        outputs[1].replace(needle, dest2, folded(dest2));
     }
+    run.texts[1] = std::move(outputs[0].text);
+    run.texts[2] = std::move(outputs[1].text);
     return run;
 }
 

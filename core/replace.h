@@ -43,6 +43,10 @@ Restored restoreTable(const Table& table);
 // separated by tabs, every line ended with `eol`.
 QString clipboardText(const Row& headings, const QList<Row>& rows, const QString& eol);
 
+// The text with every code point replaced by its simple case folding, as Qt compares letters when
+// case is ignored; the same length, so positions carry over.
+QString folded(QStringView text);
+
 // How many times `original` occurs in `source`, overlapping occurrences included, any letter case.
 qint64 countOccurrences(const QString& source, const QString& original);
 

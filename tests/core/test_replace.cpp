@@ -1,5 +1,6 @@
 #include "core/localisation.h"
 #include "core/replace.h"
+#include "reference/reference_replace.h"
 #include "support/fixtures.h"
 #include "support/recorder.h"
 
@@ -9,6 +10,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
@@ -46,6 +49,48 @@ TEST_P(ApplyTableTest, countsOnTheSourceAndReplacesInBothOutputs)
     EXPECT_EQ(run.texts[1], c.output1);
     EXPECT_EQ(run.texts[2], c.output2);
     EXPECT_EQ(run.report, c.report);
+}
+
+// Letters whose case folding is out of the ordinary: sharp s and its capital, the three sigmas,
+// dotted and dotless i, the Kelvin sign, a letter outside the basic plane and its capital.
+const QStringList Pieces = {u"a"_s,         u"A"_s,      u"b"_s,      u"B"_s,      u" "_s,
+                            u"\u00DF"_s,    u"\u1E9E"_s, u"ss"_s,     u"\u03C3"_s, u"\u03C2"_s,
+                            u"\u03A3"_s,    u"i"_s,      u"I"_s,      u"\u0131"_s, u"\u0130"_s,
+                            u"k"_s,         u"\u212A"_s, u"\u00E9"_s, u"\u00C9"_s, u"\U00010428"_s,
+                            u"\U00010400"_s};
+
+QString randomText(std::mt19937& random, int pieces)
+{
+    QString text;
+    for (int i = 0; i < pieces; ++i)
+        text += Pieces.at(qsizetype(random() % Pieces.size()));
+    return text;
+}
+
+TEST(ApplyTable, givesWhatQtsOwnCaseInsensitiveReplaceGivesOnGeneratedCases)
+{
+    std::mt19937 random(7);
+    for (int round = 0; round < 400; ++round) {
+        const QString source = randomText(random, int(random() % 60));
+        Table table{{u"src.txt"_s}, {u"one.txt"_s}, {u"two.txt"_s}};
+        const int rows = int(random() % 8);
+        for (int r = 0; r < rows; ++r) {
+            // Originals taken from the text, or made up; outputs that may form new matches.
+            const bool fromText = source.size() > 2 && random() % 2 == 0;
+            const qsizetype at = fromText ? qsizetype(random() % (source.size() - 1)) : 0;
+            QString original = fromText ? source.mid(at, 1 + qsizetype(random() % 3))
+                                        : randomText(random, 1 + int(random() % 3));
+            if (QStringView(original).back().isHighSurrogate() || original.front().isLowSurrogate())
+                original = randomText(random, 2);
+            table.org << original;
+            table.dest1 << randomText(random, int(random() % 3));
+            table.dest2 << randomText(random, int(random() % 3));
+        }
+        const replace::Run fast = applyTable(source, table, u"\n"_s);
+        const replace::Run plain = reference::applyTable(source, table, u"\n"_s);
+        ASSERT_EQ(fast.texts, plain.texts) << round << ": " << source.toStdString();
+        ASSERT_EQ(fast.report, plain.report) << round << ": " << source.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
