@@ -7,6 +7,7 @@
 //                                     one case-insensitive pass of every row's original over it
 //   speca_10mb_1000rows_seconds       the processing's own time
 #include "core/lineindex.h"
+#include "core/multisearch.h"
 #include "core/reorder.h"
 #include "core/replace.h"
 #include "core/scenerytext.h"
@@ -169,18 +170,19 @@ void BM_speca_10mb_1000rows(benchmark::State& state)
         benchmark::DoNotOptimize(replace::applyTable(in.text, in.table, u"\n"_s));
 }
 
-// The least any processing must do: find every original, whatever its case, once in the text.
+// The least any processing must do: one pass over the text that finds every row's original,
+// whatever its case, wherever it is.
 void BM_speca_one_pass(benchmark::State& state)
 {
     const SpecAInput& in = specAInput();
+    QStringList needles;
+    for (qsizetype i = 1; i < in.table.org.size(); ++i)
+        needles << replace::folded(in.table.org.at(i));
     for (auto _ : state) {
         const QString text = replace::folded(in.text);
+        const MultiSearch search(needles);
         qint64 found = 0;
-        for (qsizetype i = 1; i < in.table.org.size(); ++i) {
-            const QString needle = replace::folded(in.table.org.at(i));
-            for (qsizetype at = text.indexOf(needle); at >= 0; at = text.indexOf(needle, at + 1))
-                ++found;
-        }
+        search.find(text, 0, text.size(), [&](int, qsizetype) { ++found; });
         benchmark::DoNotOptimize(found);
     }
 }
@@ -252,7 +254,8 @@ public:
                 continue;
             // The quickest repetition: the others also measured the machine's other work.
             const std::string name = run.run_name.function_name;
-            const double time = run.GetAdjustedRealTime() / 1e9;
+            const double time =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
             if (!seconds.count(name) || time < seconds[name])
                 seconds[name] = time;
         }

@@ -56,7 +56,11 @@ struct Run
     std::array<QString, 3> texts; // the source, output 1, output 2
     QString report;               // one line per row with an original: " • n x “original”"
 };
-Run applyTable(const QString& source, const Table& table, const QString& eol);
+// The rows apply in order, each to what the rows before it left, every occurrence left to right;
+// the counts are taken on the unchanged source. `blockSize` is how much text is worked on at once
+// (tests make it small).
+Run applyTable(const QString& source, const Table& table, const QString& eol,
+               qsizetype blockSize = 256);
 
 // The file that a drop makes the source: one existing text file (by extension), a link followed
 // once; nullopt for no file, several, a folder, a broken or chained link, or another extension.

@@ -70,7 +70,7 @@ QString randomText(std::mt19937& random, int pieces)
 TEST(ApplyTable, givesWhatQtsOwnCaseInsensitiveReplaceGivesOnGeneratedCases)
 {
     std::mt19937 random(7);
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 2000; ++round) {
         const QString source = randomText(random, int(random() % 60));
         Table table{{u"src.txt"_s}, {u"one.txt"_s}, {u"two.txt"_s}};
         const int rows = int(random() % 8);
@@ -86,10 +86,13 @@ TEST(ApplyTable, givesWhatQtsOwnCaseInsensitiveReplaceGivesOnGeneratedCases)
             table.dest1 << randomText(random, int(random() % 3));
             table.dest2 << randomText(random, int(random() % 3));
         }
-        const replace::Run fast = applyTable(source, table, u"\n"_s);
         const replace::Run plain = reference::applyTable(source, table, u"\n"_s);
-        ASSERT_EQ(fast.texts, plain.texts) << round << ": " << source.toStdString();
-        ASSERT_EQ(fast.report, plain.report) << round << ": " << source.toStdString();
+        // Worked on whole, and in blocks of a few lines.
+        for (const qsizetype blockSize : {qsizetype(1) << 20, qsizetype(3)}) {
+            const replace::Run fast = applyTable(source, table, u"\n"_s, blockSize);
+            ASSERT_EQ(fast.texts, plain.texts) << round << ": " << source.toStdString();
+            ASSERT_EQ(fast.report, plain.report) << round << ": " << source.toStdString();
+        }
     }
 }
 
