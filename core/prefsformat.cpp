@@ -55,7 +55,17 @@ Key number(const QString& text, qint16 Settings::*field)
 
 Key columns(const QString& text, QStringList Settings::*field)
 {
-    return {text, [field](const Settings& s) { return (s.*field).join(u'\t'); },
+    // A tab or a line break inside a cell would shift the cells after it, or start another key.
+    const auto cellsOnOneLine = [](QStringList cells) {
+        for (QString& cell : cells) {
+            for (QChar& c : cell) {
+                if (c == u'\t' || c == u'\n' || c == u'\r')
+                    c = u' ';
+            }
+        }
+        return cells.join(u'\t');
+    };
+    return {text, [field, cellsOnOneLine](const Settings& s) { return cellsOnOneLine(s.*field); },
             [field](const QString& value, Read& r) { r.settings.*field = value.split(u'\t'); }};
 }
 

@@ -19,6 +19,17 @@ using namespace Qt::StringLiterals;
 
 namespace kv::replace {
 
+QString oneLine(QString cell)
+{
+    for (QChar& c : cell) {
+        const char16_t u = c.unicode();
+        if (u == u'\t' || u == u'\n' || u == u'\r' || u == u'\v' || u == u'\f' || u == 0x85
+            || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = u' ';
+    }
+    return cell;
+}
+
 Restored restoreTable(const Table& table)
 {
     Restored restored;
@@ -325,7 +336,7 @@ bool replaceFileAtomically(const FolderItem& folder, const QString& name, const 
 namespace kv {
 
 void writeOutputs(const FolderItem& sourceFile, const replace::Table& table,
-                  const replace::Run& run, int outputs, UserIO& io)
+                  const replace::Run& run, int outputs, UserIO& io, QObject* window)
 {
     const MaybeItem folder = sourceFile.parent();
     const std::array<QString, 2> names = {table.dest1.value(0), table.dest2.value(0)};
@@ -341,7 +352,8 @@ void writeOutputs(const FolderItem& sourceFile, const replace::Table& table,
                                 Localisation::Btn_Cont(),
                                 Localisation::Btn_Arreter(),
                                 {},
-                                IconNote})
+                                IconNote,
+                                window})
                 != DialogAction)
                 continue;
         }
@@ -353,7 +365,8 @@ void writeOutputs(const FolderItem& sourceFile, const replace::Table& table,
                             Localisation::Btn_Ok(),
                             {},
                             {},
-                            IconCaution});
+                            IconCaution,
+                            window});
             continue;
         }
         const FolderItem output = folder->child(name, false);
@@ -364,7 +377,8 @@ void writeOutputs(const FolderItem& sourceFile, const replace::Table& table,
                                 Localisation::Btn_Remplacer(),
                                 Localisation::Btn_NePasRempl(),
                                 {},
-                                IconNote})
+                                IconNote,
+                                window})
                 != DialogAction)
                 continue;
             // Only a file or a link is replaced; a folder of that name stays.
@@ -375,7 +389,8 @@ void writeOutputs(const FolderItem& sourceFile, const replace::Table& table,
                                 Localisation::Btn_Annuler(),
                                 {},
                                 {},
-                                IconCaution});
+                                IconCaution,
+                                window});
                 continue;
             }
         }
@@ -386,7 +401,8 @@ void writeOutputs(const FolderItem& sourceFile, const replace::Table& table,
                             Localisation::Btn_Ok(),
                             {},
                             {},
-                            IconCaution});
+                            IconCaution,
+                            window});
             continue;
         }
         io.playSound(Sound::Diapo_c, true);

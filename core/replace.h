@@ -28,6 +28,9 @@ struct Row
     QString dest2;
 };
 
+// A cell holds one line: tabs and line breaks (which would split the saved table) become spaces.
+QString oneLine(QString cell);
+
 // The headings and rows restored from columns of any lengths; missing cells are empty and a
 // missing heading is nullopt (the field keeps its text).
 struct Restored
@@ -76,13 +79,15 @@ bool replaceFileAtomically(const FolderItem& folder, const QString& name, const 
 
 } // namespace kv::replace
 
+class QObject;
+
 namespace kv {
 
 class UserIO;
 
-// Writes the outputs of a run next to the source file, with the questions and warnings for each.
-// `outputs` is 2 after the user chose to go on, 0 otherwise.
+// Writes the outputs of a run next to the source file, with the questions and warnings for each,
+// which belong to `window`. `outputs` is 2 after the user chose to go on, 0 otherwise.
 void writeOutputs(const FolderItem& sourceFile, const replace::Table& table,
-                  const replace::Run& run, int outputs, UserIO& io);
+                  const replace::Run& run, int outputs, UserIO& io, QObject* window = nullptr);
 
 } // namespace kv

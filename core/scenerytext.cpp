@@ -53,18 +53,26 @@ std::optional<QByteArray> readBytes(const MaybeItem& file)
 
 } // namespace
 
-QString LireFichier(const MaybeItem& file)
-{
-    const std::optional<QByteArray> bytes = readBytes(file);
-    return bytes ? decodeUtf8Strict(*bytes).value_or(QString()) : QString();
-}
-
-QString LireFichierSpack(const MaybeItem& file)
+TextRead readTextFile(const MaybeItem& file)
 {
     const std::optional<QByteArray> bytes = readBytes(file);
     if (!bytes)
         return {};
-    return decodeUtf8Strict(*bytes).value_or(NotUtf8Error);
+    std::optional<QString> text = decodeUtf8Strict(*bytes);
+    if (!text)
+        return {QString(), true};
+    return {std::move(*text), false};
+}
+
+QString LireFichier(const MaybeItem& file)
+{
+    return readTextFile(file).text;
+}
+
+QString LireFichierSpack(const MaybeItem& file)
+{
+    TextRead read = readTextFile(file);
+    return read.notUtf8 ? NotUtf8Error : std::move(read.text);
 }
 
 QStringView folderNameOf(QStringView line)

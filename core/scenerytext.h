@@ -41,6 +41,15 @@ inline const QString NotUtf8Error = QStringLiteral("### Error ###  not UTF-8 tex
 // As LireFichier, but a file whose bytes are not UTF-8 gives NotUtf8Error.
 QString LireFichierSpack(const MaybeItem& file);
 
+// A text file as read: its text ("" when missing, a folder, empty or unreadable), or the fact that
+// its bytes are not UTF-8 (and then no text).
+struct TextRead
+{
+    QString text;
+    bool notUtf8 = false;
+};
+TextRead readTextFile(const MaybeItem& file);
+
 // Decodes UTF-8 bytes, dropping a leading byte-order mark; nullopt when they are not valid UTF-8.
 std::optional<QString> decodeUtf8Strict(QByteArrayView bytes);
 // The same, with replacement characters for invalid bytes (for texts the program writes itself).

@@ -249,7 +249,8 @@ void WinMain::connectHandlers()
     connect(BtnSelArchivDoss, &QPushButton::clicked, this, &WinMain::BtnSelArchivDoss_Pressed);
     connect(BtnOuvUrlModel, &QPushButton::clicked, this, &WinMain::BtnOuvUrlModel_Pressed);
     connect(BtnAffDoss, &QPushButton::clicked, this, &WinMain::BtnAffDoss_Pressed);
-    connect(SegButtSpecA, &QPushButton::clicked, this, &WinMain::SegButtSpecA_Pressed);
+    // Whatever switches it (a click, the keyboard, assistive technology), the window follows.
+    connect(SegButtSpecA, &QPushButton::toggled, this, &WinMain::SegButtSpecA_Pressed);
     connect(TimerQuit, &QTimer::timeout, this, &WinMain::TimerQuit_Action);
     connect(BtnEnabDis, &QPushButton::clicked, this, &WinMain::BtnEnabDis_Pressed);
     connect(PushButtCherch, &QPushButton::clicked, this, &WinMain::PushButtCherch_Pressed);

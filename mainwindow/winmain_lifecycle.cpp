@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -170,6 +171,8 @@ void WinMain::SegButtSpecA_Pressed()
 
 void WinMain::setSpecAToggle(bool on)
 {
+    // Follows the window: no request back.
+    const QSignalBlocker quiet(SegButtSpecA);
     SegButtSpecA->setChecked(on);
 }
 

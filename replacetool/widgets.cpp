@@ -1,7 +1,10 @@
 #include "widgets.h"
 
+#include "core/replace.h"
+
 #include <QDir>
 #include <QDragEnterEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
@@ -23,6 +26,28 @@ bool isDarkPalette(const QPalette& palette)
 {
     return palette.color(QPalette::WindowText).lightness()
            > palette.color(QPalette::Window).lightness();
+}
+
+void RowColourDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                     const QModelIndex& index) const
+{
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        model->setData(index, replace::oneLine(line->text()), Qt::EditRole);
+        return;
+    }
+    QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+void keepOnOneLine(QLineEdit* field)
+{
+    QObject::connect(field, &QLineEdit::textChanged, field, [field](const QString& text) {
+        const QString line = replace::oneLine(text);
+        if (line == text)
+            return;
+        const int cursor = field->cursorPosition();
+        field->setText(line);
+        field->setCursorPosition(cursor);
+    });
 }
 
 void RowColourDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

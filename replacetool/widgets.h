@@ -9,7 +9,12 @@
 #include <functional>
 #include <optional>
 
+class QLineEdit;
+
 namespace kv {
+
+// A name field that keeps its text on one line, whatever is typed or pasted into it.
+void keepOnOneLine(QLineEdit* field);
 
 // Row backgrounds of the replacement list: even rows tinted, odd rows plain in the light
 // appearance; two dark tints in the dark one.
@@ -25,6 +30,9 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+    // A cell is committed on one line (tabs and line breaks become spaces).
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override;
 };
 
 // The "Source" box: a drop target for files.

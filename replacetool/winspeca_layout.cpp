@@ -114,7 +114,8 @@ void WinSpecA::buildControls()
     pathPalette.setColor(QPalette::WindowText, Qt::black);
     StTextFichSource->setPalette(pathPalette);
     StTextFichSource->setGeometry(34 - 20, 45 - 20, 607, 40);
-    StTextFichSource->setAccessibleName(Localisation::GrBoxSource());
+    // Read out as the path it shows, described as the source.
+    StTextFichSource->setAccessibleDescription(Localisation::GrBoxSource());
 
     QLabel* labelOrg = blackLabel(c, u"LabelOrg"_s, Localisation::LabOrg());
     a.place(labelOrg, {20, 135, 58, 20}, L | T);
@@ -131,6 +132,8 @@ void WinSpecA::buildControls()
     a.place(TextFieldDest1, {290, 134, 140, 22}, L | T);
     TextFieldDest2 = nameField(c, u"TextFieldDest2"_s, Qt::black, labelDest2);
     a.place(TextFieldDest2, {500, 134, 140, 22}, L | T);
+    keepOnOneLine(TextFieldDest1);
+    keepOnOneLine(TextFieldDest2);
 
     ListboxRR = new QTreeWidget(c);
     ListboxRR->setObjectName(u"ListboxRR"_s);

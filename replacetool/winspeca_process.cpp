@@ -25,13 +25,14 @@ bool WinSpecA::FairePath()
     if (valid) {
         const QString path = AbsPath_f(*FichOrg, false);
         m_state.PathSpecA = path;
-        StTextFichSource->setText(MenuLabEt(path, true));
+        // A label without a buddy shows "&" as it is.
+        StTextFichSource->setText(path);
         if (TextFieldOrg->text().compare(FichOrg->name(), Qt::CaseInsensitive) != 0)
             TextFieldOrg->setText(FichOrg->name());
         return true;
     }
     m_state.PathSpecA.clear();
-    StTextFichSource->setText(MenuLabEt(Localisation::Txt_Attente(), true));
+    StTextFichSource->setText(Localisation::Txt_Attente());
     TextFieldOrg->setText(Localisation::Txt_Attente());
     return false;
 }
@@ -51,7 +52,21 @@ void WinSpecA::PushButtTrait_Pressed()
         return;
     }
     m_idle.setIdle(false);
-    const QString source = LireFichier(FichOrg);
+    const TextRead read = readTextFile(FichOrg);
+    if (read.notUtf8) {
+        // Taken as empty, it would be written as empty outputs.
+        m_dialogs.beep();
+        m_dialogs.MyDialogBox({Localisation::Txt_FichPasUtf8(),
+                               {},
+                               Localisation::Btn_Ok(),
+                               {},
+                               {},
+                               IconCaution,
+                               this});
+        m_idle.setIdle(true);
+        return;
+    }
+    const QString& source = read.text;
     FaireTab();
     const replace::Table table = currentTable();
     const replace::Run run = replace::applyTable(source, table, PlatformEol);
@@ -62,7 +77,7 @@ void WinSpecA::PushButtTrait_Pressed()
                                                  {},
                                                  IconNote,
                                                  this});
-    writeOutputs(*FichOrg, table, run, answer == DialogAction ? 2 : 0, m_dialogs);
+    writeOutputs(*FichOrg, table, run, answer == DialogAction ? 2 : 0, m_dialogs, this);
     m_idle.setIdle(true);
 }
 

@@ -36,12 +36,15 @@ QList<replace::Row> rowsOf(const QTreeWidget* list)
 
 replace::Table WinSpecA::currentTable() const
 {
-    replace::Table table{
-        {TextFieldOrg->text()}, {TextFieldDest1->text()}, {TextFieldDest2->text()}};
+    // Cells set by other means than an editor are kept on one line too.
+    using replace::oneLine;
+    replace::Table table{{oneLine(TextFieldOrg->text())},
+                         {oneLine(TextFieldDest1->text())},
+                         {oneLine(TextFieldDest2->text())}};
     for (const replace::Row& row : rowsOf(ListboxRR)) {
-        table.org << row.org;
-        table.dest1 << row.dest1;
-        table.dest2 << row.dest2;
+        table.org << oneLine(row.org);
+        table.dest1 << oneLine(row.dest1);
+        table.dest2 << oneLine(row.dest2);
     }
     return table;
 }

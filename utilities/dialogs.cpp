@@ -60,6 +60,12 @@ QMessageBox::Icon iconFor(qint16 selector)
     }
 }
 
+QWidget* windowOf(QObject* requested)
+{
+    auto* widget = qobject_cast<QWidget*>(requested);
+    return widget ? widget->window() : nullptr;
+}
+
 MaybeItem itemForPath(const QString& path)
 {
     if (path.isEmpty())
@@ -69,16 +75,9 @@ MaybeItem itemForPath(const QString& path)
 
 } // namespace
 
-QWidget* QtDialogs::windowFor(QObject* requested) const
-{
-    if (auto* window = qobject_cast<QWidget*>(requested))
-        return window->window();
-    return m_defaultWindow;
-}
-
 qint16 QtDialogs::MyDialogBox(const MessageBoxRequest& request)
 {
-    DialogDiscipline discipline(m_idle, windowFor(request.window));
+    DialogDiscipline discipline(m_idle, windowOf(request.window));
     if (request.actionCaption.isEmpty())
         internalError(u"Error !"_s + PlatformEol + u"Please contact the authors."_s + PlatformEol
                       + u"My DialogBox, BtnAct = ''"_s);
@@ -105,7 +104,7 @@ void QtDialogs::playSound(Sound sound, bool wait)
 MaybeItem QtDialogs::MyDialogLoad(const MaybeItem& initial, const QString& title,
                                   const QString& filter, QWidget* window)
 {
-    DialogDiscipline discipline(m_idle, windowFor(window));
+    DialogDiscipline discipline(m_idle, windowOf(window));
     QFileDialog dialog(nullptr, title, dialogStartFolder(initial).fsPath(), filter);
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -116,7 +115,7 @@ MaybeItem QtDialogs::MyDialogLoad(const MaybeItem& initial, const QString& title
 
 MaybeItem QtDialogs::MyDialogFolder(const MaybeItem& initial, const QString& title, QWidget* window)
 {
-    DialogDiscipline discipline(m_idle, windowFor(window));
+    DialogDiscipline discipline(m_idle, windowOf(window));
     QFileDialog dialog(nullptr, title, dialogStartFolder(initial).fsPath());
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setFileMode(QFileDialog::Directory);

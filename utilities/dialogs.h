@@ -27,13 +27,9 @@ public:
 class QtDialogs final : public GuiDialogs
 {
 public:
-    // `idle` is held down while a dialog is up; `defaultWindow` is brought to the front when a
-    // request names no window.
-    explicit QtDialogs(IdleFlag& idle, QWidget* defaultWindow = nullptr)
-        : m_idle(idle), m_defaultWindow(defaultWindow)
-    {
-    }
-    void setDefaultWindow(QWidget* window) { m_defaultWindow = window; }
+    // `idle` is held down while a dialog is up. A dialog brings the window it belongs to to the
+    // front; one that names no window leaves the windows as they are.
+    explicit QtDialogs(IdleFlag& idle) : m_idle(idle) {}
 
     qint16 MyDialogBox(const MessageBoxRequest& request) override;
     void beep() override;
@@ -46,10 +42,7 @@ public:
                              QWidget* window) override;
 
 private:
-    QWidget* windowFor(QObject* requested) const;
-
     IdleFlag& m_idle;
-    QWidget* m_defaultWindow;
 };
 
 // Copies a text to the clipboard, replacing what it held.

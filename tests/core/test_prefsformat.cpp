@@ -80,6 +80,18 @@ TEST(PrefsFormat, pathsLoseTheirLineEndingsButPathSpecADoesNot)
     EXPECT_TRUE(text.contains(u"SourceUrl :@: \n"_s)); // an empty value keeps the separator's space
 }
 
+TEST(PrefsFormat, aCellCannotSplitTheTableOrStartAnotherKey)
+{
+    Settings s;
+    s.tabSpecAorg = {u"notes.txt"_s, u"a\tb"_s, u"c\nSceneryPack_Path :@: /elsewhere"_s, u"d"_s};
+    s.sceneryPackPath = u"/mine/scenery_packs.ini"_s;
+    const Read r = read(write(s, u"\r\n"_s).replace(u"\r\n"_s, u"\n"_s).split(u'\n'));
+    EXPECT_EQ(
+        r.settings.tabSpecAorg,
+        (QStringList{u"notes.txt"_s, u"a b"_s, u"c SceneryPack_Path :@: /elsewhere"_s, u"d"_s}));
+    EXPECT_EQ(r.settings.sceneryPackPath, u"/mine/scenery_packs.ini"_s);
+}
+
 TEST(PrefsFormat, readsLeniently)
 {
     Settings base;

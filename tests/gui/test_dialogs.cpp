@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
@@ -161,6 +162,51 @@ TEST(MyDialogBox, anEmptyActionCaptionIsReportedAndTheDialogStillShown)
     EXPECT_EQ(texts,
               (QStringList{u"Error !\nPlease contact the authors.\nMy DialogBox, BtnAct = ''"_s,
                            u"Question"_s}));
+}
+
+// Counts the times a window is brought to the front.
+class RaiseCounter final : public QObject
+{
+public:
+    int raised = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ZOrderChange)
+            ++raised;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST(MyDialogBox, aDialogRaisesTheWindowItBelongsToAndNoOther)
+{
+    IdleFlag idle;
+    QtDialogs dialogs(idle);
+    QWidget main;
+    QWidget tool;
+    main.show();
+    tool.show();
+    RaiseCounter mainRaised;
+    RaiseCounter toolRaised;
+    main.installEventFilter(&mainRaised);
+    tool.installEventFilter(&toolRaised);
+    const auto answer = [] {
+        return std::make_unique<ModalHandler>(
+            [](QMessageBox* box) { box->buttons().constFirst()->click(); });
+    };
+    {
+        const auto handler = answer();
+        dialogs.MyDialogBox({u"m"_s, {}, u"Ok"_s, {}, {}, IconNote, &tool});
+    }
+    EXPECT_GE(toolRaised.raised, 1);
+    EXPECT_EQ(mainRaised.raised, 0);
+    {
+        const auto handler = answer();
+        dialogs.MyDialogBox({u"m"_s, {}, u"Ok"_s, {}, {}, IconNote, nullptr});
+    }
+    EXPECT_EQ(toolRaised.raised, 1);
+    EXPECT_EQ(mainRaised.raised, 0);
 }
 
 TEST(MyDialogBox, aReportOfThousandsOfLinesScrollsWithItsButtonsOnTheScreen)

@@ -11,7 +11,11 @@
 #include "utilities/fncts.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemDelegate>
+#include <QAccessible>
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -354,6 +358,97 @@ TEST(RowBackground, evenRowsTintedOddRowsPlainInTheLight)
     dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
     EXPECT_TRUE(isDarkPalette(dark));
     EXPECT_FALSE(isDarkPalette(QPalette(QColor(240, 240, 240))));
+}
+
+TEST_F(SpecATest, everyDialogOfTheProcessingBelongsToTheTool)
+{
+    writeFile(dir.filePath(u"notes.txt"_s), "The colour.");
+    writeFile(dir.filePath(u"us.txt"_s), "an older output");
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"uk.txt"_s)); // a folder where output 1 should go
+    WinSpecA* w = openTool();
+    w->ActButtSource(GetFitemAbsPath(dir.filePath(u"notes.txt"_s), false));
+    control<QLineEdit>(u"TextFieldDest1"_s)->setText(u"uk.txt"_s);
+    control<QLineEdit>(u"TextFieldDest2"_s)->setText(u"us.txt"_s);
+    addRow(u"colour"_s, u"colour"_s, u"color"_s);
+    dialogs.recorder.events.clear();
+    // The report, "not modified", "exists already" twice, "cannot replace" (a folder).
+    control<QAbstractButton>(u"PushButtTrait"_s)->click();
+    const QList<MessageBoxRequest> shown = dialogs.recorder.dialogs();
+    ASSERT_GE(shown.size(), 4);
+    for (const MessageBoxRequest& request : shown)
+        EXPECT_EQ(request.window, w) << request.message.toStdString();
+    EXPECT_TRUE(dialogs.recorder.messages().contains(Localisation::Txt_Rempl_Imposs()));
+    EXPECT_EQ(readFile(dir.filePath(u"us.txt"_s)), QByteArray("The color."));
+}
+
+TEST_F(SpecATest, aSourceThatIsNotUtf8IsRefusedAndNothingWritten)
+{
+    writeFile(dir.filePath(u"notes.txt"_s), "Caf\xE9 colour"); // Latin-1
+    writeFile(dir.filePath(u"uk.txt"_s), "an older output");
+    WinSpecA* w = openTool();
+    w->ActButtSource(GetFitemAbsPath(dir.filePath(u"notes.txt"_s), false));
+    control<QLineEdit>(u"TextFieldDest1"_s)->setText(u"uk.txt"_s);
+    control<QLineEdit>(u"TextFieldDest2"_s)->setText(u"us.txt"_s);
+    addRow(u"colour"_s, u"colour"_s, u"color"_s);
+    dialogs.recorder.events.clear();
+    control<QAbstractButton>(u"PushButtTrait"_s)->click();
+    EXPECT_EQ(dialogs.recorder.messages(), QStringList{Localisation::Txt_FichPasUtf8()});
+    EXPECT_TRUE(dialogs.recorder.messages().constFirst().contains(u"UTF-8"_s));
+    EXPECT_EQ(dialogs.recorder.beeps(), 1);
+    EXPECT_EQ(readFile(dir.filePath(u"uk.txt"_s)), QByteArray("an older output"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"us.txt"_s)));
+    EXPECT_TRUE(test::idle().isIdle());
+    EXPECT_TRUE(list()->isEnabled());
+}
+
+TEST_F(SpecATest, cellsAndNamesKeepOneLine)
+{
+    openTool();
+    addRow(u"a"_s, u"b"_s, u"c"_s);
+    // Committed through the cell's editor, as a paste would.
+    QTreeWidgetItem* item = list()->topLevelItem(0);
+    list()->editItem(item, 1);
+    auto* editor = list()->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(u"one\ttwo\nthree\u2028four"_s);
+    Q_EMIT list()->itemDelegate()->commitData(editor);
+    EXPECT_EQ(item->text(1), u"one two three four"_s);
+
+    auto* name = control<QLineEdit>(u"TextFieldDest1"_s);
+    name->setText(u"out\tput\r\n.txt"_s);
+    EXPECT_EQ(name->text(), u"out put  .txt"_s);
+
+    // Whatever got into the list otherwise is stored on one line.
+    item->setText(2, u"x\ty"_s);
+    tool()->close();
+    EXPECT_EQ(test::state().TabSpecAdest2, (QStringList{QString(), u"x y"_s}));
+}
+
+TEST_F(SpecATest, theSourcePathShowsAsItIsAndIsReadOut)
+{
+    writeFile(dir.filePath(u"R&D/notes.txt"_s), "x");
+    WinSpecA* w = openTool();
+    w->ActButtSource(GetFitemAbsPath(dir.filePath(u"R&D/notes.txt"_s), false));
+    auto* label = control<QLabel>(u"StTextFichSource"_s);
+    EXPECT_EQ(label->text(), dir.filePath(u"R&D/notes.txt"_s));
+    QAccessibleInterface* readOut = QAccessible::queryAccessibleInterface(label);
+    ASSERT_NE(readOut, nullptr);
+    EXPECT_EQ(readOut->text(QAccessible::Name), dir.filePath(u"R&D/notes.txt"_s));
+}
+
+TEST_F(SpecATest, theWindowFollowsTheToggleHoweverItIsSwitched)
+{
+    // As assistive technology and the keyboard do it: no mouse click.
+    toggle()->toggle();
+    ASSERT_NE(tool(), nullptr);
+    EXPECT_TRUE(tool()->isVisible());
+    toggle()->setChecked(false);
+    EXPECT_FALSE(tool()->isVisible());
+    toggle()->setChecked(true);
+    EXPECT_TRUE(tool()->isVisible());
+    tool()->close(); // the window's own close box: the toggle follows, without asking back
+    EXPECT_FALSE(toggle()->isChecked());
+    EXPECT_FALSE(tool()->isVisible());
 }
 
 } // namespace
