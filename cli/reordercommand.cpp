@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QFileDevice>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -125,7 +126,8 @@ Les chemins relatifs partent du dossier courant.
 Code de sortie :
   0   résultat construit, aucun message
   1   résultat construit, avec des messages
-  2   échec : un texte d'erreur remplace le modèle, le fichier ou le résultat
+  2   échec : un texte d'erreur remplace le modèle, le fichier ou le résultat, ou le
+      résultat n'a pas pu être écrit en entier sur la sortie standard
   64  arguments incorrects
 )"_s;
 }
@@ -143,6 +145,12 @@ int runReorder(const ReorderOptions& options, QIODevice& out, QTextStream& err)
     const bool built = RunChecksAndReorder(texts, absolutePathText(options.ini), io);
     const int status = !built ? ExitFailed : io.shown().isEmpty() ? ExitClean : ExitWithDialogs;
 
+    // Every write is checked, and the final flush: a cut result must never look like a result
+    // (a script could move it over the user's file).
+    bool written = true;
+    const auto write = [&](const QByteArray& bytes) {
+        written = written && out.write(bytes) == bytes.size();
+    };
     if (options.json) {
         QJsonArray messages;
         for (const CliIO::Shown& shown : io.shown())
@@ -156,17 +164,17 @@ int runReorder(const ReorderOptions& options, QIODevice& out, QTextStream& err)
             {u"afterAdded"_s, codePointOffsets(texts.TextDestSpack, texts.CoulDestSpack)},
             {u"messages"_s, messages},
         };
-        out.write(QJsonDocument(result).toJson(QJsonDocument::Indented));
+        write(QJsonDocument(result).toJson(QJsonDocument::Indented));
     } else if (built) {
         // In slices, so that the whole result is never held twice.
         constexpr qsizetype Slice = 1 << 16;
         const QStringView dest(texts.TextDestSpack);
         qsizetype at = 0;
-        while (at < dest.size()) {
+        while (written && at < dest.size()) {
             qsizetype size = std::min(Slice, dest.size() - at);
             if (at + size < dest.size() && dest.at(at + size - 1).isHighSurrogate())
                 --size; // a surrogate pair stays whole
-            out.write(dest.sliced(at, size).toUtf8());
+            write(dest.sliced(at, size).toUtf8());
             at += size;
         }
     } else {
@@ -174,8 +182,15 @@ int runReorder(const ReorderOptions& options, QIODevice& out, QTextStream& err)
             if (isErrorText(*text))
                 err << *text << '\n' << '\n';
         }
-        err.flush();
     }
+    if (auto* file = qobject_cast<QFileDevice*>(&out))
+        written = file->flush() && written;
+    if (!written) {
+        err << u"Écriture impossible sur la sortie standard : "_s << out.errorString() << '\n';
+        err.flush();
+        return ExitFailed;
+    }
+    err.flush();
     return status;
 }
 

@@ -2,6 +2,7 @@
 #include "support/localhttpserver.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -120,6 +121,57 @@ TEST_F(CliTest, aFailedRunExitsWithTwoAndPrintsNoResult)
     EXPECT_EQ(QJsonDocument::fromJson(json.out).object().value(u"before"_s).toString(),
               u"### Error ###  not UTF-8 text"_s)
         << json.out.toStdString();
+}
+
+TEST_F(CliTest, aResultThatCannotBeWrittenWhollyFailsWithTwo)
+{
+    QStringList entries;
+    for (int i = 0; i < 20'000; ++i)
+        entries << en(u"Pack number "_s + QString::number(i));
+    writeModel(entries);
+    writeIni(entries);
+    const QStringList args = {u"reorder"_s, u"--model"_s, u"model.ini"_s, u"--ini"_s,
+                              u"Custom Scenery/scenery_packs.ini"_s};
+    const QString cli = QString::fromUtf8(KV_CLI_PATH);
+    const QString cut = dir.filePath(u"cut.ini"_s);
+    struct Case
+    {
+        const char* output;
+        QString program;
+        QStringList arguments;
+        QString outputFile;
+        rlim_t sizeLimit;
+    };
+    const Case cases[] = {
+        {"a full disk", cli, args, u"/dev/full"_s, RLIM_INFINITY},
+        {"a file that may not grow past 200 KiB", cli, args, cut, 200 * 1024},
+        {"standard output closed", u"/bin/sh"_s,
+         QStringList{u"-c"_s, u"exec \"$0\" \"$@\" >&-"_s, cli} + args, QString(), RLIM_INFINITY},
+    };
+    for (const Case& c : cases) {
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        if (!c.outputFile.isEmpty())
+            process.setStandardOutputFile(c.outputFile);
+        kv::test::withFileSizeLimit(c.sizeLimit, [&] {
+            process.start(c.program, c.arguments);
+            return process.waitForStarted(10'000);
+        });
+        ASSERT_TRUE(process.waitForFinished(60'000)) << c.output;
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << c.output;
+        EXPECT_EQ(process.exitCode(), 2) << c.output;
+        EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError())
+                        .contains(u"Écriture impossible sur la sortie standard"_s))
+            << c.output;
+    }
+    // Unlimited, the same command writes the whole result and succeeds.
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.setStandardOutputFile(cut);
+    process.start(cli, args);
+    ASSERT_TRUE(process.waitForFinished(60'000));
+    EXPECT_EQ(process.exitCode(), 1); // a result, with the folder report (no such folders here)
+    EXPECT_GT(QFileInfo(cut).size(), 200 * 1024);
 }
 
 TEST_F(CliTest, jsonGivesTheThreeTextsOffsetsInCodePointsAndMessages)
