@@ -3,6 +3,8 @@
 //   reorder_over_floor_100k           fast time over splitting, folding and hashing the lines once
 //   display_over_plaintext_20k        AffArea over setPlainText of the same 20,000-line text
 //   cli_peak_rss_over_input_100k      peak memory of kestrolvandium-cli reorder over its input size
+//   reorder_crafted_over_random_128k  reordering 131,072 names made to collide in an unkeyed hash
+//                                     over as many random names
 //   speca_10mb_1000rows_over_one_pass "Spécial A" processing of a 10 MB text with 1,000 rows over
 //                                     one case-insensitive pass of every row's original over it
 //   speca_10mb_1000rows_seconds       the processing's own time
@@ -98,6 +100,18 @@ void BM_reference_10k(benchmark::State& state)
 void BM_fast_10k(benchmark::State& state)
 {
     runReorder(state, "fast_10k", pair10k(),
+               [](SceneryTexts& t, const MaybeItem& f, UserIO& io) { CreerSpack(t, f, io); });
+}
+void BM_crafted_128k(benchmark::State& state)
+{
+    static const bench::Pair pair = bench::namesPair(bench::folderNames(1 << 17, true, 5), 6);
+    runReorder(state, "crafted_128k", pair,
+               [](SceneryTexts& t, const MaybeItem& f, UserIO& io) { CreerSpack(t, f, io); });
+}
+void BM_random_128k(benchmark::State& state)
+{
+    static const bench::Pair pair = bench::namesPair(bench::folderNames(1 << 17, false, 5), 6);
+    runReorder(state, "random_128k", pair,
                [](SceneryTexts& t, const MaybeItem& f, UserIO& io) { CreerSpack(t, f, io); });
 }
 void BM_fast_100k(benchmark::State& state)
@@ -303,6 +317,8 @@ double cliPeakRssOverInput()
 
 // Side by side, each figure's pair one after the other, repeated to see through the noise of a
 // shared machine.
+BENCHMARK(BM_crafted_128k)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_random_128k)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_fast_100k)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
 BENCHMARK(BM_floor_100k)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
 BENCHMARK(BM_setPlainText_20k)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3);
@@ -332,6 +348,8 @@ int main(int argc, char** argv)
     std::printf("display_over_plaintext_20k: %.2f\n",
                 time("BM_AffArea_20k") / time("BM_setPlainText_20k"));
     std::printf("cli_peak_rss_over_input_100k: %.2f\n", cliPeakRssOverInput());
+    std::printf("reorder_crafted_over_random_128k: %.2f\n",
+                time("BM_crafted_128k") / time("BM_random_128k"));
     std::printf("speca_10mb_1000rows_over_one_pass: %.2f\n",
                 time("BM_speca_10mb_1000rows") / time("BM_speca_one_pass"));
     std::printf("speca_10mb_1000rows_seconds: %.2f\n", time("BM_speca_10mb_1000rows"));

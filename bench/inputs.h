@@ -16,4 +16,11 @@ struct Pair
 };
 Pair makePair(int entries, unsigned seed);
 
+// Folder names of three characters that an unkeyed FNV-1a hash of their lines (as the line index
+// once hashed them) sends to the same low 20 bits: the input an attacker would send to fill one
+// run of slots. With `crafted` false, random names of the same shape instead.
+QStringList folderNames(int count, bool crafted, unsigned seed);
+// A model listing the folders in order and a user's file listing them shuffled.
+Pair namesPair(const QStringList& names, unsigned seed);
+
 } // namespace kv::bench

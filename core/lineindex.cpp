@@ -3,6 +3,7 @@
 #include "scenerytext.h"
 
 #include <QChar>
+#include <QHashFunctions>
 
 #include <algorithm>
 
@@ -14,28 +15,29 @@ constexpr char16_t foldAscii(char16_t c)
     return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
 }
 
-constexpr size_t FnvOffset = 1469598103934665603ULL;
-constexpr size_t FnvPrime = 1099511628211ULL;
-
-// FNV-1a over folded code points; a surrogate pair is folded as the code point it makes, as the
-// case-insensitive comparison does.
-size_t hashFolded(QStringView text, size_t hash)
+// The code points case-folded, as the case-insensitive comparison sees them; a surrogate pair is
+// folded as the code point it makes. Folding keeps the length.
+void fold(QStringView text, char16_t* out)
 {
     const char16_t* data = text.utf16();
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
-        char32_t code = data[i];
-        if (code < 0x80) {
-            hash = (hash ^ foldAscii(char16_t(code))) * FnvPrime;
+        const char16_t c = data[i];
+        if (c < 0x80) {
+            out[i] = foldAscii(c);
             continue;
         }
-        if (QChar::isHighSurrogate(code) && i + 1 < n && QChar::isLowSurrogate(data[i + 1])) {
-            code = QChar::surrogateToUcs4(char16_t(code), data[i + 1]);
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(data[i + 1])) {
+            const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(c, data[i + 1]));
+            const bool pair = QChar::requiresSurrogates(folded);
+            out[i] = pair ? QChar::highSurrogate(folded) : c;
+            out[i + 1] = pair ? QChar::lowSurrogate(folded) : data[i + 1];
             ++i;
+            continue;
         }
-        hash = (hash ^ QChar::toCaseFolded(code)) * FnvPrime;
+        const char32_t folded = QChar::toCaseFolded(char32_t(c));
+        out[i] = QChar::requiresSurrogates(folded) ? c : char16_t(folded);
     }
-    return hash;
 }
 
 } // namespace
@@ -88,7 +90,18 @@ bool startsWithIgnoringCase(QStringView text, QStringView asciiPrefix)
 
 size_t foldedHash(QStringView text)
 {
-    return hashFolded(text, FnvOffset);
+    // Keyed with the process's random seed, as Qt's own hashes are: a file cannot be made of lines
+    // that all land on the same slots.
+    constexpr qsizetype OnStack = 256;
+    char16_t buffer[OnStack];
+    std::vector<char16_t> large;
+    char16_t* folded = buffer;
+    if (text.size() > OnStack) {
+        large.resize(size_t(text.size()));
+        folded = large.data();
+    }
+    fold(text, folded);
+    return qHashBits(folded, size_t(text.size()) * sizeof(char16_t), QHashSeed::globalSeed());
 }
 
 LineKey LineKey::of(QStringView line)
