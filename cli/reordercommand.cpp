@@ -28,7 +28,10 @@ QString absolutePathText(const QString& path)
 
 QString fetchModel(const QString& url)
 {
-    ModelFetcher fetcher;
+    // Kept for the life of the process: deleting the network manager right after an abort can
+    // wait seconds for its thread, and the command ends soon after anyway.
+    static ModelFetcher* const kept = new ModelFetcher;
+    ModelFetcher& fetcher = *kept;
     QEventLoop loop;
     QString model;
     QObject::connect(&fetcher, &ModelFetcher::contentReceived, &loop,

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace kv {
@@ -49,14 +51,14 @@ void ModelFetcher::get(const QString& url)
     QNetworkRequest request{QUrl(url)};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
+    // A compressed body cut short would decompress into half a model without any error: the
+    // body is asked for as it is.
+    request.setRawHeader("Accept-Encoding", "identity");
     m_cut = Cut::None;
+    m_body.clear();
     m_reply = m_network->get(request);
-    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
-        if (m_reply && received > m_maxBodyBytes) {
-            m_cut = Cut::TooLarge;
-            m_reply->abort();
-        }
-    });
+    m_reply->setReadBufferSize(ReadBufferBytes);
+    connect(m_reply, &QNetworkReply::readyRead, this, &ModelFetcher::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &ModelFetcher::onFinished);
     m_deadline->start(m_timeout);
 }
@@ -64,11 +66,25 @@ void ModelFetcher::get(const QString& url)
 void ModelFetcher::disconnectFetch()
 {
     m_deadline->stop();
+    m_body.clear();
     if (QNetworkReply* reply = m_reply) {
         m_reply = nullptr;
         reply->disconnect(this);
         reply->abort();
         reply->deleteLater();
+    }
+}
+
+void ModelFetcher::onReadyRead()
+{
+    // Counted as the bytes arrive, not when Qt next reports progress.
+    if (!m_reply || m_cut != Cut::None)
+        return;
+    m_body += m_reply->readAll();
+    if (m_body.size() > m_maxBodyBytes) {
+        m_cut = Cut::TooLarge;
+        m_body.clear();
+        m_reply->abort();
     }
 }
 
@@ -80,6 +96,7 @@ void ModelFetcher::onFinished()
     m_reply = nullptr;
     m_deadline->stop();
     reply->deleteLater();
+    QByteArray bytes = std::exchange(m_body, {});
 
     switch (m_cut) {
     case Cut::TimedOut:
@@ -96,8 +113,18 @@ void ModelFetcher::onFinished()
     // A server that answered, with any status, gave the model; a transfer that broke off (a reset
     // in the middle of the body, say) fails even though a status had arrived.
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && isHttpStatusError(reply->error())) {
-        const std::optional<QString> body = decodeUtf8Strict(reply->readAll());
+    // A success status with a content error is a body that could not be decoded (decompression
+    // failed): no model.
+    const bool brokenBody = reply->error() == QNetworkReply::UnknownContentError
+                            && status.toInt() >= 200 && status.toInt() < 300;
+    if (status.isValid() && isHttpStatusError(reply->error()) && !brokenBody) {
+        bytes += reply->readAll();
+        if (bytes.size() > m_maxBodyBytes) {
+            Q_EMIT error(QNetworkReply::UnknownContentError,
+                         u"Response larger than %1 bytes"_s.arg(m_maxBodyBytes));
+            return;
+        }
+        const std::optional<QString> body = decodeUtf8Strict(bytes);
         if (!body) {
             Q_EMIT error(QNetworkReply::UnknownContentError, u"The answer is not UTF-8 text"_s);
             return;

@@ -24,6 +24,9 @@ class ModelFetcher final : public QObject
 public:
     static constexpr std::chrono::milliseconds DefaultTimeout{10'000};
     static constexpr qint64 DefaultMaxBodyBytes = qint64(64) * 1024 * 1024;
+    // What Qt's network thread may hold before this object has taken it: the cap then bounds
+    // memory, whatever the server sends.
+    static constexpr qint64 ReadBufferBytes = qint64(1) * 1024 * 1024;
 
     explicit ModelFetcher(QObject* parent = nullptr);
     ~ModelFetcher() override;
@@ -44,11 +47,13 @@ Q_SIGNALS:
 
 private:
     enum class Cut { None, TimedOut, TooLarge };
+    void onReadyRead();
     void onFinished();
 
     QNetworkAccessManager* m_network;
     QTimer* m_deadline;
     QPointer<QNetworkReply> m_reply;
+    QByteArray m_body;
     Cut m_cut = Cut::None;
     std::chrono::milliseconds m_timeout = DefaultTimeout;
     qint64 m_maxBodyBytes = DefaultMaxBodyBytes;

@@ -2,6 +2,7 @@
 #include "support/localhttpserver.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,6 +12,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 using kv::test::dis;
@@ -172,6 +175,57 @@ TEST_F(CliTest, aResultThatCannotBeWrittenWhollyFailsWithTwo)
     ASSERT_TRUE(process.waitForFinished(60'000));
     EXPECT_EQ(process.exitCode(), 1); // a result, with the folder report (no such folders here)
     EXPECT_GT(QFileInfo(cut).size(), 200 * 1024);
+}
+
+TEST_F(CliTest, anEndlessModelIsStoppedAtTheCapInBoundedMemory)
+{
+    writeIni({en(u"Alpha"_s)});
+    kv::test::LocalHttpServer server;
+    server.route(u"/endless"_s, {200, {}, kv::test::LocalHttpServer::Behaviour::EndlessChunked});
+    server.setMark(qint64(64) * 1024 * 1024);
+    const CliResult result = runCli({u"reorder"_s, u"--model"_s, server.url(u"/endless"_s),
+                                     u"--ini"_s, u"Custom Scenery/scenery_packs.ini"_s},
+                                    dir.path());
+    const qint64 endedMs = server.elapsedMs();
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(result.err.contains(u"larger than"_s)) << result.err.toStdString();
+    ASSERT_GE(server.markReachedMs(), 0);
+    EXPECT_LT(endedMs - server.markReachedMs(), 1000);
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    EXPECT_LT(usage.ru_maxrss, 200 * 1024) << "KiB"; // the largest child so far, this one
+}
+
+TEST_F(CliTest, aServerThatNeverAnswersCannotHoldTheCommandPastTenSeconds)
+{
+    writeIni({en(u"Alpha"_s)});
+    kv::test::LocalHttpServer server;
+    server.route(u"/headers"_s, {200, {}, kv::test::LocalHttpServer::Behaviour::EndlessHeaders});
+    server.route(u"/continue"_s, {200, {}, kv::test::LocalHttpServer::Behaviour::ContinueFlood});
+    server.route(u"/stall"_s, {200, {}, kv::test::LocalHttpServer::Behaviour::Stall});
+    // All three at once: each is bounded on its own.
+    std::vector<std::unique_ptr<QProcess>> processes;
+    QElapsedTimer clock;
+    clock.start();
+    for (const QString& path : {u"/headers"_s, u"/continue"_s, u"/stall"_s}) {
+        auto& process = processes.emplace_back(std::make_unique<QProcess>());
+        process->setWorkingDirectory(dir.path());
+        process->start(QString::fromUtf8(KV_CLI_PATH),
+                       {u"reorder"_s, u"--model"_s, server.url(path), u"--ini"_s,
+                        u"Custom Scenery/scenery_packs.ini"_s});
+        ASSERT_TRUE(process->waitForStarted(10'000));
+    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::all_of(processes.begin(), processes.end(),
+                               [](const auto& p) { return p->state() == QProcess::NotRunning; });
+        },
+        20'000));
+    EXPECT_LT(clock.elapsed(), 11'000);
+    for (const auto& process : processes) {
+        EXPECT_EQ(process->exitCode(), 2);
+        EXPECT_TRUE(process->readAllStandardError().contains("timed out"));
+    }
 }
 
 TEST_F(CliTest, jsonGivesTheThreeTextsOffsetsInCodePointsAndMessages)

@@ -115,16 +115,42 @@ TEST(ModelFetcher, aBodyOverTheCapIsAnError)
     EXPECT_EQ(outcome.errorNumber, QNetworkReply::UnknownContentError);
 }
 
-TEST(ModelFetcher, anEndlessBodyIsCutAtTheCapAndReported)
+TEST(ModelFetcher, anEndlessBodyIsCutAtTheCapAsItArrives)
+{
+    for (const auto behaviour :
+         {LocalHttpServer::Behaviour::Endless, LocalHttpServer::Behaviour::EndlessChunked}) {
+        LocalHttpServer server;
+        server.route(u"/endless"_s, {200, {}, behaviour});
+        ModelFetcher fetcher;
+        fetcher.setMaxBodyBytes(4 * 1024 * 1024);
+        const Outcome outcome = fetch(fetcher, server.url(u"/endless"_s));
+        EXPECT_FALSE(outcome.content);
+        EXPECT_EQ(outcome.errorNumber, QNetworkReply::UnknownContentError);
+        EXPECT_GT(server.bytesSent(), 4 * 1024 * 1024);
+        // Stopped near the cap: what Qt may buffer ahead is bounded.
+        EXPECT_LT(server.bytesSent(), 12 * 1024 * 1024);
+    }
+}
+
+TEST(ModelFetcher, theBodyIsAskedForUncompressedAndACutCompressedOneIsNoModel)
 {
     LocalHttpServer server;
-    server.route(u"/endless"_s, {200, {}, LocalHttpServer::Behaviour::Endless});
-    ModelFetcher fetcher; // the default cap, 64 MiB
-    const Outcome outcome = fetch(fetcher, server.url(u"/endless"_s));
-    EXPECT_FALSE(outcome.content);
-    EXPECT_EQ(outcome.errorNumber, QNetworkReply::UnknownContentError);
-    EXPECT_GT(server.bytesSent(), ModelFetcher::DefaultMaxBodyBytes);
-    EXPECT_LT(server.bytesSent(), qint64(256) * 1024 * 1024);
+    server.route(u"/model"_s, {200, kv::test::spack({kv::test::en(u"A"_s)}).toUtf8()});
+    ModelFetcher fetcher;
+    EXPECT_TRUE(fetch(fetcher, server.url(u"/model"_s)).content);
+    EXPECT_TRUE(server.lastRequest().toLower().contains("accept-encoding: identity\r\n"))
+        << server.lastRequest().toStdString();
+
+    // A server that compresses anyway, and cuts its answer short.
+    QByteArray text = "I\n1000 Version\nSCENERY\n\n";
+    for (int i = 0; i < 2000; ++i)
+        text += "SCENERY_PACK Custom Scenery/Pack " + QByteArray::number(i) + "/\n";
+    const QByteArray zlib = qCompress(text);
+    const QByteArray gzip = QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10)
+                            + zlib.mid(6, zlib.size() - 10) + QByteArray(8, '\0');
+    server.route(u"/gzip"_s, {200, gzip.toBase64(), LocalHttpServer::Behaviour::CutGzip});
+    const Outcome outcome = fetch(fetcher, server.url(u"/gzip"_s));
+    EXPECT_FALSE(outcome.content) << outcome.body.left(80).toStdString();
 }
 
 TEST(ModelFetcher, aSelfSignedCertificateIsRefused)
