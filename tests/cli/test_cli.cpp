@@ -191,9 +191,16 @@ TEST_F(CliTest, anEndlessModelIsStoppedAtTheCapInBoundedMemory)
     EXPECT_TRUE(result.err.contains(u"larger than"_s)) << result.err.toStdString();
     ASSERT_GE(server.markReachedMs(), 0);
     EXPECT_LT(endedMs - server.markReachedMs(), 1000);
+    // The largest child so far, this one. The sanitizers' shadow memory and quarantine more than
+    // double what a program holds.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr long LimitKiB = 500 * 1024;
+#else
+    constexpr long LimitKiB = 200 * 1024;
+#endif
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
-    EXPECT_LT(usage.ru_maxrss, 200 * 1024) << "KiB"; // the largest child so far, this one
+    EXPECT_LT(usage.ru_maxrss, LimitKiB) << "KiB";
 }
 
 TEST_F(CliTest, aServerThatNeverAnswersCannotHoldTheCommandPastTenSeconds)
