@@ -42,29 +42,29 @@ struct Buttons
     }
 };
 
-qint16 inMessageBox(const MessageSpec& spec)
+qint16 inMessageBox(const MessageContent& content)
 {
     QMessageBox box;
     box.setWindowModality(Qt::ApplicationModal);
-    box.setIcon(spec.icon);
+    box.setIcon(content.icon);
     box.setWindowTitle(QString());
     Buttons buttons;
-    if (spec.actionCaption.isEmpty()) {
+    if (content.actionCaption.isEmpty()) {
         buttons.action = box.addButton(QMessageBox::Ok);
     } else {
-        auto* action = box.addButton(spec.actionCaption, QMessageBox::AcceptRole);
+        auto* action = box.addButton(content.actionCaption, QMessageBox::AcceptRole);
         box.setDefaultButton(action);
         buttons.action = action;
     }
-    if (!spec.cancelCaption.isEmpty()) {
-        buttons.cancel = box.addButton(spec.cancelCaption, QMessageBox::RejectRole);
+    if (!content.cancelCaption.isEmpty()) {
+        buttons.cancel = box.addButton(content.cancelCaption, QMessageBox::RejectRole);
         box.setEscapeButton(buttons.cancel);
     }
-    if (!spec.alternateCaption.isEmpty())
-        buttons.alternate = box.addButton(spec.alternateCaption, QMessageBox::DestructiveRole);
-    box.setText(spec.text);
-    if (!spec.explanation.isEmpty())
-        box.setInformativeText(spec.explanation);
+    if (!content.alternateCaption.isEmpty())
+        buttons.alternate = box.addButton(content.alternateCaption, QMessageBox::DestructiveRole);
+    box.setText(content.text);
+    if (!content.explanation.isEmpty())
+        box.setInformativeText(content.explanation);
     box.exec();
     return buttons.answer(box.clickedButton());
 }
@@ -84,7 +84,7 @@ QPixmap standardPixmap(QMessageBox::Icon icon, const QWidget& widget)
 }
 
 // The long text in a read-only view that lays out only what is shown, above the same buttons.
-qint16 inScrollingDialog(const MessageSpec& spec, const QRect& screen)
+qint16 inScrollingDialog(const MessageContent& content, const QRect& screen)
 {
     QDialog dialog;
     dialog.setObjectName(u"ScrollingMessage"_s);
@@ -93,19 +93,19 @@ qint16 inScrollingDialog(const MessageSpec& spec, const QRect& screen)
     auto* layout = new QVBoxLayout(&dialog);
     auto* row = new QHBoxLayout;
     layout->addLayout(row, 1);
-    if (spec.icon != QMessageBox::NoIcon) {
+    if (content.icon != QMessageBox::NoIcon) {
         auto* icon = new QLabel(&dialog);
-        icon->setPixmap(standardPixmap(spec.icon, dialog));
+        icon->setPixmap(standardPixmap(content.icon, dialog));
         row->addWidget(icon, 0, Qt::AlignTop);
     }
     auto* text = new QPlainTextEdit(&dialog);
     text->setObjectName(u"MessageText"_s);
     text->setReadOnly(true);
-    text->setPlainText(spec.text);
-    text->setAccessibleName(spec.text.section(u'\n', 0, 0));
+    text->setPlainText(content.text);
+    text->setAccessibleName(content.text.section(u'\n', 0, 0));
     row->addWidget(text, 1);
-    if (!spec.explanation.isEmpty()) {
-        auto* explanation = new QLabel(spec.explanation, &dialog);
+    if (!content.explanation.isEmpty()) {
+        auto* explanation = new QLabel(content.explanation, &dialog);
         explanation->setWordWrap(true);
         layout->addWidget(explanation);
     }
@@ -113,16 +113,16 @@ qint16 inScrollingDialog(const MessageSpec& spec, const QRect& screen)
     auto* box = new QDialogButtonBox(&dialog);
     layout->addWidget(box);
     Buttons buttons;
-    QPushButton* action = spec.actionCaption.isEmpty()
+    QPushButton* action = content.actionCaption.isEmpty()
                               ? box->addButton(QDialogButtonBox::Ok)
-                              : box->addButton(spec.actionCaption, QDialogButtonBox::AcceptRole);
+                              : box->addButton(content.actionCaption, QDialogButtonBox::AcceptRole);
     action->setDefault(true);
     buttons.action = action;
-    if (!spec.cancelCaption.isEmpty())
-        buttons.cancel = box->addButton(spec.cancelCaption, QDialogButtonBox::RejectRole);
-    if (!spec.alternateCaption.isEmpty())
+    if (!content.cancelCaption.isEmpty())
+        buttons.cancel = box->addButton(content.cancelCaption, QDialogButtonBox::RejectRole);
+    if (!content.alternateCaption.isEmpty())
         buttons.alternate =
-            box->addButton(spec.alternateCaption, QDialogButtonBox::DestructiveRole);
+            box->addButton(content.alternateCaption, QDialogButtonBox::DestructiveRole);
     const QAbstractButton* pressed = nullptr;
     QObject::connect(box, &QDialogButtonBox::clicked, &dialog, [&](QAbstractButton* button) {
         pressed = button;
@@ -153,15 +153,15 @@ bool needsScrolling(qsizetype lines, qsizetype characters, int lineSpacing, int 
            || double(lines) * lineSpacing > double(screenHeight) * ScreenShare;
 }
 
-qint16 showMessage(const MessageSpec& spec)
+qint16 showMessage(const MessageContent& content)
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    const QString all = spec.text + u'\n' + spec.explanation;
+    const QString all = content.text + u'\n' + content.explanation;
     const int lineSpacing = QFontMetrics(QApplication::font("QMessageBox")).lineSpacing();
     if (needsScrolling(all.count(u'\n') + 1, all.size(), lineSpacing, area.height()))
-        return inScrollingDialog(spec, area);
-    return inMessageBox(spec);
+        return inScrollingDialog(content, area);
+    return inMessageBox(content);
 }
 
 } // namespace kv

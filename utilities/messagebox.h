@@ -8,7 +8,7 @@ class QFontMetrics;
 namespace kv {
 
 // One message of the program: its icon, text, explanation and up to three buttons.
-struct MessageSpec
+struct MessageContent
 {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QString text;
@@ -21,7 +21,7 @@ struct MessageSpec
 // Shows the message application-modally and answers 1 (action), 2 (cancel), 3 (alternate) or 0
 // (closed otherwise). A text that fits the screen shows in Qt's message box; a longer one (a report
 // of thousands of lines) scrolls in a dialog that keeps its buttons on the screen.
-qint16 showMessage(const MessageSpec& spec);
+qint16 showMessage(const MessageContent& content);
 
 // Whether a text of this many lines and characters is too tall for a screen of `screenHeight`
 // pixels in the message box, given the font's line spacing.
