@@ -191,9 +191,9 @@ void BM_speca_one_pass(benchmark::State& state)
     const SpecAInput& in = specAInput();
     QStringList needles;
     for (qsizetype i = 1; i < in.table.org.size(); ++i)
-        needles << replace::folded(in.table.org.at(i));
+        needles << foldedCase(in.table.org.at(i));
     for (auto _ : state) {
-        const QString text = replace::folded(in.text);
+        const QString text = foldedCase(in.text);
         const MultiSearch search(needles);
         qint64 found = 0;
         search.find(text, 0, text.size(), [&](int, qsizetype) { ++found; });

@@ -20,8 +20,7 @@ HighlightPlan planHighlights(const QString& text, const OffsetList& lineOffsets)
     for (const qint64 o : lineOffsets) {
         // A line starts at o when o is inside the text; the last line may end without a line feed.
         if (o < 0 || o >= text.size()) {
-            const qsizetype eol = o >= 0 && o <= text.size() ? text.indexOf(TxtEoF, o) : -1;
-            plan.badOffsets.append({o, eol + 1});
+            plan.badOffsets.append({o, 0}); // no line there, so no line end either
             continue;
         }
         const qsizetype eol = text.indexOf(TxtEoF, o);

@@ -20,8 +20,8 @@ struct ColourRun
 struct HighlightPlan
 {
     QList<ColourRun> runs;
-    // Offsets that point at no line (outside the text, or at its very end), with the line end
-    // found for each (0: none).
+    // Offsets that point at no line (outside the text, or at its very end), each with the line
+    // end the report shows for it: always 0, none.
     QList<std::pair<qint64, qint64>> badOffsets;
 };
 

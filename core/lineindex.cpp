@@ -15,31 +15,6 @@ constexpr char16_t foldAscii(char16_t c)
     return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
 }
 
-// The code points case-folded, as the case-insensitive comparison sees them; a surrogate pair is
-// folded as the code point it makes. Folding keeps the length.
-void fold(QStringView text, char16_t* out)
-{
-    const char16_t* data = text.utf16();
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = data[i];
-        if (c < 0x80) {
-            out[i] = foldAscii(c);
-            continue;
-        }
-        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(data[i + 1])) {
-            const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(c, data[i + 1]));
-            const bool pair = QChar::requiresSurrogates(folded);
-            out[i] = pair ? QChar::highSurrogate(folded) : c;
-            out[i + 1] = pair ? QChar::lowSurrogate(folded) : data[i + 1];
-            ++i;
-            continue;
-        }
-        const char32_t folded = QChar::toCaseFolded(char32_t(c));
-        out[i] = QChar::requiresSurrogates(folded) ? c : char16_t(folded);
-    }
-}
-
 } // namespace
 
 int compareIgnoringCase(QStringView a, QStringView b)
@@ -88,6 +63,36 @@ bool startsWithIgnoringCase(QStringView text, QStringView asciiPrefix)
     return true;
 }
 
+void foldCase(QStringView text, char16_t* out)
+{
+    const char16_t* data = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = data[i];
+        if (c < 0x80) {
+            out[i] = foldAscii(c);
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(data[i + 1])) {
+            const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(c, data[i + 1]));
+            const bool pair = QChar::requiresSurrogates(folded);
+            out[i] = pair ? QChar::highSurrogate(folded) : c;
+            out[i + 1] = pair ? QChar::lowSurrogate(folded) : data[i + 1];
+            ++i;
+            continue;
+        }
+        const char32_t folded = QChar::toCaseFolded(char32_t(c));
+        out[i] = QChar::requiresSurrogates(folded) ? c : char16_t(folded);
+    }
+}
+
+QString foldedCase(QStringView text)
+{
+    QString result(text.size(), Qt::Uninitialized);
+    foldCase(text, reinterpret_cast<char16_t*>(result.data()));
+    return result;
+}
+
 size_t foldedHash(QStringView text)
 {
     // Keyed with the process's random seed, as Qt's own hashes are: a file cannot be made of lines
@@ -100,7 +105,7 @@ size_t foldedHash(QStringView text)
         large.resize(size_t(text.size()));
         folded = large.data();
     }
-    fold(text, folded);
+    foldCase(text, folded);
     return qHashBits(folded, size_t(text.size()) * sizeof(char16_t), QHashSeed::globalSeed());
 }
 

@@ -20,6 +20,12 @@ bool equalIgnoringCase(QStringView a, QStringView b);
 // QStringView::startsWith(prefix, Qt::CaseInsensitive) for an ASCII prefix, quickly.
 bool startsWithIgnoringCase(QStringView text, QStringView asciiPrefix);
 
+// The text with every code point replaced by its simple case folding, as the case-insensitive
+// comparison sees it (a surrogate pair folded as the code point it makes). Folding keeps the
+// length, so positions carry over; `out` holds text.size() units.
+void foldCase(QStringView text, char16_t* out);
+QString foldedCase(QStringView text);
+
 // Hash of a text as the case-insensitive comparison sees it: code points case-folded, so texts
 // that compare equal ignoring case hash alike.
 size_t foldedHash(QStringView text);

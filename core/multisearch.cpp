@@ -3,11 +3,14 @@
 namespace kv {
 namespace {
 
+// The rolling hash: a polynomial in the characters, modulo 2^64.
+constexpr quint64 Base = 0x100000001B3ULL;
+
 quint64 hashOf(QStringView text)
 {
     quint64 h = 0;
     for (const QChar c : text)
-        h = h * 0x100000001B3ULL + c.unicode();
+        h = h * Base + c.unicode();
     return h;
 }
 

@@ -27,12 +27,11 @@ private:
     struct Length
     {
         qsizetype length = 0;
-        quint64 topPower = 1; // Base^(length - 1), to roll the first character out
+        quint64 topPower = 1; // the hash's base to the power length - 1, to roll a character out
         std::vector<quint64> filter;
         std::unordered_multimap<quint64, int> needles;
     };
 
-    static constexpr quint64 Base = 0x100000001B3ULL;
     static constexpr int FilterBits = 1 << 16;
 
     QStringList m_needles;

@@ -1,5 +1,7 @@
 #include "prefsformat.h"
 
+#include "textpieces.h"
+
 #include <QRegularExpression>
 
 #include <cmath>
@@ -57,12 +59,8 @@ Key columns(const QString& text, QStringList Settings::*field)
 {
     // A tab or a line break inside a cell would shift the cells after it, or start another key.
     const auto cellsOnOneLine = [](QStringList cells) {
-        for (QString& cell : cells) {
-            for (QChar& c : cell) {
-                if (c == u'\t' || c == u'\n' || c == u'\r')
-                    c = u' ';
-            }
-        }
+        for (QString& cell : cells)
+            cell = oneLine(std::move(cell));
         return cells.join(u'\t');
     };
     return {text, [field, cellsOnOneLine](const Settings& s) { return cellsOnOneLine(s.*field); },

@@ -1,6 +1,7 @@
 #include "replace.h"
 
 #include "filetypes.h"
+#include "lineindex.h"
 #include "localisation.h"
 #include "multisearch.h"
 #include "textpieces.h"
@@ -18,17 +19,6 @@
 using namespace Qt::StringLiterals;
 
 namespace kv::replace {
-
-QString oneLine(QString cell)
-{
-    for (QChar& c : cell) {
-        const char16_t u = c.unicode();
-        if (u == u'\t' || u == u'\n' || u == u'\r' || u == u'\v' || u == u'\f' || u == 0x85
-            || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            c = u' ';
-    }
-    return cell;
-}
 
 Restored restoreTable(const Table& table)
 {
@@ -56,39 +46,7 @@ QString clipboardText(const Row& headings, const QList<Row>& rows, const QString
     return text;
 }
 
-QString folded(QStringView text)
-{
-    QString result(text.size(), Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(result.data());
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text[i].unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < n
-            && QChar::isLowSurrogate(text[i + 1].unicode())) {
-            const char32_t code = QChar::surrogateToUcs4(c, text[i + 1].unicode());
-            const char32_t fold = QChar::toCaseFolded(code);
-            const bool samePlane = QChar::requiresSurrogates(fold);
-            out[i] = samePlane ? QChar::highSurrogate(fold) : c;
-            out[i + 1] = samePlane ? QChar::lowSurrogate(fold) : text[i + 1].unicode();
-            ++i;
-            continue;
-        }
-        const char32_t fold = QChar::toCaseFolded(char32_t(c));
-        out[i] = QChar::requiresSurrogates(fold) ? c : char16_t(fold);
-    }
-    return result;
-}
-
 namespace {
-
-qint64 countFolded(QStringView foldedSource, QStringView foldedNeedle)
-{
-    qint64 count = 0;
-    for (qsizetype at = foldedSource.indexOf(foldedNeedle); at >= 0;
-         at = foldedSource.indexOf(foldedNeedle, at + 1))
-        ++count;
-    return count;
-}
 
 // The rows' originals, folded, each once, with the rows that use it.
 struct Needles
@@ -103,7 +61,7 @@ struct Needles
         for (qsizetype r = 1; r < originals.size(); ++r) {
             if (originals.at(r).isEmpty())
                 continue;
-            const QString needle = folded(originals.at(r));
+            const QString needle = foldedCase(originals.at(r));
             qsizetype at = texts.indexOf(needle);
             if (at < 0) {
                 at = texts.size();
@@ -218,19 +176,12 @@ QString processBlock(Piece piece, std::set<int> candidates, const Needles& needl
 
 } // namespace
 
-qint64 countOccurrences(const QString& source, const QString& original)
-{
-    if (original.isEmpty())
-        return 0;
-    return countFolded(folded(source), folded(original));
-}
-
 Run applyTable(const QString& source, const Table& table, const QString& eol, qsizetype blockSize)
 {
     // Each original is matched in the case-folded text, which finds the same places as a
     // case-insensitive search, all of them in one pass for the counts; the rows are then applied
     // block by block, trying in each only the rows whose original is there.
-    const QString foldedSource = folded(source);
+    const QString foldedSource = foldedCase(source);
     const Needles needles(table.org);
     const MultiSearch search(needles.texts);
     const bool split = std::none_of(needles.texts.begin(), needles.texts.end(),
@@ -267,7 +218,7 @@ Run applyTable(const QString& source, const Table& table, const QString& eol, qs
         QStringList foldedDests;
         for (qsizetype r = 0; r < table.org.size(); ++r) {
             dests << column.value(r);
-            foldedDests << folded(dests.constLast());
+            foldedDests << foldedCase(dests.constLast());
         }
         QString& out = run.texts[size_t(k)];
         out.reserve(source.size());

@@ -28,9 +28,6 @@ struct Row
     QString dest2;
 };
 
-// A cell holds one line: tabs and line breaks (which would split the saved table) become spaces.
-QString oneLine(QString cell);
-
 // The headings and rows restored from columns of any lengths; missing cells are empty and a
 // missing heading is nullopt (the field keeps its text).
 struct Restored
@@ -45,13 +42,6 @@ Restored restoreTable(const Table& table);
 // The table in the clipboard's form: the headings, an empty line, then one line per row, cells
 // separated by tabs, every line ended with `eol`.
 QString clipboardText(const Row& headings, const QList<Row>& rows, const QString& eol);
-
-// The text with every code point replaced by its simple case folding, as Qt compares letters when
-// case is ignored; the same length, so positions carry over.
-QString folded(QStringView text);
-
-// How many times `original` occurs in `source`, overlapping occurrences included, any letter case.
-qint64 countOccurrences(const QString& source, const QString& original);
 
 // The two outputs and the report of one run over the table.
 struct Run

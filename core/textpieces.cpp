@@ -34,4 +34,15 @@ QString MenuLabEt(const QString& text, bool direction)
     return result;
 }
 
+QString oneLine(QString cell)
+{
+    for (QChar& c : cell) {
+        const char16_t u = c.unicode();
+        if (u == u'\t' || u == u'\n' || u == u'\r' || u == u'\v' || u == u'\f' || u == 0x85
+            || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = u' ';
+    }
+    return cell;
+}
+
 } // namespace kv

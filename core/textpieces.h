@@ -17,6 +17,10 @@ QString FracTexte(const QString& text, qint16 piece, UserIO& io);
 // The text with its placeholders filled in order: piece 1 + value 1 + piece 2 + ...
 QString FillPlaceholders(const QString& text, const QStringList& values, UserIO& io);
 
+// A table cell holds one line: tabs and line breaks (which would split a saved table) become
+// spaces.
+QString oneLine(QString cell);
+
 // direction true: "&" becomes "&&" (a caption shows the ampersand); false: "&&" becomes "&".
 QString MenuLabEt(const QString& text, bool direction);
 

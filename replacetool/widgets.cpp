@@ -1,6 +1,7 @@
 #include "widgets.h"
 
 #include "core/replace.h"
+#include "core/textpieces.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -32,7 +33,7 @@ void RowColourDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
                                      const QModelIndex& index) const
 {
     if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-        model->setData(index, replace::oneLine(line->text()), Qt::EditRole);
+        model->setData(index, oneLine(line->text()), Qt::EditRole);
         return;
     }
     QStyledItemDelegate::setModelData(editor, model, index);
@@ -41,7 +42,7 @@ void RowColourDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
 void keepOnOneLine(QLineEdit* field)
 {
     QObject::connect(field, &QLineEdit::textChanged, field, [field](const QString& text) {
-        const QString line = replace::oneLine(text);
+        const QString line = oneLine(text);
         if (line == text)
             return;
         const int cursor = field->cursorPosition();

@@ -82,6 +82,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // FaireTab with the table already read: stores it and returns its number of rows.
+    qint16 storeTable(const replace::Table& table);
     void buildControls();
     void focusSink();
 

@@ -67,8 +67,8 @@ void WinSpecA::PushButtTrait_Pressed()
         return;
     }
     const QString& source = read.text;
-    FaireTab();
     const replace::Table table = currentTable();
+    storeTable(table);
     const replace::Run run = replace::applyTable(source, table, PlatformEol);
     const qint16 answer = m_dialogs.MyDialogBox({Localisation::Txt_NbTrouv() + run.report,
                                                  {},

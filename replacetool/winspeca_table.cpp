@@ -2,6 +2,7 @@
 #include "winspeca.h"
 
 #include "core/replace.h"
+#include "core/textpieces.h"
 #include "core/userio.h"
 #include "utilities/dialogs.h"
 
@@ -37,7 +38,6 @@ QList<replace::Row> rowsOf(const QTreeWidget* list)
 replace::Table WinSpecA::currentTable() const
 {
     // Cells set by other means than an editor are kept on one line too.
-    using replace::oneLine;
     replace::Table table{{oneLine(TextFieldOrg->text())},
                          {oneLine(TextFieldDest1->text())},
                          {oneLine(TextFieldDest2->text())}};
@@ -51,7 +51,11 @@ replace::Table WinSpecA::currentTable() const
 
 qint16 WinSpecA::FaireTab()
 {
-    const replace::Table table = currentTable();
+    return storeTable(currentTable());
+}
+
+qint16 WinSpecA::storeTable(const replace::Table& table)
+{
     m_state.TabSpecAorg = table.org;
     m_state.TabSpecAdest1 = table.dest1;
     m_state.TabSpecAdest2 = table.dest2;

@@ -139,8 +139,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CountOccurrences, isNotLimitedToSixteenBits)
 {
-    EXPECT_EQ(countOccurrences(QString(70'000, u'a'), u"a"_s), 70'000);
-    EXPECT_EQ(countOccurrences(u"abc"_s, QString()), 0);
+    const Table table{{u"src.txt"_s, u"a"_s, QString()}, {u"one.txt"_s}, {u"two.txt"_s}};
+    // The count of "a"; a row without an original counts nothing and is not reported.
+    EXPECT_EQ(applyTable(QString(70'000, u'a'), table, u"\n"_s).report,
+              u"\n \u2022 70000 x \u201Ca\u201D"_s);
 }
 
 TEST(RestoreTable, acceptsColumnsOfAnyLength)

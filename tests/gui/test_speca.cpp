@@ -57,6 +57,19 @@ protected:
         return tool()->findChild<T*>(name);
     }
     QTreeWidget* list() const { return tool()->list(); }
+    // The tool on notes.txt holding `source`, writing uk.txt and us.txt with colour → colour,
+    // color; the recorder cleared.
+    WinSpecA* openOnNotes(const QByteArray& source)
+    {
+        writeFile(dir.filePath(u"notes.txt"_s), source);
+        WinSpecA* w = openTool();
+        w->ActButtSource(GetFitemAbsPath(dir.filePath(u"notes.txt"_s), false));
+        control<QLineEdit>(u"TextFieldDest1"_s)->setText(u"uk.txt"_s);
+        control<QLineEdit>(u"TextFieldDest2"_s)->setText(u"us.txt"_s);
+        addRow(u"colour"_s, u"colour"_s, u"color"_s);
+        dialogs.recorder.events.clear();
+        return w;
+    }
     void addRow(const QString& org, const QString& d1, const QString& d2)
     {
         control<QAbstractButton>(u"PushButtAdd"_s)->click();
@@ -362,15 +375,9 @@ TEST(RowBackground, evenRowsTintedOddRowsPlainInTheLight)
 
 TEST_F(SpecATest, everyDialogOfTheProcessingBelongsToTheTool)
 {
-    writeFile(dir.filePath(u"notes.txt"_s), "The colour.");
     writeFile(dir.filePath(u"us.txt"_s), "an older output");
     ASSERT_TRUE(QDir(dir.path()).mkdir(u"uk.txt"_s)); // a folder where output 1 should go
-    WinSpecA* w = openTool();
-    w->ActButtSource(GetFitemAbsPath(dir.filePath(u"notes.txt"_s), false));
-    control<QLineEdit>(u"TextFieldDest1"_s)->setText(u"uk.txt"_s);
-    control<QLineEdit>(u"TextFieldDest2"_s)->setText(u"us.txt"_s);
-    addRow(u"colour"_s, u"colour"_s, u"color"_s);
-    dialogs.recorder.events.clear();
+    WinSpecA* w = openOnNotes("The colour.");
     // The report, "not modified", "exists already" twice, "cannot replace" (a folder).
     control<QAbstractButton>(u"PushButtTrait"_s)->click();
     const QList<MessageBoxRequest> shown = dialogs.recorder.dialogs();
@@ -383,14 +390,8 @@ TEST_F(SpecATest, everyDialogOfTheProcessingBelongsToTheTool)
 
 TEST_F(SpecATest, aSourceThatIsNotUtf8IsRefusedAndNothingWritten)
 {
-    writeFile(dir.filePath(u"notes.txt"_s), "Caf\xE9 colour"); // Latin-1
     writeFile(dir.filePath(u"uk.txt"_s), "an older output");
-    WinSpecA* w = openTool();
-    w->ActButtSource(GetFitemAbsPath(dir.filePath(u"notes.txt"_s), false));
-    control<QLineEdit>(u"TextFieldDest1"_s)->setText(u"uk.txt"_s);
-    control<QLineEdit>(u"TextFieldDest2"_s)->setText(u"us.txt"_s);
-    addRow(u"colour"_s, u"colour"_s, u"color"_s);
-    dialogs.recorder.events.clear();
+    openOnNotes("Caf\xE9 colour"); // Latin-1
     control<QAbstractButton>(u"PushButtTrait"_s)->click();
     EXPECT_EQ(dialogs.recorder.messages(), QStringList{Localisation::Txt_FichPasUtf8()});
     EXPECT_TRUE(dialogs.recorder.messages().constFirst().contains(u"UTF-8"_s));
