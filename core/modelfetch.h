@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scenerytext.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -23,7 +25,7 @@ class ModelFetcher final : public QObject
 
 public:
     static constexpr std::chrono::milliseconds DefaultTimeout{10'000};
-    static constexpr qint64 DefaultMaxBodyBytes = qint64(64) * 1024 * 1024;
+    static constexpr qint64 DefaultMaxBodyBytes = MaxSceneryTextBytes;
     // What Qt's network thread may hold before this object has taken it: the cap then bounds
     // memory, whatever the server sends.
     static constexpr qint64 ReadBufferBytes = qint64(1) * 1024 * 1024;

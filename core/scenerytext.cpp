@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <variant>
+
 using namespace Qt::StringLiterals;
 
 namespace kv {
@@ -37,31 +39,45 @@ QString decodeUtf8Text(const QByteArray& bytes)
 
 namespace {
 
-// The bytes of a readable file; nullopt when it is missing, a folder or unreadable.
-std::optional<QByteArray> readBytes(const MaybeItem& file)
+enum class ReadFailure { Unreadable, TooLarge };
+
+// The bytes of a readable file of at most maxBytes (any size for maxBytes < 0).
+std::variant<QByteArray, ReadFailure> readBytes(const MaybeItem& file, qint64 maxBytes)
 {
     if (!PasNil_Existe_Alias(file, true))
-        return std::nullopt;
+        return ReadFailure::Unreadable;
     QFile stream(file->fsPath());
-    if (!QFileInfo(stream).isFile() || !stream.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = stream.readAll();
+    const QFileInfo info(stream);
+    if (!info.isFile())
+        return ReadFailure::Unreadable;
+    // Refused by its size before a byte is read.
+    if (maxBytes >= 0 && info.size() > maxBytes)
+        return ReadFailure::TooLarge;
+    if (!stream.open(QIODevice::ReadOnly))
+        return ReadFailure::Unreadable;
+    // One byte more than allowed shows a file that grew since its size was taken.
+    QByteArray bytes = maxBytes >= 0 ? stream.read(maxBytes + 1) : stream.readAll();
     if (stream.error() != QFileDevice::NoError)
-        return std::nullopt;
+        return ReadFailure::Unreadable;
+    if (maxBytes >= 0 && bytes.size() > maxBytes)
+        return ReadFailure::TooLarge;
     return bytes;
 }
 
 } // namespace
 
-TextRead readTextFile(const MaybeItem& file)
+TextRead readTextFile(const MaybeItem& file, qint64 maxBytes)
 {
-    const std::optional<QByteArray> bytes = readBytes(file);
-    if (!bytes)
-        return {};
-    std::optional<QString> text = decodeUtf8Strict(*bytes);
+    const auto read = readBytes(file, maxBytes);
+    if (const ReadFailure* failure = std::get_if<ReadFailure>(&read)) {
+        TextRead result;
+        result.tooLarge = *failure == ReadFailure::TooLarge;
+        return result;
+    }
+    std::optional<QString> text = decodeUtf8Strict(std::get<QByteArray>(read));
     if (!text)
         return {QString(), true};
-    return {std::move(*text), false};
+    return {std::move(*text)};
 }
 
 QString LireFichier(const MaybeItem& file)
@@ -71,7 +87,9 @@ QString LireFichier(const MaybeItem& file)
 
 QString LireFichierSpack(const MaybeItem& file)
 {
-    TextRead read = readTextFile(file);
+    TextRead read = readTextFile(file, MaxSceneryTextBytes);
+    if (read.tooLarge)
+        return TooLargeError;
     return read.notUtf8 ? NotUtf8Error : std::move(read.text);
 }
 
@@ -193,9 +211,25 @@ QString fetchErrorText(int errorNumber, const QString& message)
     return ErrorMarker + QString::number(errorNumber) + u' ' + message;
 }
 
+namespace {
+
+// The beginning of a refused text, enough to see what was read: a whole file picked by mistake
+// would otherwise fill the text area or the terminal.
+QString quoted(const QString& text)
+{
+    if (text.size() <= QuotedTextChars)
+        return text;
+    qsizetype length = QuotedTextChars;
+    if (text.at(length - 1).isHighSurrogate())
+        --length;
+    return text.left(length) + PlatformEol + u'…';
+}
+
+} // namespace
+
 bool checkSceneryText(QString& text)
 {
-    if (text == NotUtf8Error)
+    if (text == NotUtf8Error || text == TooLargeError)
         return false;
     if (text.isEmpty()) {
         text = ErrorMarker + u"  empty"_s;
@@ -206,7 +240,7 @@ bool checkSceneryText(QString& text)
     QString normalised = normaliseLineEndings(text);
     if (!beginsWithHeader(normalised)) {
         text = ErrorMarker + u"  Content should begin with :"_s + PlatformEol + TxtDebSpack
-               + PlatformEol + PlatformEol + QString(89, u'*') + PlatformEol + text;
+               + PlatformEol + PlatformEol + QString(89, u'*') + PlatformEol + quoted(text);
         return false;
     }
     text = std::move(normalised);

@@ -38,17 +38,24 @@ QString LireFichier(const MaybeItem& file);
 // A scenery-pack text that was not UTF-8 (UTF-16, a legacy 8-bit encoding). It is refused like
 // the others, never guessed at, but named for what it is.
 inline const QString NotUtf8Error = QStringLiteral("### Error ###  not UTF-8 text");
-// As LireFichier, but a file whose bytes are not UTF-8 gives NotUtf8Error.
+// The largest model or scenery-pack file read or fetched: far beyond any real one (20,000 packs
+// make about 1.5 MB), and small enough that a file picked by mistake is refused at once.
+inline constexpr qint64 MaxSceneryTextBytes = qint64(64) * 1024 * 1024;
+inline const QString TooLargeError = QStringLiteral("### Error ###  file larger than 64 MiB");
+// As LireFichier, but a file whose bytes are not UTF-8 gives NotUtf8Error, and a file larger than
+// MaxSceneryTextBytes gives TooLargeError without being read.
 QString LireFichierSpack(const MaybeItem& file);
 
 // A text file as read: its text ("" when missing, a folder, empty or unreadable), or the fact that
-// its bytes are not UTF-8 (and then no text).
+// its bytes are not UTF-8 or that it is larger than the limit asked for (and then no text).
 struct TextRead
 {
     QString text;
     bool notUtf8 = false;
+    bool tooLarge = false;
 };
-TextRead readTextFile(const MaybeItem& file);
+// maxBytes < 0: no limit.
+TextRead readTextFile(const MaybeItem& file, qint64 maxBytes = -1);
 
 // Decodes UTF-8 bytes, dropping a leading byte-order mark; nullopt when they are not valid UTF-8.
 std::optional<QString> decodeUtf8Strict(QByteArrayView bytes);
@@ -94,8 +101,10 @@ QString withLineFeeds(QString text);
 QString fetchErrorText(int errorNumber, const QString& message);
 
 // Applies the run's check to a text just read or fetched: an empty text becomes the "empty" error,
-// a text without the header the "Content should begin with" error, NotUtf8Error stays as it is; a
-// good text has its line endings normalised. Returns whether the text passed.
+// a text without the header the "Content should begin with" error, which quotes its first
+// QuotedTextChars characters; NotUtf8Error and TooLargeError stay as they are; a good text has its
+// line endings normalised. Returns whether the text passed.
+inline constexpr qsizetype QuotedTextChars = 4096;
 bool checkSceneryText(QString& text);
 
 } // namespace kv

@@ -2,6 +2,7 @@
 #include "support/fixtures.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -106,6 +107,44 @@ TEST(CheckSceneryText, textWithoutHeaderIsWrappedUnderTheExpectedHeader)
     EXPECT_TRUE(isErrorText(text));
 }
 
+TEST(CheckSceneryText, aLongRefusedTextIsQuotedOnlyByItsBeginning)
+{
+    const QString head = u"<html>"_s;
+    const QString errorStart =
+        u"### Error ###  Content should begin with :\nI\n1000 version\nSCENERY\n\n"_s
+        + QString(89, u'*') + u'\n';
+    struct Case
+    {
+        const char* name;
+        QString text;
+        QString quote;
+    };
+    const QString letterOutsideTheBmp = u"\U0001F6E9"_s; // two UTF-16 units
+    const Case cases[] = {
+        {"exactly the limit", QString(QuotedTextChars, u'x'), QString(QuotedTextChars, u'x')},
+        {"a million characters", head + QString(1'000'000, u'x'),
+         head + QString(QuotedTextChars - head.size(), u'x') + u"\n…"_s},
+        // The cut would fall between the two halves of a letter: the letter is left out whole.
+        {"a pair across the limit",
+         QString(QuotedTextChars - 1, u'x') + letterOutsideTheBmp + u"tail"_s,
+         QString(QuotedTextChars - 1, u'x') + u"\n…"_s},
+    };
+    for (const Case& c : cases) {
+        QString text = c.text;
+        EXPECT_FALSE(checkSceneryText(text)) << c.name;
+        EXPECT_EQ(text, errorStart + c.quote) << c.name;
+    }
+}
+
+TEST(CheckSceneryText, theReadingErrorsStandAsTheyAre)
+{
+    for (const QString& error : {NotUtf8Error, TooLargeError}) {
+        QString text = error;
+        EXPECT_FALSE(checkSceneryText(text));
+        EXPECT_EQ(text, error);
+    }
+}
+
 TEST(CheckSceneryText, theHeaderIsComparedIgnoringCaseAfterLineEndingsAreNormalised)
 {
     struct Case
@@ -169,6 +208,37 @@ TEST_F(LireFichierTest, givesEmptyTextForWhatCannotBeRead)
     EXPECT_EQ(LireFichier(item(u"folder.ini"_s)), u""_s);
     EXPECT_EQ(LireFichier(item(u"broken.ini"_s)), u""_s);
     EXPECT_EQ(LireFichier(std::nullopt), u""_s);
+}
+
+TEST_F(LireFichierTest, aFileOverTheLimitIsRefusedWithoutBeingRead)
+{
+    struct Case
+    {
+        qint64 size;
+        qint64 limit;
+        bool refused;
+    };
+    const Case cases[] = {
+        {10, 10, false}, {11, 10, true}, {0, 0, false}, {1, 0, true}, {1'000, -1, false}};
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(u"f%1-%2.ini"_s.arg(c.size).arg(c.limit));
+        writeFile(path, QByteArray(c.size, 'a'));
+        const TextRead read = readTextFile(GetFitemAbsPath(path, false), c.limit);
+        EXPECT_EQ(read.tooLarge, c.refused) << c.size << " " << c.limit;
+        EXPECT_EQ(read.text.size(), c.refused ? 0 : c.size) << c.size << " " << c.limit;
+    }
+
+    // A scenery-pack file one byte over the limit; sparse, so it costs no disk. Refused by its
+    // size: reading and decoding it would take seconds and far more memory.
+    QFile huge(dir.filePath(u"huge.ini"_s));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.write("I\n1000 version\nSCENERY\n") > 0);
+    ASSERT_TRUE(huge.resize(MaxSceneryTextBytes + 1));
+    huge.close();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(LireFichierSpack(item(u"huge.ini"_s)), TooLargeError);
+    EXPECT_LT(clock.elapsed(), 100);
 }
 
 TEST_F(LireFichierTest, followsALinkToAFile)
