@@ -6,13 +6,11 @@
 #include "multisearch.h"
 #include "textpieces.h"
 #include "userio.h"
+#include "wholefile.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <algorithm>
-#include <filesystem>
 #include <set>
 #include <vector>
 
@@ -258,28 +256,7 @@ bool isSafeOutputName(const QString& name)
 
 bool replaceFileAtomically(const FolderItem& folder, const QString& name, const QByteArray& bytes)
 {
-    const QString target = folder.child(name, false).fsPath();
-    QTemporaryFile temp(folder.fsPath() + u"/.kestrolvandium-XXXXXX"_s);
-    if (!temp.open())
-        return false;
-    if (temp.write(bytes) != bytes.size() || !temp.flush())
-        return false;
-    // A file it replaces keeps its permissions; a new one gets the usual ones, not the temporary
-    // file's private ones.
-    const QFileInfo old(target);
-    temp.setPermissions(old.exists() && !old.isSymLink()
-                            ? old.permissions()
-                            : QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                  | QFileDevice::ReadUser | QFileDevice::WriteUser
-                                  | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    temp.close();
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::path(temp.fileName().toStdU16String()),
-                            std::filesystem::path(target.toStdU16String()), error);
-    if (error)
-        return false;
-    temp.setAutoRemove(false); // it is the output now
-    return true;
+    return writeWholeFile(folder.child(name, false).fsPath(), bytes, AtLink::Replace);
 }
 
 } // namespace kv::replace

@@ -62,9 +62,9 @@ MaybeItem acceptDrop(const QList<MaybeItem>& dropped);
 // An output name must name a file in the source's own folder.
 bool isSafeOutputName(const QString& name);
 
-// Writes `bytes` as the file `name` in `folder`, replacing whatever entry has that name (a link is
-// replaced, not followed): the new text goes to a temporary file in the same folder first, so the
-// old file stays whole until the new one is complete. Returns false on failure.
+// Writes `bytes` as the file `name` in `folder`, whole or not at all (see writeWholeFile); a link
+// of that name is replaced, not followed, so that an output never lands outside the folder. Returns
+// false on failure.
 bool replaceFileAtomically(const FolderItem& folder, const QString& name, const QByteArray& bytes);
 
 } // namespace kv::replace

@@ -4,9 +4,9 @@
 #include "scenerytext.h"
 #include "textpieces.h"
 #include "userio.h"
+#include "wholefile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -28,18 +28,7 @@ enum class Mode { SaveAfterArchive, SaveOnly };
 
 bool SauvFichier(const FolderItem& file, const QString& text)
 {
-    QSaveFile out(file.fsPath());
-    // Unbuffered, so that a short write (a full disk, a size limit) shows in write()'s count: a
-    // buffered write that fails only at commit time is not always noticed, and the truncated
-    // file would then replace the old one.
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return true;
-    const QByteArray bytes = text.toUtf8();
-    if (out.write(bytes) != bytes.size() || out.error() != QFileDevice::NoError) {
-        out.cancelWriting();
-        return true;
-    }
-    return !out.commit();
+    return !writeWholeFile(file.fsPath(), text.toUtf8());
 }
 
 QString archiveName(const QString& fileName, const QDateTime& when)

@@ -3,9 +3,9 @@
 #include "core/prefsformat.h"
 #include "core/scenerytext.h"
 #include "core/userio.h"
+#include "core/wholefile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -40,11 +40,8 @@ void PrefsEcrire(const MaybeItem& folder, const prefs::Settings& settings, UserI
 {
     if (!PasNil_Existe_Alias(folder, true))
         return;
-    QSaveFile out(folder->child(prefs::FileName, false).fsPath());
-    const QByteArray bytes = prefs::write(settings, PlatformEol).toUtf8();
-    const bool written = out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
-                         && out.write(bytes) == bytes.size() && out.commit();
-    if (!written)
+    if (!writeWholeFile(folder->child(prefs::FileName, false).fsPath(),
+                        prefs::write(settings, PlatformEol).toUtf8()))
         report(io, u"PrefsSauver, problem while writing file!"_s);
 }
 

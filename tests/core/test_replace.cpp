@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <random>
 
 using namespace Qt::StringLiterals;
@@ -393,6 +395,30 @@ TEST(ReplaceFileAtomically, aFailedWriteLeavesTheOldFileAndNoTemporary)
     EXPECT_FALSE(written);
     EXPECT_EQ(readFile(dir.filePath(u"out.txt"_s)), QByteArray("old content"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"out.txt"_s});
+}
+
+TEST(ReplaceFileAtomically, aReplacedOutputKeepsItsModeAndANewOneFollowsTheUmask)
+{
+    QTemporaryDir dir;
+    const FolderItem folder = *GetFitemAbsPath(dir.path(), false);
+    const auto modeOf = [&](const QString& name) {
+        struct stat info
+        {
+        };
+        EXPECT_EQ(::stat(QFile::encodeName(dir.filePath(name)).constData(), &info), 0);
+        return info.st_mode & 07777;
+    };
+    writeFile(dir.filePath(u"kept.txt"_s), "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.filePath(u"kept.txt"_s)).constData(), 0660), 0);
+
+    const mode_t saved = ::umask(077);
+    EXPECT_TRUE(replaceFileAtomically(folder, u"kept.txt"_s, "new"));
+    EXPECT_TRUE(replaceFileAtomically(folder, u"fresh.txt"_s, "new"));
+    ::umask(saved);
+
+    EXPECT_EQ(modeOf(u"kept.txt"_s), 0660u);
+    EXPECT_EQ(modeOf(u"fresh.txt"_s), 0600u);
+    EXPECT_EQ(readFile(dir.filePath(u"kept.txt"_s)), QByteArray("new"));
 }
 
 TEST(ReplaceFileAtomically, aLinkIsReplacedNotFollowed)
