@@ -173,9 +173,9 @@ LineIndex::LineIndex(const QList<QStringView>& lines)
         const quint32 check = quint32(key.restHash >> 32);
         for (size_t at = key.restHash & m_mask;; at = (at + 1) & m_mask) {
             Slot& slot = m_slots[at];
-            if (slot.rest && !slot.holds(key, check))
+            if (!slot.isFree() && !slot.holds(key, check))
                 continue;
-            if (!slot.rest) {
+            if (slot.isFree()) {
                 slot.rest = key.rest.utf16();
                 slot.restSize = qint32(key.rest.size());
                 slot.check = check;
@@ -195,7 +195,7 @@ const LineIndex::Slot* LineIndex::slotFor(const LineKey& key) const
     const quint32 check = quint32(key.restHash >> 32);
     for (size_t at = key.restHash & m_mask;; at = (at + 1) & m_mask) {
         const Slot& slot = m_slots[at];
-        if (!slot.rest)
+        if (slot.isFree())
             return nullptr;
         if (slot.holds(key, check))
             return &slot;

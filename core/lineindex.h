@@ -74,8 +74,9 @@ private:
     // Lines with case-insensitively equal rests share a slot, one first index per prefix.
     struct Slot
     {
-        const char16_t* rest = nullptr; // null: a free slot
-        qint32 restSize = 0;
+        const char16_t* rest = nullptr;
+        qint32 restSize = -1; // -1: a free slot (an empty rest may have no data pointer)
+        bool isFree() const { return restSize < 0; }
         quint32 check = 0; // the high bits of the rest's hash, to skip most comparisons
         std::array<qint32, 3> first{-1, -1, -1};
         bool holds(const LineKey& key, quint32 keyCheck) const;

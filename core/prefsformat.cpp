@@ -35,12 +35,6 @@ Key path(const QString& text, QString Settings::*field)
             [field](const QString& value, Read& r) { r.settings.*field = value; }};
 }
 
-Key plainText(const QString& text, QString Settings::*field)
-{
-    return {text, [field](const Settings& s) { return s.*field; },
-            [field](const QString& value, Read& r) { r.settings.*field = value; }};
-}
-
 Key flag(const QString& text, bool Settings::*field)
 {
     return {text, [field](const Settings& s) { return s.*field ? u"True"_s : u"False"_s; },
@@ -106,7 +100,7 @@ const QList<Key>& keys()
         path(u"ArchivFolder_Path"_s, &Settings::archiveFolderPath),
         path(u"SceneryPack_Path"_s, &Settings::sceneryPackPath),
         number(u"WspecAheight"_s, &Settings::wspecAheight),
-        plainText(u"PathSpecA"_s, &Settings::pathSpecA),
+        path(u"PathSpecA"_s, &Settings::pathSpecA),
         columns(u"TabSpecAorg"_s, &Settings::tabSpecAorg),
         columns(u"TabSpecAdest1"_s, &Settings::tabSpecAdest1),
         columns(u"TabSpecAdest2"_s, &Settings::tabSpecAdest2),

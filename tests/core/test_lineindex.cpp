@@ -50,4 +50,18 @@ TEST(LineIndex, findsEveryLineWhateverItsCase)
     EXPECT_EQ(index.find(u"SCENERY_PACK Custom Scenery/Pack 5000/").first, -1);
 }
 
+TEST(LineIndex, findsAnEmptyLineThatHasNoDataAtAll)
+{
+    // A null view (a line made from a null string) has no data pointer; it is a line like any
+    // other, equal to every empty line.
+    for (const QList<QStringView>& views :
+         {QList<QStringView>{u"a", QStringView()}, QList<QStringView>{u"a", QStringView(), u""}}) {
+        const LineIndex index(views);
+        EXPECT_EQ(index.find(QStringView()).first, 1);
+        EXPECT_EQ(index.find(u"").first, 1);
+        EXPECT_EQ(index.find(u"").count, views.size() - 1);
+        EXPECT_EQ(index.idOf(views.size() - 1), 1);
+    }
+}
+
 } // namespace

@@ -69,14 +69,19 @@ TEST(PrefsFormat, eachKeyIsWrittenOnceInItsOrder)
     EXPECT_EQ(unique.removeDuplicates(), 0);
 }
 
-TEST(PrefsFormat, pathsLoseTheirLineEndingsButPathSpecADoesNot)
+TEST(PrefsFormat, pathsLoseTheirLineEndingsSoThatNoneCanStartAnotherKey)
 {
     Settings s;
     s.sourceFilePath = u"C:\\a\r\nb.ini"_s;
-    s.pathSpecA = u"x\ny"_s;
+    // A file name may hold a line break on Linux; written as it is, the rest of the name would be
+    // read back as a key of its own.
+    s.pathSpecA = u"/home/x\nSceneryPack_Path :@: /elsewhere/notes.txt"_s;
+    s.sceneryPackPath = u"/mine/scenery_packs.ini"_s;
     const QString text = write(s, u"\n"_s);
     EXPECT_TRUE(text.contains(u"SourceFile_Path :@: C:\\ab.ini\n"_s));
-    EXPECT_TRUE(text.contains(u"PathSpecA :@: x\ny\n"_s));
+    EXPECT_TRUE(
+        text.contains(u"PathSpecA :@: /home/xSceneryPack_Path :@: /elsewhere/notes.txt\n"_s));
+    EXPECT_EQ(read(text.split(u'\n')).settings.sceneryPackPath, u"/mine/scenery_packs.ini"_s);
     EXPECT_TRUE(text.contains(u"SourceUrl :@: \n"_s)); // an empty value keeps the separator's space
 }
 
