@@ -1,4 +1,6 @@
+#include "core/modelfetch.h"
 #include "support/fixtures.h"
+#include "support/floodserver.h"
 #include "support/localhttpserver.h"
 
 #include <QDir>
@@ -180,17 +182,18 @@ TEST_F(CliTest, aResultThatCannotBeWrittenWhollyFailsWithTwo)
 TEST_F(CliTest, anEndlessModelIsStoppedAtTheCapInBoundedMemory)
 {
     writeIni({en(u"Alpha"_s)});
-    kv::test::LocalHttpServer server;
-    server.route(u"/endless"_s, {200, {}, kv::test::LocalHttpServer::Behaviour::EndlessChunked});
-    server.setMark(qint64(64) * 1024 * 1024);
-    const CliResult result = runCli({u"reorder"_s, u"--model"_s, server.url(u"/endless"_s),
-                                     u"--ini"_s, u"Custom Scenery/scenery_packs.ini"_s},
+    // Sent as fast as the system takes it, from a thread of its own: a client that buffered what it
+    // has not yet read would hold gigabytes before it noticed the cap.
+    kv::test::FloodServer server(kv::test::FloodServer::Flood::ChunkedBody);
+    server.setMark(kv::ModelFetcher::DefaultMaxBodyBytes);
+    const CliResult result = runCli({u"reorder"_s, u"--model"_s, server.url(), u"--ini"_s,
+                                     u"Custom Scenery/scenery_packs.ini"_s},
                                     dir.path());
-    const qint64 endedMs = server.elapsedMs();
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_TRUE(result.err.contains(u"larger than"_s)) << result.err.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.closedMs() >= 0; }, 5'000));
     ASSERT_GE(server.markReachedMs(), 0);
-    EXPECT_LT(endedMs - server.markReachedMs(), 1000);
+    EXPECT_LT(server.closedMs() - server.markReachedMs(), 1000);
     // The largest child so far, this one. The sanitizers' shadow memory and quarantine more than
     // double what a program holds.
 #if defined(__SANITIZE_ADDRESS__)
@@ -201,6 +204,23 @@ TEST_F(CliTest, anEndlessModelIsStoppedAtTheCapInBoundedMemory)
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
     EXPECT_LT(usage.ru_maxrss, LimitKiB) << "KiB";
+}
+
+TEST_F(CliTest, aFloodOfHeadersOrInterimAnswersCannotHoldTheCommandPastTenSeconds)
+{
+    writeIni({en(u"Alpha"_s)});
+    using Flood = kv::test::FloodServer::Flood;
+    for (const Flood flood : {Flood::Headers, Flood::Continue}) {
+        kv::test::FloodServer server(flood);
+        QElapsedTimer clock;
+        clock.start();
+        const CliResult result = runCli({u"reorder"_s, u"--model"_s, server.url(), u"--ini"_s,
+                                         u"Custom Scenery/scenery_packs.ini"_s},
+                                        dir.path());
+        EXPECT_LT(clock.elapsed(), 11'000) << int(flood);
+        EXPECT_EQ(result.exitCode, 2) << int(flood);
+        EXPECT_FALSE(result.err.isEmpty()) << int(flood);
+    }
 }
 
 TEST_F(CliTest, aServerThatNeverAnswersCannotHoldTheCommandPastTenSeconds)
