@@ -204,6 +204,9 @@ TEST_F(CliTest, anEndlessModelIsStoppedAtTheCapInBoundedMemory)
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
     EXPECT_LT(usage.ru_maxrss, LimitKiB) << "KiB";
+    RecordProperty("cli_peak_rss_kib", std::to_string(usage.ru_maxrss));
+    RecordProperty("ms_from_cap_to_close",
+                   std::to_string(server.closedMs() - server.markReachedMs()));
 }
 
 TEST_F(CliTest, aFloodOfHeadersOrInterimAnswersCannotHoldTheCommandPastTenSeconds)
