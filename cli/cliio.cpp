@@ -1,6 +1,12 @@
 #include "cliio.h"
 
+#include "core/reorder.h"
+#include "core/scenerytext.h"
+
+#include <QFileDevice>
 #include <QTextStream>
+
+#include <algorithm>
 
 namespace kv::cli {
 
@@ -19,6 +25,48 @@ void CliIO::internalError(const QString& text)
 {
     m_err << text << '\n' << '\n';
     m_err.flush();
+}
+
+} // namespace kv::cli
+
+namespace kv::cli {
+
+void OutputWriter::write(const QByteArray& bytes)
+{
+    m_written = m_written && m_out.write(bytes) == bytes.size();
+}
+
+void OutputWriter::write(QStringView text)
+{
+    constexpr qsizetype Slice = 1 << 16;
+    qsizetype at = 0;
+    while (m_written && at < text.size()) {
+        qsizetype size = std::min(Slice, text.size() - at);
+        if (at + size < text.size() && text.at(at + size - 1).isHighSurrogate())
+            --size; // a surrogate pair stays whole
+        write(text.sliced(at, size).toUtf8());
+        at += size;
+    }
+}
+
+bool OutputWriter::finish(QTextStream& err)
+{
+    if (auto* file = qobject_cast<QFileDevice*>(&m_out))
+        m_written = file->flush() && m_written;
+    if (!m_written) {
+        err << QStringLiteral("Écriture impossible sur la sortie standard : ")
+            << m_out.errorString() << '\n';
+        err.flush();
+    }
+    return m_written;
+}
+
+void reportErrorTexts(const SceneryTexts& texts, QTextStream& err)
+{
+    for (const QString* text : {&texts.TextModel, &texts.TextSrcSpack}) {
+        if (isErrorText(*text))
+            err << *text << '\n' << '\n';
+    }
 }
 
 } // namespace kv::cli

@@ -4,7 +4,12 @@
 
 #include <QStringList>
 
+class QIODevice;
 class QTextStream;
+
+namespace kv {
+struct SceneryTexts;
+} // namespace kv
 
 namespace kv::cli {
 
@@ -30,5 +35,25 @@ private:
     QTextStream& m_err;
     QList<Shown> m_shown;
 };
+
+// Writes on standard output, checking every write and the final flush: a cut result must never
+// look like a result (a script could move it over the user's file).
+class OutputWriter
+{
+public:
+    explicit OutputWriter(QIODevice& out) : m_out(out) {}
+    void write(const QByteArray& bytes);
+    // As UTF-8, in slices, so that a large text is never held twice.
+    void write(QStringView text);
+    // Flushes; false, with the message on `err`, when anything could not be written.
+    bool finish(QTextStream& err);
+
+private:
+    QIODevice& m_out;
+    bool m_written = true;
+};
+
+// The error texts that stand in place of the model or the user's text, on `err`.
+void reportErrorTexts(const SceneryTexts& texts, QTextStream& err);
 
 } // namespace kv::cli

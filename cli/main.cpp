@@ -19,10 +19,19 @@ int main(int argc, char* argv[])
         err << parsed.error << '\n' << '\n' << kv::cli::helpText();
         return kv::cli::ExitUsage;
     case kv::cli::ParsedArgs::Kind::Reorder:
+    case kv::cli::ParsedArgs::Kind::Apply:
+    case kv::cli::ParsedArgs::Kind::Installs:
         break;
     }
     QFile out;
     if (!out.open(stdout, QIODevice::WriteOnly))
         return kv::cli::ExitFailed;
-    return kv::cli::runReorder(parsed.options, out, err);
+    switch (parsed.kind) {
+    case kv::cli::ParsedArgs::Kind::Apply:
+        return kv::cli::runApply(parsed.options, out, err);
+    case kv::cli::ParsedArgs::Kind::Installs:
+        return kv::cli::runInstalls(out, err);
+    default:
+        return kv::cli::runReorder(parsed.options, out, err);
+    }
 }

@@ -3,6 +3,7 @@
 #include "cliio.h"
 #include "core/modelfetch.h"
 #include "core/run.h"
+#include "core/xplaneinstalls.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -18,13 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace kv::cli {
 namespace {
-
-// A path typed on the command line, taken from the current folder and written in the platform's
-// path text.
-QString absolutePathText(const QString& path)
-{
-    return QDir::toNativeSeparators(QDir::cleanPath(QDir::current().absoluteFilePath(path)));
-}
 
 QString fetchModel(const QString& url)
 {
@@ -73,6 +67,27 @@ QJsonArray codePointOffsets(const QString& text, const OffsetList& offsets)
 
 } // namespace
 
+QString absolutePathText(const QString& path)
+{
+    return QDir::toNativeSeparators(QDir::cleanPath(QDir::current().absoluteFilePath(path)));
+}
+
+std::optional<QString> sceneryIniPath(const QString& ini, QTextStream& err)
+{
+    const std::optional<int> version = xplane::versionNamed(ini);
+    if (!version)
+        return absolutePathText(ini);
+    const QString folder = xplane::defaultPrefsFolder();
+    const std::optional<QString> found =
+        xplane::sceneryIniOf(xplane::recordedInstalls(folder), *version);
+    if (!found)
+        err << u"Aucune installation d'X-Plane %1 avec un fichier scenery_packs.ini n'est "
+               "enregistrée dans « %2 »."_s.arg(*version)
+                   .arg(QDir::toNativeSeparators(folder))
+            << '\n';
+    return found;
+}
+
 ParsedArgs parseArguments(const QStringList& args)
 {
     ParsedArgs parsed;
@@ -80,80 +95,128 @@ ParsedArgs parseArguments(const QStringList& args)
         parsed.kind = ParsedArgs::Kind::Help;
         return parsed;
     }
-    if (args.isEmpty() || args.constFirst() != u"reorder") {
+    // Each command with the options it takes; the ones followed by a value first.
+    struct Command
+    {
+        QString name;
+        ParsedArgs::Kind kind;
+        QStringList valued;
+        QStringList flags;
+    };
+    const Command commands[] = {
+        {u"reorder"_s, ParsedArgs::Kind::Reorder, {u"--model"_s, u"--ini"_s}, {u"--json"_s}},
+        {u"apply"_s,
+         ParsedArgs::Kind::Apply,
+         {u"--model"_s, u"--ini"_s, u"--archive"_s},
+         {u"--dry-run"_s}},
+        {u"installs"_s, ParsedArgs::Kind::Installs, {}, {}},
+    };
+    const Command* command = nullptr;
+    for (const Command& c : commands) {
+        if (!args.isEmpty() && args.constFirst() == c.name)
+            command = &c;
+    }
+    if (!command) {
         parsed.error = args.isEmpty() ? u"Commande manquante."_s
                                       : u"Commande inconnue : « %1 »."_s.arg(args.constFirst());
         return parsed;
     }
+    ReorderOptions& o = parsed.options;
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString& arg = args.at(i);
-        if (arg == u"--json") {
-            parsed.options.json = true;
-        } else if (arg == u"--model" || arg == u"--ini") {
+        if (command->flags.contains(arg)) {
+            (arg == u"--json" ? o.json : o.dryRun) = true;
+        } else if (command->valued.contains(arg)) {
             if (i + 1 >= args.size()) {
                 parsed.error = u"L'option %1 attend une valeur."_s.arg(arg);
                 return parsed;
             }
-            (arg == u"--model" ? parsed.options.model : parsed.options.ini) = args.at(++i);
+            QString& value = arg == u"--model" ? o.model : arg == u"--ini" ? o.ini : o.archive;
+            value = args.at(++i);
         } else {
-            parsed.error = u"Option inconnue : « %1 »."_s.arg(arg);
+            parsed.error = u"Option inconnue pour %1 : « %2 »."_s.arg(command->name, arg);
             return parsed;
         }
     }
-    if (parsed.options.model.isEmpty() || parsed.options.ini.isEmpty()) {
+    if (command->kind != ParsedArgs::Kind::Installs && (o.model.isEmpty() || o.ini.isEmpty())) {
         parsed.error = u"Les options --model et --ini sont obligatoires."_s;
         return parsed;
     }
-    parsed.kind = ParsedArgs::Kind::Reorder;
+    parsed.kind = command->kind;
     return parsed;
 }
 
 QString helpText()
 {
-    return uR"(Usage : kestrolvandium-cli reorder --model <fichier ou URL http(s)> --ini <scenery_packs.ini> [--json]
+    return uR"(Usage :
+  kestrolvandium-cli reorder --model <fichier ou URL> --ini <fichier ou xp12> [--json]
+  kestrolvandium-cli apply --model <fichier ou URL> --ini <fichier ou xp12>
+                           [--archive <dossier>] [--dry-run]
+  kestrolvandium-cli installs
 
-Réordonne un fichier scenery_packs.ini d'X-Plane d'après un modèle, comme un clic
-sur « Générer » dans Kestrolvandium, sans fenêtre et sans rien écrire sur le disque.
+reorder   Réordonne un fichier scenery_packs.ini d'X-Plane d'après un modèle, comme un
+          clic sur « Générer » dans Kestrolvandium, sans fenêtre et sans rien écrire
+          sur le disque : le résultat est écrit sur la sortie standard.
+apply     Construit le même résultat et l'enregistre à la place du fichier, comme
+          « Sauv fichier » : le fichier est remplacé d'un seul coup, jamais à moitié.
+          Rien n'est écrit si le résultat est une erreur ou si le fichier est déjà
+          dans cet ordre. À lancer avant X-Plane, qui réécrit le fichier à sa façon.
+installs  Liste les installations d'X-Plane enregistrées sur cette machine (la plus
+          récente version d'abord), avec leur fichier scenery_packs.ini.
 
-  --model   le modèle : un chemin de fichier ou une adresse http:// ou https://
-  --ini     le fichier scenery_packs.ini à réordonner (son dossier est comparé
-            aux sous-dossiers de « Custom Scenery »)
-  --json    écrit un objet JSON : model, before, after, modelMissing, afterAdded
-            (positions de début de ligne, en points de code) et messages
-  --help    affiche cette aide
+  --model    le modèle : un chemin de fichier ou une adresse http:// ou https://
+  --ini      le fichier scenery_packs.ini (son dossier est comparé aux sous-dossiers
+             de « Custom Scenery »), ou xp12, xp11, xp10 : celui de la première
+             installation enregistrée de cette version dont le fichier existe
+  --json     (reorder) écrit un objet JSON : model, before, after, modelMissing,
+             afterAdded (positions de début de ligne, en points de code) et messages
+  --archive  (apply) copie d'abord l'ancien fichier dans ce dossier, sous un nom
+             daté (scenery_packs_2024-03-05_14'07'09.ini)
+  --dry-run  (apply) n'écrit rien et affiche les différences (diff unifié) entre
+             le fichier et le résultat
+  --help     affiche cette aide
 
-Sans --json, le texte réordonné est écrit tel quel sur la sortie standard, et le
-texte de chaque message (toujours répondu par « Ok ») sur la sortie d'erreur.
-Les chemins relatifs partent du dossier courant.
+Le texte de chaque message (toujours répondu par « Ok ») est écrit sur la sortie
+d'erreur. Les chemins relatifs partent du dossier courant.
 
-Code de sortie :
+Code de sortie de reorder :
   0   résultat construit, aucun message
   1   résultat construit, avec des messages
   2   échec : un texte d'erreur remplace le modèle, le fichier ou le résultat, ou le
       résultat n'a pas pu être écrit en entier sur la sortie standard
+Code de sortie de apply (avec --dry-run : ce qui serait fait) :
+  0   fichier enregistré, aucun message
+  1   fichier enregistré, avec des messages
+  2   rien n'a été écrit à cause d'une erreur (modèle, fichier, archive, écriture) ;
+      l'ancien fichier est intact
+  3   rien n'a été écrit : le fichier est déjà dans cet ordre
+Code de sortie de installs : 0 si une installation au moins est enregistrée, 2 sinon.
+Pour toutes les commandes :
   64  arguments incorrects
 )"_s;
 }
 
+bool buildResult(SceneryTexts& texts, const QString& model, const QString& iniPath, UserIO& io)
+{
+    InitVars(texts, true, true);
+    if (isHttpUrl(model))
+        texts.TextModel = fetchModel(model);
+    else
+        texts.TextModel = readModelFile(absolutePathText(model));
+    return RunChecksAndReorder(texts, iniPath, io);
+}
+
 int runReorder(const ReorderOptions& options, QIODevice& out, QTextStream& err)
 {
+    const std::optional<QString> iniPath = sceneryIniPath(options.ini, err);
+    if (!iniPath)
+        return ExitFailed;
     CliIO io(err);
     SceneryTexts texts;
-    InitVars(texts, true, true);
-    if (isHttpUrl(options.model))
-        texts.TextModel = fetchModel(options.model);
-    else
-        texts.TextModel = readModelFile(absolutePathText(options.model));
-
-    const bool built = RunChecksAndReorder(texts, absolutePathText(options.ini), io);
+    const bool built = buildResult(texts, options.model, *iniPath, io);
     const int status = !built ? ExitFailed : io.shown().isEmpty() ? ExitClean : ExitWithDialogs;
 
-    // Every write is checked, and the final flush: a cut result must never look like a result
-    // (a script could move it over the user's file).
-    bool written = true;
-    const auto write = [&](const QByteArray& bytes) {
-        written = written && out.write(bytes) == bytes.size();
-    };
+    OutputWriter writer(out);
     if (options.json) {
         QJsonArray messages;
         for (const CliIO::Shown& shown : io.shown())
@@ -167,32 +230,14 @@ int runReorder(const ReorderOptions& options, QIODevice& out, QTextStream& err)
             {u"afterAdded"_s, codePointOffsets(texts.TextDestSpack, texts.CoulDestSpack)},
             {u"messages"_s, messages},
         };
-        write(QJsonDocument(result).toJson(QJsonDocument::Indented));
+        writer.write(QJsonDocument(result).toJson(QJsonDocument::Indented));
     } else if (built) {
-        // In slices, so that the whole result is never held twice.
-        constexpr qsizetype Slice = 1 << 16;
-        const QStringView dest(texts.TextDestSpack);
-        qsizetype at = 0;
-        while (written && at < dest.size()) {
-            qsizetype size = std::min(Slice, dest.size() - at);
-            if (at + size < dest.size() && dest.at(at + size - 1).isHighSurrogate())
-                --size; // a surrogate pair stays whole
-            write(dest.sliced(at, size).toUtf8());
-            at += size;
-        }
+        writer.write(texts.TextDestSpack);
     } else {
-        for (const QString* text : {&texts.TextModel, &texts.TextSrcSpack}) {
-            if (isErrorText(*text))
-                err << *text << '\n' << '\n';
-        }
+        reportErrorTexts(texts, err);
     }
-    if (auto* file = qobject_cast<QFileDevice*>(&out))
-        written = file->flush() && written;
-    if (!written) {
-        err << u"Écriture impossible sur la sortie standard : "_s << out.errorString() << '\n';
-        err.flush();
+    if (!writer.finish(err))
         return ExitFailed;
-    }
     err.flush();
     return status;
 }

@@ -3,8 +3,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QIODevice;
 class QTextStream;
+
+namespace kv {
+struct SceneryTexts;
+class UserIO;
+} // namespace kv
 
 namespace kv::cli {
 
@@ -12,21 +19,26 @@ namespace kv::cli {
 enum ExitStatus : int {
     ExitClean = 0,       // a result, no dialog
     ExitWithDialogs = 1, // a result, with dialogs
-    ExitFailed = 2, // an error text stands in place of the model, the user's text or the result
+    ExitFailed = 2,    // an error text stands in place of the model, the user's text or the result;
+                       // for apply, nothing was written
+    ExitUnchanged = 3, // apply: the file already holds the result
     ExitUsage = 64,
 };
 
 struct ReorderOptions
 {
     QString model; // file path or http(s) URL
-    QString ini;
+    QString ini;   // file path, or xp12, xp11, xp10 for a recorded X-Plane installation
     bool json = false;
+    // apply only
+    QString archive;
+    bool dryRun = false;
 };
 
 // The arguments after the program name, or a French message saying what is wrong with them.
 struct ParsedArgs
 {
-    enum class Kind { Help, Reorder, Error } kind = Kind::Error;
+    enum class Kind { Help, Reorder, Apply, Installs, Error } kind = Kind::Error;
     ReorderOptions options;
     QString error;
 };
@@ -34,7 +46,26 @@ ParsedArgs parseArguments(const QStringList& args);
 
 QString helpText();
 
+// A path typed on the command line, taken from the current folder and written in the platform's
+// path text.
+QString absolutePathText(const QString& path);
+
+// The scenery_packs.ini that --ini names: a path, or the file of the first recorded installation
+// of that X-Plane version whose file exists. nullopt, with the message on `err`, when none is.
+std::optional<QString> sceneryIniPath(const QString& ini, QTextStream& err);
+
+// One press of the Run button without a window: the model as read or fetched, the user's file
+// read, both checked, and the result built. Returns whether a result was built.
+bool buildResult(SceneryTexts& texts, const QString& model, const QString& iniPath, UserIO& io);
+
 // One press of the Run button without a window: writes the result on `out`, dialogs on `err`.
 int runReorder(const ReorderOptions& options, QIODevice& out, QTextStream& err);
+
+// The result written over the user's file as "Sauv fichier" writes it, after the archive copy when
+// one is asked for; with dryRun, the difference it would make is printed on `out` instead.
+int runApply(const ReorderOptions& options, QIODevice& out, QTextStream& err);
+
+// The X-Plane installations recorded on this machine, newest version first.
+int runInstalls(QIODevice& out, QTextStream& err);
 
 } // namespace kv::cli

@@ -40,6 +40,12 @@ QString archiveName(const QString& fileName, const QDateTime& when)
     return base + u'_' + when.toString(u"yyyy-MM-dd_HH''mm''ss"_s) + extension;
 }
 
+bool archiveCopy(const FolderItem& file, const FolderItem& folder, const QDateTime& when)
+{
+    // QFile::copy never replaces an existing file.
+    return QFile::copy(file.fsPath(), folder.child(archiveName(file.name(), when), false).fsPath());
+}
+
 SaveOutcome ActSaveFile(const SaveRequest& request, UserIO& io, const PathContext& context)
 {
     const QDateTime now = request.now;
@@ -102,11 +108,7 @@ SaveOutcome ActSaveFile(const SaveRequest& request, UserIO& io, const PathContex
 
     bool archived = false;
     if (mode == Mode::SaveAfterArchive) {
-        // QFile::copy never replaces an existing file: a second save within the same second
-        // keeps the first archive and asks.
-        const FolderItem target =
-            archiveFolder->child(archiveName(destination->name(), now), false);
-        archived = QFile::copy(destination->fsPath(), target.fsPath());
+        archived = archiveCopy(*destination, *archiveFolder, now);
         if (!archived && !askToContinue(io, Localisation::Txt_ErreurCopiAncScen()))
             return SaveOutcome::Cancelled;
     }

@@ -20,6 +20,11 @@ bool SauvFichier(const FolderItem& file, const QString& text);
 // gives "scenery_packs_2024-03-05_14'07'09.ini".
 QString archiveName(const QString& fileName, const QDateTime& when);
 
+// Copies `file` into `folder` under its archive name for `when`. Never replaces an existing file:
+// a second save within the same second keeps the first copy (and fails). Returns whether the copy
+// was made.
+bool archiveCopy(const FolderItem& file, const FolderItem& folder, const QDateTime& when);
+
 // What the save works on: the view shown and the paths and choices of the window.
 struct SaveRequest
 {

@@ -2,6 +2,7 @@
 #include "winmain.h"
 
 #include "core/prefsformat.h"
+#include "core/xplaneinstalls.h"
 #include "prefs/prefsfile.h"
 #include "utilities/desktop.h"
 #include "utilities/dialogs.h"
@@ -53,7 +54,9 @@ void WinMain::applySettings(const prefs::Settings& s)
 
 void WinMain::PrefsCharger()
 {
-    const std::optional<QStringList> lines = PrefsLire(Fncts::DossAppData, m_dialogs);
+    const MaybeItem& folder = Fncts::DossAppData;
+    const bool firstStart = !folder || !folder->child(prefs::FileName, false).exists();
+    const std::optional<QStringList> lines = PrefsLire(folder, m_dialogs);
     if (!lines)
         return;
     CtrlFenetrOuv({this}, m_dialogs);
@@ -66,6 +69,13 @@ void WinMain::PrefsCharger()
     for (int i = 0; i < read.sourceModelOutOfRange; ++i)
         BeepNbT(m_dialogs, 3);
     applySettings(read.settings);
+
+    // On a first start, the file of the newest X-Plane recorded on this machine, when there is one.
+    if (firstStart && TextFieldSpack->text().isEmpty()) {
+        if (const std::optional<QString> ini =
+                xplane::sceneryIniOf(xplane::recordedInstalls(m_desktop.xplanePrefsFolder())))
+            TextFieldSpack->setText(*ini);
+    }
 }
 
 void WinMain::PrefsSauver()

@@ -1,5 +1,7 @@
 #include "desktop.h"
 
+#include "core/xplaneinstalls.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
@@ -76,6 +78,11 @@ QString QtDesktop::appDataRoot() const
 #else
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
 #endif
+}
+
+QString QtDesktop::xplanePrefsFolder() const
+{
+    return xplane::defaultPrefsFolder();
 }
 
 QString QtDesktop::platformPrefsRoot() const

@@ -43,6 +43,8 @@ public:
     // The user's application-data folder and the platform's preferences folder.
     virtual QString appDataRoot() const = 0;
     virtual QString platformPrefsRoot() const = 0;
+    // Where X-Plane records its installations.
+    virtual QString xplanePrefsFolder() const = 0;
 };
 
 class QtDesktop final : public Desktop
@@ -66,6 +68,7 @@ public:
     bool openWebUrl(const QString& url) override;
     QString appDataRoot() const override;
     QString platformPrefsRoot() const override;
+    QString xplanePrefsFolder() const override;
     // Never waits: the file manager is asked without blocking, and the folder is opened instead
     // when it declines or has not answered within RevealTimeoutMs.
     void revealInFolder(const FolderItem& item) override;

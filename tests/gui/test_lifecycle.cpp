@@ -128,6 +128,30 @@ TEST_F(LifecycleTest, theFirstRunCreatesTheFolderAndPlacesTheWindowByDefault)
     EXPECT_TRUE(dialogs.recorder.events.isEmpty());
 }
 
+TEST_F(LifecycleTest, theFirstRunFillsInTheFileOfTheNewestRecordedXPlane)
+{
+    // X-Plane 12 recorded twice (the first one gone since), X-Plane 11 once.
+    const QString xp12 = desktop.home.filePath(u"X-Plane 12"_s);
+    const QString xp11 = desktop.home.filePath(u"X-Plane 11"_s);
+    for (const QString& folder : {xp12, xp11})
+        writeFile(folder + u"/Custom Scenery/scenery_packs.ini"_s, "I\n1000 Version\nSCENERY\n");
+    writeFile(desktop.xplanePrefs + u"/x-plane_install_12.txt"_s,
+              (desktop.home.filePath(u"Gone"_s) + u'\n' + xp12 + u'\n').toUtf8());
+    writeFile(desktop.xplanePrefs + u"/x-plane_install_11.txt"_s, xp11.toUtf8());
+
+    WinMain* w = open();
+    EXPECT_EQ(field(w, u"TextFieldSpack"_s)->text(),
+              QDir::toNativeSeparators(xp12 + u"/Custom Scenery/scenery_packs.ini"_s));
+    EXPECT_TRUE(dialogs.recorder.events.isEmpty());
+    test::closeWindows();
+
+    // Once the preferences exist, they alone say what the field holds.
+    writeFile(prefsFile(), "SceneryPack_Path :@: \n");
+    Fncts::AinitProg = false;
+    w = open();
+    EXPECT_EQ(field(w, u"TextFieldSpack"_s)->text(), QString());
+}
+
 TEST_F(LifecycleTest, anOlderPreferencesFolderIsTakenOver)
 {
     writeFile(desktop.prefsRoot + u"/Kestrolvandium/"_s + prefs::FileName,

@@ -14,7 +14,8 @@ class FakeDesktop final : public Desktop
 public:
     FakeDesktop()
         : appData(home.filePath(QStringLiteral("data"))),
-          prefsRoot(home.filePath(QStringLiteral("config")))
+          prefsRoot(home.filePath(QStringLiteral("config"))),
+          xplanePrefs(home.filePath(QStringLiteral("x-plane")))
     {
     }
 
@@ -33,6 +34,7 @@ public:
     }
     QString appDataRoot() const override { return appData; }
     QString platformPrefsRoot() const override { return prefsRoot; }
+    QString xplanePrefsFolder() const override { return xplanePrefs; }
     void revealInFolder(const FolderItem& item) override { revealed << item.fsPath(); }
     void openFolder(const FolderItem& folder) override
     {
@@ -42,6 +44,7 @@ public:
     QTemporaryDir home;
     QString appData;
     QString prefsRoot;
+    QString xplanePrefs;
     QSize screen{1920, 1080};
     QRect available; // the whole screen when not set
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;

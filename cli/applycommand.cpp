@@ -1,0 +1,108 @@
+// apply and installs: the result written over the user's file, and where X-Plane is.
+#include "reordercommand.h"
+
+#include "cliio.h"
+#include "core/reorder.h"
+#include "core/save.h"
+#include "core/scenerytext.h"
+#include "core/unifieddiff.h"
+#include "core/xplaneinstalls.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QIODevice>
+#include <QTextStream>
+
+using namespace Qt::StringLiterals;
+
+namespace kv::cli {
+namespace {
+
+int nothingWritten(QTextStream& err, const QString& why)
+{
+    if (!why.isEmpty())
+        err << why << ' ';
+    err << u"Rien n'a été écrit."_s << '\n';
+    err.flush();
+    return ExitFailed;
+}
+
+} // namespace
+
+int runApply(const ReorderOptions& options, QIODevice& out, QTextStream& err)
+{
+    const std::optional<QString> iniPath = sceneryIniPath(options.ini, err);
+    if (!iniPath)
+        return nothingWritten(err, QString());
+    CliIO io(err);
+    SceneryTexts texts;
+    if (!buildResult(texts, options.model, *iniPath, io)) {
+        reportErrorTexts(texts, err);
+        return nothingWritten(err, u"Aucun résultat n'a pu être construit."_s);
+    }
+    const int written = io.shown().isEmpty() ? ExitClean : ExitWithDialogs;
+    const MaybeItem file = GetFitemAbsPath(*iniPath, false);
+    // The result is built from this very text, so it was read a moment ago; it is compared as
+    // text, so that only a different content counts, not a byte-order mark.
+    const QString current = LireFichier(file);
+    if (current == texts.TextDestSpack) {
+        err << u"« %1 » est déjà dans cet ordre : rien n'a été écrit."_s.arg(*iniPath) << '\n';
+        err.flush();
+        return ExitUnchanged;
+    }
+
+    if (options.dryRun) {
+        OutputWriter writer(out);
+        writer.write(unifiedDiff(current, texts.TextDestSpack, *iniPath, *iniPath));
+        if (!writer.finish(err))
+            return ExitFailed;
+        err.flush();
+        return written;
+    }
+
+    if (!options.archive.isEmpty()) {
+        const QString archivePath = absolutePathText(options.archive);
+        const MaybeItem folder = GetFitemAbsPath(archivePath, false);
+        if (!folder || !folder->isFolder())
+            return nothingWritten(err,
+                                  u"Le dossier d'archive « %1 » n'existe pas."_s.arg(archivePath));
+        const QDateTime now = QDateTime::currentDateTime();
+        if (!archiveCopy(*file, *folder, now))
+            return nothingWritten(
+                err, u"La copie d'archive de « %1 » n'a pas pu être faite dans « %2 »."_s.arg(
+                         *iniPath, archivePath));
+        err << u"Copie d'archive : « %1 »"_s.arg(
+            QDir::toNativeSeparators(folder->child(archiveName(file->name(), now), false).fsPath()))
+            << '\n';
+    }
+    if (SauvFichier(*file, texts.TextDestSpack))
+        return nothingWritten(
+            err, u"« %1 » n'a pas pu être écrit ; il est resté tel qu'il était."_s.arg(*iniPath));
+    err << u"Enregistré : « %1 »"_s.arg(*iniPath) << '\n';
+    err.flush();
+    return written;
+}
+
+int runInstalls(QIODevice& out, QTextStream& err)
+{
+    const QString folder = xplane::defaultPrefsFolder();
+    const QList<xplane::Install> installs = xplane::recordedInstalls(folder);
+    if (installs.isEmpty()) {
+        err << u"Aucune installation d'X-Plane n'est enregistrée dans « %1 »."_s.arg(
+            QDir::toNativeSeparators(folder))
+            << '\n';
+        err.flush();
+        return ExitFailed;
+    }
+    QString text;
+    for (const xplane::Install& install : installs) {
+        text += u"X-Plane %1 : %2\n"_s.arg(install.version).arg(install.folder);
+        text += u"  %1 (%2)\n"_s.arg(install.sceneryIni,
+                                     install.iniExists ? u"présent"_s : u"absent"_s);
+    }
+    OutputWriter writer(out);
+    writer.write(text);
+    return writer.finish(err) ? ExitClean : ExitFailed;
+}
+
+} // namespace kv::cli
