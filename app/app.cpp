@@ -9,6 +9,7 @@
 #include "utilities/windowcheck.h"
 
 #include <QAction>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QLocale>
@@ -60,6 +61,9 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(u"Kestrolvandium"_s);
     setApplicationVersion(ShortVersion());
+    setWindowIcon(QIcon(u":/icons/kestrolvandium.svg"_s));
+    // Wayland desktops find the icon and the name through the installed desktop file.
+    setDesktopFileName(u"io.github.kestrolvandium.kestrolvandium"_s);
     // The program speaks French whatever the system's language, Qt's own dialogs and menus too.
     if (m_qtFrench.load(QLocale(QLocale::French), u"qtbase"_s, u"_"_s,
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

@@ -3,7 +3,7 @@
 # builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test; any
 # report fails the run.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-install_packages "${PACKAGES[@]}" clang-format dbus-daemon
+install_packages "${PACKAGES[@]}" clang-format dbus-daemon desktop-file-utils appstream
 export QT_QPA_PLATFORM=offscreen
 
 # The C++ sources, relative to the root, NUL-separated (the build folders left out).

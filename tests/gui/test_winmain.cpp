@@ -13,6 +13,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -72,6 +74,19 @@ protected:
     test::FakeDesktop desktop;
     WinMain* window = nullptr;
 };
+
+TEST_F(WinMainTest, theWindowsCarryTheProgramsIcon)
+{
+    // Drawn from the SVG at any size a title bar, a task bar or a switcher asks for.
+    for (const int size : {16, 32, 48, 256}) {
+        const QImage image = window->windowIcon().pixmap(size).toImage();
+        ASSERT_FALSE(image.isNull()) << size;
+        EXPECT_EQ(image.width(), size);
+        // Something is drawn, not a transparent square.
+        EXPECT_GT(qAlpha(image.pixel(size / 2, size / 2)), 0) << size;
+    }
+    EXPECT_EQ(QGuiApplication::desktopFileName(), u"io.github.kestrolvandium.kestrolvandium"_s);
+}
 
 TEST_F(WinMainTest, controlsSitAtTheirDesignPlaces)
 {

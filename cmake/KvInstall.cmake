@@ -1,0 +1,41 @@
+# Installs the two programs and what a desktop needs to show the window program, and describes the
+# Debian package `cpack -G DEB` makes of it. Included from the root once both programs exist.
+include(GNUInstallDirs)
+
+install(TARGETS kestrolvandium kestrolvandium-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The desktop file and the metainfo carry the application id in their names; the icon keeps the
+# program's name, which the desktop file's Icon= gives.
+set(KV_APP_ID io.github.kestrolvandium.kestrolvandium)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/${KV_APP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/kestrolvandium.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/${KV_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+set(KV_MAINTAINER "Kestrolvandium <kestrolvandium@example.org>"
+    CACHE STRING "Maintainer of the Debian package, \"Name <address>\"")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kestrolvandium)
+set(CPACK_PACKAGE_VENDOR Kestrolvandium)
+set(CPACK_PACKAGE_CONTACT "${KV_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "reorders X-Plane's scenery_packs.ini after a model file")
+# One string: Debian wants the lines short, and set() would join several arguments with ';'.
+set(CPACK_PACKAGE_DESCRIPTION "\
+Puts the entries of X-Plane's Custom Scenery/scenery_packs.ini in the order of\n\
+a model file, keeping each entry's on/off state, and shows what differs before\n\
+anything is written. kestrolvandium-cli does the same without a window, for\n\
+scripts. Both programs speak French.")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+# Depends comes from dpkg-shlibdeps on the installed programs. Qt loads its window system plugins
+# and its French translations at run time, out of sight of shlibdeps, and the SVG plugins that draw
+# the windows' icon; the fetch of an https model needs the certificates.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-qpa-plugins, qt6-translations-l10n, libqt6svg6, ca-certificates")
+# A Release build keeps its symbols; the package has no use for them.
+set(CPACK_STRIP_FILES ON)
+# name_version_arch.deb, as Debian tools name it.
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+include(CPack)
