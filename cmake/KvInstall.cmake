@@ -27,7 +27,8 @@ set(CPACK_PACKAGE_DESCRIPTION "\
 Puts the entries of X-Plane's Custom Scenery/scenery_packs.ini in the order of\n\
 a model file, keeping each entry's on/off state, and shows what differs before\n\
 anything is written. kestrolvandium-cli does the same without a window, for\n\
-scripts. Both programs speak French.")
+scripts, and can write the result over the file before X-Plane starts.\n\
+Both programs speak French.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # Depends comes from dpkg-shlibdeps on the installed programs. Qt loads its window system plugins
 # and its French translations at run time, out of sight of shlibdeps, and the SVG plugins that draw

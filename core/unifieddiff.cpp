@@ -210,7 +210,7 @@ QString unifiedDiff(const QString& before, const QString& after, const QString& 
         // A hunk: back up to `context` lines, then run on while the changes are no more than
         // twice the context apart.
         const qsizetype lead = std::min<qsizetype>(context, std::min(ai, bi));
-        qsizetype start = k - lead;
+        const qsizetype start = k - lead;
         const qsizetype aStart = ai - lead;
         const qsizetype bStart = bi - lead;
         qsizetype end = k;
@@ -224,8 +224,10 @@ QString unifiedDiff(const QString& before, const QString& after, const QString& 
         }
         // Trim the hunk's tail to `context` unchanged lines.
         qsizetype trailing = 0;
-        while (end > start && ops[size_t(end - 1)] == Op::Same)
-            --end, ++trailing;
+        while (end > start && ops[size_t(end - 1)] == Op::Same) {
+            --end;
+            ++trailing;
+        }
         end += std::min<qsizetype>(trailing, context);
 
         qsizetype aLength = 0;
