@@ -58,6 +58,7 @@ public:
     {
         qsizetype first = -1; // -1: not in the list
         qsizetype count = 0;
+        friend bool operator==(Entry, Entry) = default;
     };
     Entry find(const LineKey& key) const;
     Entry find(QStringView line) const { return find(LineKey::of(line)); }

@@ -2,27 +2,16 @@
 // (the first line equal ignoring case, and how many there are), for a line and its counterpart.
 #include "core/lineindex.h"
 #include "core/scenerytext.h"
+#include "fuzz/fuzzcheck.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <iterator>
 
 using namespace kv;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Names the property that failed, then stops.
-void require(bool condition, int line)
-{
-    if (!condition) {
-        std::fprintf(stderr, "property at line %d does not hold\n", line);
-        std::abort();
-    }
-}
-#define REQUIRE(condition) require((condition), __LINE__)
 
 // The plain scan: first index of a line equal to `line` ignoring case, and the count.
 LineIndex::Entry scan(const QList<QStringView>& lines, QStringView line)
@@ -36,11 +25,6 @@ LineIndex::Entry scan(const QList<QStringView>& lines, QStringView line)
         }
     }
     return entry;
-}
-
-bool operator==(LineIndex::Entry a, LineIndex::Entry b)
-{
-    return a.first == b.first && a.count == b.count;
 }
 
 } // namespace

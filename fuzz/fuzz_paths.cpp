@@ -1,11 +1,10 @@
 // Any text as a path, resolved over a fake Windows drive table and over the POSIX root; an existing
 // item that resolves writes back as a path text that resolves to the same item.
 #include "core/folderitem.h"
+#include "fuzz/fuzzcheck.h"
 
 #include <QDir>
 #include <QTemporaryDir>
-
-#include <cstdlib>
 
 using namespace kv;
 
@@ -39,8 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             continue;
         const QString written = AbsPath_f(*item, false);
         const MaybeItem again = GetFitemAbsPath(written, false, *context);
-        if (!again || again->fsPath() != item->fsPath())
-            std::abort();
+        REQUIRE(again && again->fsPath() == item->fsPath());
     }
     return 0;
 }

@@ -4,25 +4,13 @@
 #include "core/prefsformat.h"
 #include "core/scenerytext.h"
 #include "core/textpieces.h"
+#include "fuzz/fuzzcheck.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
-
-#include <cstdio>
-#include <cstdlib>
 
 using namespace kv;
 
 namespace {
-
-// Names the property that failed, then stops.
-void require(bool condition, int line)
-{
-    if (!condition) {
-        std::fprintf(stderr, "property at line %d does not hold\n", line);
-        std::abort();
-    }
-}
-#define REQUIRE(condition) require((condition), __LINE__)
 
 QString anyText(FuzzedDataProvider& input)
 {

@@ -4,6 +4,7 @@
 // one.
 #include "core/reorder.h"
 #include "core/scenerytext.h"
+#include "fuzz/fuzzcheck.h"
 #include "reference/reference_reorder.h"
 #include "support/recorder.h"
 
@@ -12,23 +13,15 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <cstdlib>
-
 using namespace kv;
 
 namespace {
 
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 void checkOffsets(const QString& text, const OffsetList& offsets)
 {
     for (const qint64 offset : offsets) {
-        require(offset >= 0 && offset < text.size());
-        require(offset == 0 || text.at(offset - 1) == u'\n');
+        REQUIRE(offset >= 0 && offset < text.size());
+        REQUIRE(offset == 0 || text.at(offset - 1) == u'\n');
     }
 }
 
@@ -73,15 +66,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     checkOffsets(fast.TextModel, fast.CoulModSpack);
     checkOffsets(fast.TextDestSpack, fast.CoulDestSpack);
     if (io.dialogs().isEmpty())
-        require(nonBlankLines(fast.TextSrcSpack) == nonBlankLines(fast.TextDestSpack));
+        REQUIRE(nonBlankLines(fast.TextSrcSpack) == nonBlankLines(fast.TextDestSpack));
 
     SceneryTexts reference = texts;
     test::Recorder referenceIo;
     referenceIo.answers = answers;
     reference::CreerSpack(reference, std::nullopt, referenceIo);
-    require(reference.TextDestSpack == fast.TextDestSpack);
-    require(reference.CoulModSpack == fast.CoulModSpack);
-    require(reference.CoulDestSpack == fast.CoulDestSpack);
-    require(referenceIo.trace() == io.trace());
+    REQUIRE(reference.TextDestSpack == fast.TextDestSpack);
+    REQUIRE(reference.CoulModSpack == fast.CoulModSpack);
+    REQUIRE(reference.CoulDestSpack == fast.CoulDestSpack);
+    REQUIRE(referenceIo.trace() == io.trace());
     return 0;
 }

@@ -54,11 +54,11 @@ void WinMain::applySettings(const prefs::Settings& s)
 
 void WinMain::PrefsCharger()
 {
-    const MaybeItem& folder = Fncts::DossAppData;
-    const bool firstStart = !folder || !folder->child(prefs::FileName, false).exists();
-    const std::optional<QStringList> lines = PrefsLire(folder, m_dialogs);
+    const std::optional<QStringList> lines = PrefsLire(Fncts::DossAppData, m_dialogs);
     if (!lines)
         return;
+    // No line at all: no file yet (an empty file still has one, empty, line).
+    const bool firstStart = lines->isEmpty();
     CtrlFenetrOuv({this}, m_dialogs);
 
     // What the file does not set keeps the window's value; its place has no default but the

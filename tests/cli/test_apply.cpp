@@ -1,9 +1,8 @@
+#include "clirun.h"
 #include "support/fixtures.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -12,20 +11,15 @@
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
+using kv::test::CliResult;
 using kv::test::dis;
 using kv::test::en;
 using kv::test::readFile;
+using kv::test::runCli;
 using kv::test::spack;
 using kv::test::writeFile;
 
 namespace {
-
-struct CliResult
-{
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
 
 // The command, run in `dir` with HOME there too, so that X-Plane's records are the test's own.
 class ApplyTest : public ::testing::Test
@@ -41,19 +35,7 @@ protected:
 
     CliResult run(const QStringList& args, rlim_t sizeLimit = RLIM_INFINITY) const
     {
-        QProcess process;
-        process.setWorkingDirectory(dir.path());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"HOME"_s, dir.path());
-        process.setProcessEnvironment(environment);
-        kv::test::withFileSizeLimit(sizeLimit, [&] {
-            process.start(QString::fromUtf8(KV_CLI_PATH), args);
-            return process.waitForStarted(10'000);
-        });
-        EXPECT_TRUE(process.waitForFinished(60'000));
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        return {process.exitCode(), process.readAllStandardOutput(),
-                QString::fromUtf8(process.readAllStandardError())};
+        return runCli(args, dir.path(), dir.path(), sizeLimit);
     }
     CliResult apply(const QStringList& extra = {}, rlim_t sizeLimit = RLIM_INFINITY) const
     {

@@ -1,3 +1,4 @@
+#include "clirun.h"
 #include "core/modelfetch.h"
 #include "support/fixtures.h"
 #include "support/floodserver.h"
@@ -18,33 +19,15 @@
 #include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
+using kv::test::CliResult;
 using kv::test::dis;
 using kv::test::en;
 using kv::test::spack;
 using kv::test::writeFile;
 
+using kv::test::runCli;
+
 namespace {
-
-struct CliResult
-{
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
-
-// Runs the command while this process keeps serving events (the local HTTP server needs them).
-CliResult runCli(const QStringList& args, const QString& workingDir = QString())
-{
-    QProcess process;
-    if (!workingDir.isEmpty())
-        process.setWorkingDirectory(workingDir);
-    process.start(QString::fromUtf8(KV_CLI_PATH), args);
-    EXPECT_TRUE(process.waitForStarted(10'000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 60'000));
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    return {process.exitCode(), process.readAllStandardOutput(),
-            QString::fromUtf8(process.readAllStandardError())};
-}
 
 class CliTest : public ::testing::Test
 {

@@ -122,14 +122,11 @@ TEST(ModelSource, aUrlStartsWithHttpOrHttpsInAnyCase)
         bool url;
     };
     const Case cases[] = {
-        {u"http://example.org/m.ini"_s, true},
-        {u"HTTPS://example.org/m.ini"_s, true},
-        {u"Http://x"_s, true},
-        {u" http://x"_s, false},
-        {u"ftp://x"_s, false},
-        {u"http:/x"_s, false},
-        {u"file:///etc/passwd"_s, false},
-        {u""_s, false},
+        // Only parsed: nothing here is fetched.
+        {u"http://127.0.0.1/m.ini"_s, true}, {u"HTTPS://127.0.0.1/m.ini"_s, true},
+        {u"Http://127.0.0.1"_s, true},       {u" http://127.0.0.1"_s, false},
+        {u"ftp://127.0.0.1"_s, false},       {u"http:/127.0.0.1"_s, false},
+        {u"file:///etc/passwd"_s, false},    {u""_s, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(isHttpUrl(c.text), c.url) << c.text.toStdString();

@@ -137,7 +137,8 @@ TEST_F(RunWindowTest, aUrlModelIsFetched)
 
 TEST_F(RunWindowTest, aUrlWithoutHttpIsRefusedAndTheModelIsEmpty)
 {
-    useUrl(u" https://example.org/m.ini"_s);
+    // Refused before any fetch; a closed local port all the same, should the check ever let it by.
+    useUrl(u" http://127.0.0.1:%1/m.ini"_s.arg(test::LocalHttpServer::closedPort()));
     run();
     ASSERT_FALSE(dialogs.recorder.messages().isEmpty());
     EXPECT_EQ(dialogs.recorder.messages().constFirst(), Localisation::Txt_UrlDoitCommencer());
