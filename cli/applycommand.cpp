@@ -27,6 +27,13 @@ int nothingWritten(QTextStream& err, const QString& why)
     return ExitFailed;
 }
 
+QString changedWhileRead(const QString& path)
+{
+    return u"« %1 » a changé pendant qu'il était lu : un autre programme (X-Plane, un autre "
+           "organiseur, une synchronisation…) est en train de l'écrire. Réessayez dans un "
+           "instant."_s.arg(path);
+}
+
 } // namespace
 
 int runApply(const ReorderOptions& options, QIODevice& out, QTextStream& err)
@@ -37,14 +44,19 @@ int runApply(const ReorderOptions& options, QIODevice& out, QTextStream& err)
     CliIO io(err);
     SceneryTexts texts;
     if (!buildResult(texts, options.model, *iniPath, io)) {
+        if (texts.TextSrcSpack == ChangingError)
+            return nothingWritten(err, changedWhileRead(*iniPath));
         reportErrorTexts(texts, err);
         return nothingWritten(err, u"Aucun résultat n'a pu être construit."_s);
     }
-    const int written = io.shown().isEmpty() ? ExitClean : ExitWithDialogs;
+    int written = io.shown().isEmpty() ? ExitClean : ExitWithDialogs;
     const MaybeItem file = GetFitemAbsPath(*iniPath, false);
-    // The result is built from this very text, so it was read a moment ago; it is compared as
-    // text, so that only a different content counts, not a byte-order mark.
-    const QString current = LireFichier(file);
+    // The file must still be the one the result was built from. It is compared as text, so that
+    // only a different content counts, not a byte-order mark.
+    const TextRead now = readTextFile(file, MaxSceneryTextBytes);
+    if (now.stamp != texts.SourceStamp)
+        return nothingWritten(err, changedWhileRead(*iniPath));
+    const QString& current = now.text;
     if (current == texts.TextDestSpack) {
         err << u"« %1 » est déjà dans cet ordre : rien n'a été écrit."_s.arg(*iniPath) << '\n';
         err.flush();
@@ -75,9 +87,25 @@ int runApply(const ReorderOptions& options, QIODevice& out, QTextStream& err)
             QDir::toNativeSeparators(folder->child(archiveName(file->name(), now), false).fsPath()))
             << '\n';
     }
-    if (SauvFichier(*file, texts.TextDestSpack))
+    const WriteResult saved = saveText(*file, texts.TextDestSpack, &texts.SourceStamp);
+    for (const QString& copy : saved.keptCopies) {
+        err << u"Une sauvegarde interrompue a laissé une copie de l'ancien contenu, gardée pour "
+               "vous : « %1 »"_s.arg(copy)
+            << '\n';
+        written = ExitWithDialogs;
+    }
+    switch (saved.status) {
+    case WriteResult::Status::Written:
+        break;
+    case WriteResult::Status::Changed:
+        return nothingWritten(err, changedWhileRead(*iniPath));
+    case WriteResult::Status::ReadOnly:
+        return nothingWritten(err, u"« %1 » est en lecture seule : rendez-le modifiable pour "
+                                   "l'enregistrer."_s.arg(*iniPath));
+    case WriteResult::Status::Failed:
         return nothingWritten(
             err, u"« %1 » n'a pas pu être écrit ; il est resté tel qu'il était."_s.arg(*iniPath));
+    }
     err << u"Enregistré : « %1 »"_s.arg(*iniPath) << '\n';
     err.flush();
     return written;

@@ -55,9 +55,12 @@ void InitVars(SceneryTexts& texts, bool clearModel, bool clearSource)
     if (clearModel) {
         texts.CoulModSpack.clear();
         texts.TextModel.clear();
+        texts.ModelStamp = {};
     }
-    if (clearSource)
+    if (clearSource) {
         texts.TextSrcSpack.clear();
+        texts.SourceStamp = {};
+    }
     texts.CoulDestSpack.clear();
     texts.TextDestSpack.clear();
 }

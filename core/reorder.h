@@ -15,6 +15,10 @@ struct SceneryTexts
     QString TextDestSpack;
     OffsetList CoulModSpack;  // line starts in TextModel: model lines the user's file lacks
     OffsetList CoulDestSpack; // line starts in TextDestSpack: user lines the model lacks
+    // What the model file and the user's file were when read, so that a save can tell whether
+    // another program changed them since (unset for a fetched model or a failed read).
+    FileStamp ModelStamp;
+    FileStamp SourceStamp;
 };
 
 // Clears the texts before a run; the result and its colour list always.

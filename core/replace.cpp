@@ -256,7 +256,7 @@ bool isSafeOutputName(const QString& name)
 
 bool replaceFileAtomically(const FolderItem& folder, const QString& name, const QByteArray& bytes)
 {
-    return writeWholeFile(folder.child(name, false).fsPath(), bytes, AtLink::Replace);
+    return bool(writeWholeFile(folder.child(name, false).fsPath(), bytes, AtLink::Replace));
 }
 
 } // namespace kv::replace

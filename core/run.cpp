@@ -12,9 +12,9 @@ bool isHttpUrl(QStringView text)
            || text.left(8).compare(u"https://", Qt::CaseInsensitive) == 0;
 }
 
-QString readModelFile(const QString& pathText, const PathContext& context)
+QString readModelFile(const QString& pathText, const PathContext& context, FileStamp* stamp)
 {
-    return LireFichierSpack(GetFitemAbsPath(pathText, false, context));
+    return LireFichierSpack(GetFitemAbsPath(pathText, false, context), stamp);
 }
 
 bool RunChecksAndReorder(SceneryTexts& texts, const QString& spackPathText, UserIO& io,
@@ -22,7 +22,7 @@ bool RunChecksAndReorder(SceneryTexts& texts, const QString& spackPathText, User
 {
     const bool modelOk = checkSceneryText(texts.TextModel);
     const MaybeItem spackFile = GetFitemAbsPath(spackPathText, false, context);
-    texts.TextSrcSpack = LireFichierSpack(spackFile);
+    texts.TextSrcSpack = LireFichierSpack(spackFile, &texts.SourceStamp);
     const bool sourceOk = checkSceneryText(texts.TextSrcSpack);
     if (!modelOk || !sourceOk) {
         io.beep();

@@ -10,13 +10,15 @@ class UserIO;
 // A model source starts with "http://" or "https://" (any letter case) to be fetched.
 bool isHttpUrl(QStringView text);
 
-// The model read from a path text; "" when the path does not lead to a readable file.
-QString readModelFile(const QString& pathText, const PathContext& context = PathContext::system());
+// The model read from a path text; "" when the path does not lead to a readable file. `stamp`,
+// when given, receives what the file was when read.
+QString readModelFile(const QString& pathText, const PathContext& context = PathContext::system(),
+                      FileStamp* stamp = nullptr);
 
 // What a run does once TextModel holds the model as read or fetched: reads the user's file named
 // by `spackPathText`, checks and normalises both texts, and reorders against the folder that holds
-// the user's file. On a failed check the failing text carries its error and TextDestSpack the
-// error marker. Returns whether a result was built.
+// the user's file, whose stamp goes to SourceStamp. On a failed check the failing text carries its
+// error and TextDestSpack the error marker. Returns whether a result was built.
 bool RunChecksAndReorder(SceneryTexts& texts, const QString& spackPathText, UserIO& io,
                          const PathContext& context = PathContext::system());
 

@@ -6,8 +6,6 @@
 #include "userio.h"
 #include "wholefile.h"
 
-#include <QFile>
-
 using namespace Qt::StringLiterals;
 
 namespace kv {
@@ -26,9 +24,14 @@ enum class Mode { SaveAfterArchive, SaveOnly };
 
 } // namespace
 
+WriteResult saveText(const FolderItem& file, const QString& text, const FileStamp* unchangedSince)
+{
+    return writeWholeFile(file.fsPath(), text.toUtf8(), AtLink::WriteTarget, unchangedSince);
+}
+
 bool SauvFichier(const FolderItem& file, const QString& text)
 {
-    return !writeWholeFile(file.fsPath(), text.toUtf8());
+    return !saveText(file, text);
 }
 
 QString archiveName(const QString& fileName, const QDateTime& when)
@@ -42,8 +45,8 @@ QString archiveName(const QString& fileName, const QDateTime& when)
 
 bool archiveCopy(const FolderItem& file, const FolderItem& folder, const QDateTime& when)
 {
-    // QFile::copy never replaces an existing file.
-    return QFile::copy(file.fsPath(), folder.child(archiveName(file.name(), when), false).fsPath());
+    return copyToNewFile(file.fsPath(),
+                         folder.child(archiveName(file.name(), when), false).fsPath());
 }
 
 SaveOutcome ActSaveFile(const SaveRequest& request, UserIO& io, const PathContext& context)
@@ -113,12 +116,43 @@ SaveOutcome ActSaveFile(const SaveRequest& request, UserIO& io, const PathContex
             return SaveOutcome::Cancelled;
     }
 
-    if (SauvFichier(*destination, request.currentText())) {
+    FileStamp* const stamp = request.viewRow == 0 ? request.modelStamp : request.spackStamp;
+    // Only a stamp of this very file says what the run read.
+    const FileStamp* const readAs =
+        stamp && stamp->isSet() && stamp->path == destination->fsPath() ? stamp : nullptr;
+    const QString text = request.currentText();
+    WriteResult written = saveText(*destination, text, readAs);
+    if (written.status == WriteResult::Status::Changed) {
+        io.beep();
+        const QString changed = FillPlaceholders(Localisation::Txt_FichModifDepuisLecture(),
+                                                 {AbsPath_f(*destination, false)}, io);
+        if (io.MyDialogBox({changed,
+                            {},
+                            Localisation::Btn_SauvFichier(),
+                            Localisation::Btn_Annuler(),
+                            {},
+                            IconCaution})
+            != DialogAction)
+            return SaveOutcome::Cancelled;
+        written = saveText(*destination, text);
+    }
+    if (!written.keptCopies.isEmpty()) {
+        io.beep();
+        io.MyDialogBox({Localisation::Txt_CopiesGardees(),
+                        written.keptCopies.join(PlatformEol),
+                        Localisation::Btn_Ok(),
+                        {},
+                        {},
+                        IconNote});
+    }
+    if (!written) {
         io.beep();
         io.MyDialogBox(
             {Localisation::Txt_ErreurEcrNouvScen(), {}, Localisation::Btn_Ok(), {}, {}, IconNote});
         return SaveOutcome::WriteFailed;
     }
+    if (stamp)
+        *stamp = written.stamp;
     io.playSound(Sound::Diapo_c, true);
     return archived ? SaveOutcome::SavedWithArchive : SaveOutcome::Saved;
 }

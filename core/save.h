@@ -1,6 +1,7 @@
 #pragma once
 
 #include "folderitem.h"
+#include "wholefile.h"
 
 #include <QDateTime>
 #include <QString>
@@ -11,18 +12,20 @@ namespace kv {
 
 class UserIO;
 
-// Writes `text` as UTF-8 into `file`, whole or not at all: the new content goes to a temporary file
-// in the same folder that then replaces the old one, so a failed write leaves the old file as it
-// was. Returns true on failure (false on success), without a message of its own.
+// Writes `text` as UTF-8 into `file`, whole or not at all (see writeWholeFile). With
+// `unchangedSince`, nothing is written if the file is no longer what that stamp describes.
+WriteResult saveText(const FolderItem& file, const QString& text,
+                     const FileStamp* unchangedSince = nullptr);
+// The same without a stamp: true on failure (false on success), without a message of its own.
 bool SauvFichier(const FolderItem& file, const QString& text);
 
 // The archive name of a file saved at `when`: "scenery_packs.ini" at 14:07:09 on 5 March 2024
 // gives "scenery_packs_2024-03-05_14'07'09.ini".
 QString archiveName(const QString& fileName, const QDateTime& when);
 
-// Copies `file` into `folder` under its archive name for `when`. Never replaces an existing file:
-// a second save within the same second keeps the first copy (and fails). Returns whether the copy
-// was made.
+// Copies `file` into `folder` under its archive name for `when`, flushed to disk with its name.
+// Never replaces an existing file: a second save within the same second keeps the first copy (and
+// fails). Returns whether the copy was made.
 bool archiveCopy(const FolderItem& file, const FolderItem& folder, const QDateTime& when);
 
 // What the save works on: the view shown and the paths and choices of the window.
@@ -36,12 +39,18 @@ struct SaveRequest
     bool archive = false;
     QString archivePath;
     QDateTime now;
+    // What the model file and the user's file were when the run read them: a file that changed
+    // since is replaced only if the user says so. Updated to what was written.
+    FileStamp* modelStamp = nullptr;
+    FileStamp* spackStamp = nullptr;
 };
 
 enum class SaveOutcome { Cancelled, NoDestination, Saved, SavedWithArchive, WriteFailed };
 
 // The whole save: checks, questions and warnings in their order, the archive copy before the
-// write, then the write and the success sound.
+// write, then the write and the success sound. A file that changed on disk since the run read it
+// is replaced only after the user says so; copies of an old content that an interrupted earlier
+// save left beside the file are named to the user.
 SaveOutcome ActSaveFile(const SaveRequest& request, UserIO& io,
                         const PathContext& context = PathContext::system());
 

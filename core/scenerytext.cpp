@@ -3,11 +3,7 @@
 #include "lineindex.h"
 #include "userio.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QStringDecoder>
-
-#include <variant>
 
 using namespace Qt::StringLiterals;
 
@@ -37,47 +33,32 @@ QString decodeUtf8Text(const QByteArray& bytes)
     return QString::fromUtf8(withoutByteOrderMark(bytes));
 }
 
-namespace {
-
-enum class ReadFailure { Unreadable, TooLarge };
-
-// The bytes of a readable file of at most maxBytes (any size for maxBytes < 0).
-std::variant<QByteArray, ReadFailure> readBytes(const MaybeItem& file, qint64 maxBytes)
-{
-    if (!PasNil_Existe_Alias(file, true))
-        return ReadFailure::Unreadable;
-    QFile stream(file->fsPath());
-    const QFileInfo info(stream);
-    if (!info.isFile())
-        return ReadFailure::Unreadable;
-    // Refused by its size before a byte is read.
-    if (maxBytes >= 0 && info.size() > maxBytes)
-        return ReadFailure::TooLarge;
-    if (!stream.open(QIODevice::ReadOnly))
-        return ReadFailure::Unreadable;
-    // One byte more than allowed shows a file that grew since its size was taken.
-    QByteArray bytes = maxBytes >= 0 ? stream.read(maxBytes + 1) : stream.readAll();
-    if (stream.error() != QFileDevice::NoError)
-        return ReadFailure::Unreadable;
-    if (maxBytes >= 0 && bytes.size() > maxBytes)
-        return ReadFailure::TooLarge;
-    return bytes;
-}
-
-} // namespace
-
 TextRead readTextFile(const MaybeItem& file, qint64 maxBytes)
 {
-    const auto read = readBytes(file, maxBytes);
-    if (const ReadFailure* failure = std::get_if<ReadFailure>(&read)) {
-        TextRead result;
-        result.tooLarge = *failure == ReadFailure::TooLarge;
+    TextRead result;
+    if (!PasNil_Existe_Alias(file, true))
+        return result;
+    StampedRead read = readStamped(file->fsPath(), maxBytes);
+    switch (read.status) {
+    case StampedRead::Status::Unreadable:
+        return result;
+    case StampedRead::Status::TooLarge:
+        result.tooLarge = true;
+        return result;
+    case StampedRead::Status::Changing:
+        result.changing = true;
+        return result;
+    case StampedRead::Status::Read:
+        break;
+    }
+    std::optional<QString> text = decodeUtf8Strict(read.bytes);
+    if (!text) {
+        result.notUtf8 = true;
         return result;
     }
-    std::optional<QString> text = decodeUtf8Strict(std::get<QByteArray>(read));
-    if (!text)
-        return {QString(), true};
-    return {std::move(*text)};
+    result.text = std::move(*text);
+    result.stamp = std::move(read.stamp);
+    return result;
 }
 
 QString LireFichier(const MaybeItem& file)
@@ -85,11 +66,15 @@ QString LireFichier(const MaybeItem& file)
     return readTextFile(file).text;
 }
 
-QString LireFichierSpack(const MaybeItem& file)
+QString LireFichierSpack(const MaybeItem& file, FileStamp* stamp)
 {
     TextRead read = readTextFile(file, MaxSceneryTextBytes);
+    if (stamp)
+        *stamp = std::move(read.stamp);
     if (read.tooLarge)
         return TooLargeError;
+    if (read.changing)
+        return ChangingError;
     return read.notUtf8 ? NotUtf8Error : std::move(read.text);
 }
 
@@ -229,7 +214,7 @@ QString quoted(const QString& text)
 
 bool checkSceneryText(QString& text)
 {
-    if (text == NotUtf8Error || text == TooLargeError)
+    if (text == NotUtf8Error || text == TooLargeError || text == ChangingError)
         return false;
     if (text.isEmpty()) {
         text = ErrorMarker + u"  empty"_s;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filestamp.h"
 #include "folderitem.h"
 
 #include <QList>
@@ -42,17 +43,25 @@ inline const QString NotUtf8Error = QStringLiteral("### Error ###  not UTF-8 tex
 // make about 1.5 MB), and small enough that a file picked by mistake is refused at once.
 inline constexpr qint64 MaxSceneryTextBytes = qint64(64) * 1024 * 1024;
 inline const QString TooLargeError = QStringLiteral("### Error ###  file larger than 64 MiB");
-// As LireFichier, but a file whose bytes are not UTF-8 gives NotUtf8Error, and a file larger than
-// MaxSceneryTextBytes gives TooLargeError without being read.
-QString LireFichierSpack(const MaybeItem& file);
+// A file that another program was writing while it was read: what was read may be only part of it.
+inline const QString ChangingError =
+    QStringLiteral("### Error ###  file changed while it was being read");
+// As LireFichier, but a file whose bytes are not UTF-8 gives NotUtf8Error, a file larger than
+// MaxSceneryTextBytes gives TooLargeError without being read, and a file that changed while it was
+// read gives ChangingError. `stamp`, when given, receives what the file was when read (unset when
+// no text was read).
+QString LireFichierSpack(const MaybeItem& file, FileStamp* stamp = nullptr);
 
-// A text file as read: its text ("" when missing, a folder, empty or unreadable), or the fact that
-// its bytes are not UTF-8 or that it is larger than the limit asked for (and then no text).
+// A text file as read: its text ("" when missing, a folder, empty or unreadable) and what the file
+// was, or the fact that its bytes are not UTF-8, that it is larger than the limit asked for or
+// that it changed while it was read (and then no text).
 struct TextRead
 {
     QString text;
     bool notUtf8 = false;
     bool tooLarge = false;
+    bool changing = false;
+    FileStamp stamp;
 };
 // maxBytes < 0: no limit.
 TextRead readTextFile(const MaybeItem& file, qint64 maxBytes = -1);
@@ -103,7 +112,7 @@ QString fetchErrorText(int errorNumber, const QString& message);
 // Applies the run's check to a text just read or fetched: an empty text becomes the "empty" error,
 // a text without the header the "Content should begin with" error, which quotes its first
 // QuotedTextChars characters; NotUtf8Error and TooLargeError stay as they are; a good text has its
-// line endings normalised. Returns whether the text passed.
+// line endings normalised. ChangingError stays as it is too. Returns whether the text passed.
 inline constexpr qsizetype QuotedTextChars = 4096;
 bool checkSceneryText(QString& text);
 

@@ -37,7 +37,8 @@ void WinMain::TimerDebRun_Action()
 {
     InitVars(texts, true, true);
     if (RdButtSrc0->isChecked()) {
-        texts.TextModel = readModelFile(TextFieldMod1->text());
+        texts.TextModel =
+            readModelFile(TextFieldMod1->text(), PathContext::system(), &texts.ModelStamp);
         RunSuite();
     } else if (RdButtSrc1->isChecked()) {
         const QString url = TextFieldMod2->text();

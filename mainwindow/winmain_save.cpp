@@ -26,6 +26,8 @@ void WinMain::ActSaveFile()
     request.spackPath = TextFieldSpack->text();
     request.archive = ChBoxArchiv->isChecked();
     request.archivePath = TextFieldArchiv->text();
+    request.modelStamp = &texts.ModelStamp;
+    request.spackStamp = &texts.SourceStamp;
     kv::ActSaveFile(request, m_dialogs);
 }
 

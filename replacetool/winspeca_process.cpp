@@ -53,10 +53,11 @@ void WinSpecA::PushButtTrait_Pressed()
     }
     m_idle.setIdle(false);
     const TextRead read = readTextFile(FichOrg);
-    if (read.notUtf8) {
+    if (read.notUtf8 || read.changing) {
         // Taken as empty, it would be written as empty outputs.
         m_dialogs.beep();
-        m_dialogs.MyDialogBox({Localisation::Txt_FichPasUtf8(),
+        m_dialogs.MyDialogBox({read.changing ? Localisation::Txt_FichChangePendantLecture()
+                                             : Localisation::Txt_FichPasUtf8(),
                                {},
                                Localisation::Btn_Ok(),
                                {},

@@ -1,5 +1,6 @@
 #include "clirun.h"
 #include "support/fixtures.h"
+#include "support/rewriter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -150,6 +151,48 @@ TEST_F(ApplyTest, nothingIsWrittenForAnErrorOrAFailedWrite)
     EXPECT_EQ(readFile(iniPath()), old);
     EXPECT_EQ(QDir(dir.filePath(u"Custom Scenery"_s)).entryList(QDir::Files | QDir::Hidden),
               QStringList{u"scenery_packs.ini"_s});
+}
+
+TEST_F(ApplyTest, aFileAnotherProgramIsWritingIsLeftToItAndTheCommandSaysSo)
+{
+    const QByteArray theirs =
+        (spack({dis(u"Gamma"_s), en(u"Beta"_s), en(u"Alpha"_s)}) + u'\n').toUtf8();
+    writeIni((spack({en(u"Beta"_s), en(u"Alpha"_s)}) + u'\n').toUtf8());
+    // Another program rewrites the file slowly, a byte at a time, all through the command's run.
+    {
+        kv::test::Rewriter writer(iniPath(), theirs, std::chrono::microseconds(0), 1,
+                                  std::chrono::milliseconds(12));
+        const CliResult result = apply();
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_TRUE(result.err.contains(u"a changé pendant qu'il était lu"_s))
+            << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains(u"Rien n'a été écrit."_s));
+    }
+    EXPECT_EQ(readFile(iniPath()), theirs);
+
+    // Once it is done, the order is put back, its on/off states kept.
+    const CliResult after = apply();
+    EXPECT_EQ(after.exitCode, 0) << after.err.toStdString();
+    EXPECT_TRUE(readFile(iniPath()).startsWith(
+        (spack({en(u"Alpha"_s), en(u"Beta"_s), dis(u"Gamma"_s)})).toUtf8()));
+}
+
+TEST_F(ApplyTest, aReadOnlyFileIsNotWrittenEvenByRoot)
+{
+    const QByteArray old = (spack({en(u"Beta"_s), en(u"Alpha"_s)}) + u'\n').toUtf8();
+    writeIni(old);
+    ASSERT_EQ(::chmod(QFile::encodeName(iniPath()).constData(), 0444), 0);
+
+    const CliResult result = apply();
+
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(result.err.contains(u"est en lecture seule"_s)) << result.err.toStdString();
+    EXPECT_EQ(readFile(iniPath()), old);
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(iniPath()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0444u);
 }
 
 TEST_F(ApplyTest, installsListsWhatXPlaneRecordedAndXp12NamesItsFile)

@@ -258,7 +258,11 @@ TEST_F(CreerSpackTest, offsetsCountCharactersNotBytes)
 
 TEST(InitVars, clearsWhatItIsAskedToAndAlwaysTheResult)
 {
-    const SceneryTexts full{u"m"_s, u"s"_s, u"d"_s, {1}, {2}};
+    FileStamp modelStamp;
+    modelStamp.path = u"/model.ini"_s;
+    FileStamp sourceStamp;
+    sourceStamp.path = u"/scenery_packs.ini"_s;
+    const SceneryTexts full{u"m"_s, u"s"_s, u"d"_s, {1}, {2}, modelStamp, sourceStamp};
     SceneryTexts texts = full;
     InitVars(texts, false, false);
     EXPECT_EQ(texts.TextModel, u"m"_s);
@@ -266,17 +270,23 @@ TEST(InitVars, clearsWhatItIsAskedToAndAlwaysTheResult)
     EXPECT_EQ(texts.TextSrcSpack, u"s"_s);
     EXPECT_TRUE(texts.TextDestSpack.isEmpty());
     EXPECT_TRUE(texts.CoulDestSpack.isEmpty());
+    EXPECT_EQ(texts.ModelStamp, modelStamp);
+    EXPECT_EQ(texts.SourceStamp, sourceStamp);
 
     texts = full;
     InitVars(texts, true, false);
     EXPECT_TRUE(texts.TextModel.isEmpty());
     EXPECT_TRUE(texts.CoulModSpack.isEmpty());
+    EXPECT_FALSE(texts.ModelStamp.isSet());
     EXPECT_EQ(texts.TextSrcSpack, u"s"_s);
+    EXPECT_EQ(texts.SourceStamp, sourceStamp);
 
     texts = full;
     InitVars(texts, false, true);
     EXPECT_TRUE(texts.TextSrcSpack.isEmpty());
+    EXPECT_FALSE(texts.SourceStamp.isSet());
     EXPECT_EQ(texts.TextModel, u"m"_s);
+    EXPECT_EQ(texts.ModelStamp, modelStamp);
 }
 
 } // namespace

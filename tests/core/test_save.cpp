@@ -372,4 +372,78 @@ TEST(ActSaveFile, aFailedWriteIsReportedAndTheOldFileStays)
         EXPECT_NE(event.kind, test::Recorder::Event::Kind::Sound);
 }
 
+// A save of the "after" view over a file that the run read as `stamp`.
+SaveRequest saveOver(const QString& path, FileStamp* stamp)
+{
+    SaveRequest request;
+    request.currentText = [] { return NewContent; };
+    request.viewRow = 2;
+    request.viewCaption = u"Spack Après"_s;
+    request.spackPath = path;
+    request.spackStamp = stamp;
+    return request;
+}
+
+TEST(ActSaveFile, aFileChangedOnDiskSinceTheRunReadItIsReplacedOnlyIfTheUserSaysSo)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"scenery_packs.ini"_s);
+    writeFile(path, OldContent);
+    FileStamp stamp = readStamped(path, -1, std::chrono::milliseconds(0)).stamp;
+    ASSERT_TRUE(stamp.isSet());
+    writeFile(path, "written by X-Plane meanwhile");
+    const QString question = Localisation::Txt_FichModifDepuisLecture().replace(u"¿%"_s, path);
+
+    // Cancelled: the other program's file stays.
+    {
+        test::Recorder io;
+        io.answers = {1, 2}; // confirm the save, then cancel at the question
+        EXPECT_EQ(ActSaveFile(saveOver(path, &stamp), io), SaveOutcome::Cancelled);
+        ASSERT_EQ(io.messages().size(), 2);
+        EXPECT_EQ(io.messages().at(1), question);
+        EXPECT_EQ(readFile(path), QByteArray("written by X-Plane meanwhile"));
+    }
+    // Saved anyway; the stamp follows what was written, so the next save asks nothing.
+    {
+        test::Recorder io;
+        io.answers = {1, 1};
+        EXPECT_EQ(ActSaveFile(saveOver(path, &stamp), io), SaveOutcome::Saved);
+        EXPECT_EQ(io.messages().value(1), question);
+        EXPECT_EQ(readFile(path), NewContent.toUtf8());
+        EXPECT_TRUE(stillAsRead(stamp));
+    }
+    {
+        test::Recorder io;
+        EXPECT_EQ(ActSaveFile(saveOver(path, &stamp), io), SaveOutcome::Saved);
+        EXPECT_EQ(io.messages().size(), 1) << "only the confirmation";
+    }
+    // A stamp of another file says nothing about this one.
+    {
+        FileStamp other = stamp;
+        other.path = dir.filePath(u"other.ini"_s);
+        writeFile(path, "changed again");
+        test::Recorder io;
+        EXPECT_EQ(ActSaveFile(saveOver(path, &other), io), SaveOutcome::Saved);
+        EXPECT_EQ(io.messages().size(), 1);
+    }
+}
+
+TEST(ActSaveFile, aCopyLeftByAnInterruptedSaveIsNamedAndKept)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"scenery_packs.ini"_s);
+    const QString copy = dir.filePath(u".scenery_packs.ini.q7.old"_s);
+    writeFile(path, OldContent);
+    writeFile(copy, "the content before a crash");
+    test::Recorder io;
+
+    EXPECT_EQ(ActSaveFile(saveOver(path, nullptr), io), SaveOutcome::Saved);
+
+    ASSERT_EQ(io.dialogs().size(), 2);
+    EXPECT_EQ(io.dialogs().at(1).message, Localisation::Txt_CopiesGardees());
+    EXPECT_EQ(io.dialogs().at(1).explanation, copy);
+    EXPECT_EQ(readFile(copy), QByteArray("the content before a crash"));
+    EXPECT_EQ(readFile(path), NewContent.toUtf8());
+}
+
 } // namespace

@@ -339,7 +339,7 @@ protected:
                   spack({en(u"A"_s)}).toUtf8());
         ASSERT_TRUE(QDir(data.path()).mkpath(u"Custom Scenery/A"_s));
         w = open();
-        w->texts = {u"model"_s, u"source"_s, u"dest"_s, {1}, {2}};
+        w->texts = {u"model"_s, u"source"_s, u"dest"_s, {1}, {2}, {}, {}};
     }
     MaybeItem item(const QString& relative) const
     {

@@ -195,4 +195,28 @@ TEST_F(RunWindowTest, savingTheResultArchivesTheOldFileUnderItsTimeStamp)
     EXPECT_TRUE(dialogs.recorder.messages().constFirst().contains(u"\u201CSpack Après\u201D"_s));
 }
 
+TEST_F(RunWindowTest, savingOverAFileChangedSinceTheRunAsksFirst)
+{
+    run();
+    writeFile(iniPath(), spack({en(u"Beta"_s)}).toUtf8() + '\n'); // X-Plane, meanwhile
+    dialogs.recorder.events.clear();
+    dialogs.recorder.answers = {1, 2}; // confirm the save, cancel at the question
+
+    window->findChild<QAbstractButton*>(u"BtnSave"_s)->click();
+
+    ASSERT_EQ(dialogs.recorder.messages().size(), 2);
+    EXPECT_TRUE(dialogs.recorder.messages().at(1).startsWith(u"Le fichier \u201C"_s + iniPath()));
+    EXPECT_EQ(readFile(iniPath()), spack({en(u"Beta"_s)}).toUtf8() + '\n');
+
+    // The model view is the model file's, read by the same run.
+    popup()->setCurrentIndex(0);
+    writeFile(modelPath(), spack({en(u"Gone"_s)}).toUtf8());
+    dialogs.recorder.events.clear();
+    dialogs.recorder.answers = {1, 1};
+    window->findChild<QAbstractButton*>(u"BtnSave"_s)->click();
+    ASSERT_EQ(dialogs.recorder.messages().size(), 2);
+    EXPECT_TRUE(dialogs.recorder.messages().at(1).startsWith(u"Le fichier \u201C"_s + modelPath()));
+    EXPECT_EQ(readFile(modelPath()), window->textAreaText().toUtf8());
+}
+
 } // namespace

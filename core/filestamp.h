@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+namespace kv {
+
+// What a file was when it was read: which file, its size, its modification time and a digest of
+// its bytes. Another program that rewrites the file, even to the same size within one clock tick,
+// changes at least the digest.
+struct FileStamp
+{
+    QString path;       // as read, links not resolved; empty: no file was read
+    quint64 device = 0; // with `node`, which file the path led to
+    quint64 node = 0;
+    qint64 size = -1;
+    qint64 modified = 0; // nanoseconds since the epoch where the system keeps them
+    QByteArray digest;   // SHA-256 of the content
+
+    bool isSet() const { return !path.isEmpty(); }
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+// The file's identity, size and modification time as `path` leads to it now (links followed),
+// without the digest; nullopt when it is not there.
+std::optional<FileStamp> fileMetadata(const QString& path);
+
+QByteArray contentDigest(QByteArrayView bytes);
+
+// Whether the file at stamp.path is still the file the stamp describes, content included. Reads
+// the file again, up to one byte more than it held.
+bool stillAsRead(const FileStamp& stamp);
+
+// How long a file must have been left alone before it is taken as whole: a program writing it in
+// pieces touches it far more often than this.
+inline constexpr std::chrono::milliseconds SettleTime{100};
+
+// A file read whole, with what it was.
+struct StampedRead
+{
+    enum class Status {
+        Read,
+        Unreadable, // missing, not a file, or a read error
+        TooLarge,   // more than the limit asked for; nothing kept
+        Changing,   // another program changed it while it was read or a moment before
+    } status = Status::Unreadable;
+    QByteArray bytes;
+    FileStamp stamp;
+};
+
+// Reads the regular file at `path` (links followed) whole. A file larger than maxBytes (when >= 0)
+// is refused by its size before a byte is read. A file whose identity, size or modification time
+// differ after the read, or which was modified less than `settle` ago and changes while this waits
+// for it, is reported as changing: what was read may be half of someone else's write.
+StampedRead readStamped(const QString& path, qint64 maxBytes = -1,
+                        std::chrono::milliseconds settle = SettleTime);
+
+} // namespace kv
