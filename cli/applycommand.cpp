@@ -114,7 +114,10 @@ int runApply(const ReorderOptions& options, QIODevice& out, QTextStream& err)
 int runInstalls(QIODevice& out, QTextStream& err)
 {
     const QString folder = xplane::defaultPrefsFolder();
-    const QList<xplane::Install> installs = xplane::recordedInstalls(folder);
+    QStringList notes;
+    const QList<xplane::Install> installs = xplane::recordedInstalls(folder, &notes);
+    for (const QString& note : notes)
+        err << note << '\n';
     if (installs.isEmpty()) {
         err << u"Aucune installation d'X-Plane n'est enregistrée dans « %1 »."_s.arg(
             QDir::toNativeSeparators(folder))

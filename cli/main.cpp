@@ -1,3 +1,4 @@
+#include "cliio.h"
 #include "reordercommand.h"
 
 #include <QCoreApplication>
@@ -11,22 +12,20 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QTextStream err(stderr);
     const kv::cli::ParsedArgs parsed = kv::cli::parseArguments(app.arguments().mid(1));
-    switch (parsed.kind) {
-    case kv::cli::ParsedArgs::Kind::Help:
-        QTextStream(stdout) << kv::cli::helpText();
-        return kv::cli::ExitClean;
-    case kv::cli::ParsedArgs::Kind::Error:
+    if (parsed.kind == kv::cli::ParsedArgs::Kind::Error) {
         err << parsed.error << '\n' << '\n' << kv::cli::helpText();
         return kv::cli::ExitUsage;
-    case kv::cli::ParsedArgs::Kind::Reorder:
-    case kv::cli::ParsedArgs::Kind::Apply:
-    case kv::cli::ParsedArgs::Kind::Installs:
-        break;
     }
     QFile out;
     if (!out.open(stdout, QIODevice::WriteOnly))
         return kv::cli::ExitFailed;
     switch (parsed.kind) {
+    case kv::cli::ParsedArgs::Kind::Help: {
+        // Checked like any other output: a help cut short is an error too.
+        kv::cli::OutputWriter writer(out);
+        writer.write(kv::cli::helpText());
+        return writer.finish(err) ? kv::cli::ExitClean : kv::cli::ExitFailed;
+    }
     case kv::cli::ParsedArgs::Kind::Apply:
         return kv::cli::runApply(parsed.options, out, err);
     case kv::cli::ParsedArgs::Kind::Installs:

@@ -78,8 +78,11 @@ std::optional<QString> sceneryIniPath(const QString& ini, QTextStream& err)
     if (!version)
         return absolutePathText(ini);
     const QString folder = xplane::defaultPrefsFolder();
+    QStringList notes;
     const std::optional<QString> found =
-        xplane::sceneryIniOf(xplane::recordedInstalls(folder), *version);
+        xplane::sceneryIniOf(xplane::recordedInstalls(folder, &notes), *version);
+    for (const QString& note : notes)
+        err << note << '\n';
     if (!found)
         err << u"Aucune installation d'X-Plane %1 avec un fichier scenery_packs.ini n'est "
                "enregistrée dans « %2 »."_s.arg(*version)
@@ -158,9 +161,17 @@ reorder   Réordonne un fichier scenery_packs.ini d'X-Plane d'après un modèle,
           clic sur « Générer » dans Kestrolvandium, sans fenêtre et sans rien écrire
           sur le disque : le résultat est écrit sur la sortie standard.
 apply     Construit le même résultat et l'enregistre à la place du fichier, comme
-          « Sauv fichier » : le fichier est remplacé d'un seul coup, jamais à moitié.
-          Rien n'est écrit si le résultat est une erreur ou si le fichier est déjà
-          dans cet ordre. À lancer avant X-Plane, qui réécrit le fichier à sa façon.
+          « Sauv fichier ». Rien n'est écrit si le résultat est une erreur, si le
+          fichier est déjà dans cet ordre, s'il est en lecture seule, ou s'il change
+          pendant sa lecture ou avant d'être remplacé (un autre programme l'écrit :
+          réessayez). À lancer avant X-Plane, qui réécrit le fichier à sa façon.
+          D'ordinaire, un nouveau fichier, écrit à côté puis renommé, remplace
+          l'ancien d'un seul coup : une panne laisse l'ancien ou le nouveau, jamais
+          un mélange. Un fichier qui a d'autres noms (liens physiques), ou dont le
+          propriétaire ou un attribut ne peut pas être donné à un nouveau fichier,
+          est réécrit sur place, ce qui n'est pas atomique : une copie de l'ancien
+          contenu est d'abord mise à côté (.scenery_packs.ini.<lettres>.old) et
+          signalée par l'enregistrement suivant si une panne l'y a laissée.
 installs  Liste les installations d'X-Plane enregistrées sur cette machine (la plus
           récente version d'abord), avec leur fichier scenery_packs.ini.
 
@@ -172,8 +183,9 @@ installs  Liste les installations d'X-Plane enregistrées sur cette machine (la 
              afterAdded (positions de début de ligne, en points de code) et messages
   --archive  (apply) copie d'abord l'ancien fichier dans ce dossier, sous un nom
              daté (scenery_packs_2024-03-05_14'07'09.ini)
-  --dry-run  (apply) n'écrit rien et affiche les différences (diff unifié) entre
-             le fichier et le résultat
+  --dry-run  (apply) n'écrit rien et affiche les différences entre le fichier et
+             le résultat au format de diff -u, que patch applique (les blocs
+             peuvent être découpés autrement que par GNU diff)
   --help     affiche cette aide
 
 Le texte de chaque message (toujours répondu par « Ok ») est écrit sur la sortie
@@ -187,8 +199,9 @@ Code de sortie de reorder :
 Code de sortie de apply (avec --dry-run : ce qui serait fait) :
   0   fichier enregistré, aucun message
   1   fichier enregistré, avec des messages
-  2   rien n'a été écrit à cause d'une erreur (modèle, fichier, archive, écriture) ;
-      l'ancien fichier est intact
+  2   rien n'a été écrit à cause d'une erreur (modèle, fichier, archive, écriture,
+      fichier en lecture seule) ou parce que le fichier a changé pendant sa
+      lecture : réessayez ; l'ancien fichier est intact
   3   rien n'a été écrit : le fichier est déjà dans cet ordre
 Code de sortie de installs : 0 si une installation au moins est enregistrée, 2 sinon.
 Pour toutes les commandes :

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
@@ -22,25 +23,48 @@ QString defaultPrefsFolder()
 #endif
 }
 
-QList<Install> recordedInstalls(const QString& prefsFolder)
+QList<Install> recordedInstalls(const QString& prefsFolder, QStringList* notes)
 {
     QList<Install> installs;
     if (prefsFolder.isEmpty())
         return installs;
     const QDir folder(prefsFolder);
+    const auto note = [notes](const QString& text) {
+        if (notes)
+            *notes << text;
+    };
     for (const int version : Versions) {
         const QString listPath = folder.filePath(u"x-plane_install_%1.txt"_s.arg(version));
-        // A list is a few lines; anything far larger is not one.
-        const TextRead read = readTextFile(GetFitemAbsPath(listPath, false), qint64(1024) * 1024);
-        QStringList seen;
-        for (const QString& line : normaliseLineEndings(read.text).split(TxtEoF)) {
-            const QString recorded = line.trimmed();
+        const TextRead read = readTextFile(GetFitemAbsPath(listPath, false), MaxListBytes);
+        const QString shownPath = QDir::toNativeSeparators(listPath);
+        if (read.tooLarge) {
+            note(u"« %1 » dépasse 1 Mio : ce n'est pas une liste d'installations, il n'a pas "
+                 "été lu."_s.arg(shownPath));
+            continue;
+        }
+        if (read.notUtf8 || read.changing) {
+            note(u"« %1 » n'a pas pu être lu (%2)."_s.arg(
+                shownPath, read.notUtf8 ? u"ce n'est pas du texte UTF-8"_s
+                                        : u"il changeait pendant sa lecture"_s));
+            continue;
+        }
+        QSet<QString> seen;
+        const QStringList lines = normaliseLineEndings(read.text).split(TxtEoF);
+        for (qsizetype number = 0; number < lines.size(); ++number) {
+            const QString recorded = lines.at(number).trimmed();
             if (recorded.isEmpty())
                 continue;
             const QString cleaned = QDir::cleanPath(QDir::fromNativeSeparators(recorded));
-            if (seen.contains(cleaned, Qt::CaseSensitive))
+            if (recorded.contains(QChar(0)) || !QDir::isAbsolutePath(cleaned)) {
+                note(u"Ligne %1 de « %2 » ignorée : %3."_s.arg(
+                    QString::number(number + 1), shownPath,
+                    recorded.contains(QChar(0)) ? u"elle contient un caractère nul"_s
+                                                : u"ce n'est pas un chemin absolu"_s));
                 continue;
-            seen << cleaned;
+            }
+            if (seen.contains(cleaned))
+                continue;
+            seen.insert(cleaned);
             Install install;
             install.version = version;
             install.folder = QDir::toNativeSeparators(cleaned);

@@ -24,10 +24,15 @@ struct Install
     bool iniExists = false;
 };
 
+// The largest list read: a list is a few lines, anything far larger is not one.
+inline constexpr qint64 MaxListBytes = qint64(1024) * 1024;
+
 // Every recorded installation, newest version first and, within a version, in the file's order;
 // a folder recorded twice for a version is listed once. Blank lines are skipped; a folder that is
-// gone is listed all the same, with iniExists false.
-QList<Install> recordedInstalls(const QString& prefsFolder);
+// gone is listed all the same, with iniExists false. A line that is not an absolute path or holds
+// a NUL character is skipped, and a list larger than MaxListBytes is not read; `notes`, when
+// given, receives a French sentence for each.
+QList<Install> recordedInstalls(const QString& prefsFolder, QStringList* notes = nullptr);
 
 // "xp12", "xp11" or "xp10" (any letter case) as a version number; nullopt for anything else.
 std::optional<int> versionNamed(const QString& text);

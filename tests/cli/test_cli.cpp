@@ -132,6 +132,7 @@ TEST_F(CliTest, aResultThatCannotBeWrittenWhollyFailsWithTwo)
     };
     const Case cases[] = {
         {"a full disk", cli, args, u"/dev/full"_s, RLIM_INFINITY},
+        {"the help on a full disk", cli, {u"--help"_s}, u"/dev/full"_s, RLIM_INFINITY},
         {"a file that may not grow past 200 KiB", cli, args, cut, 200 * 1024},
         {"standard output closed", u"/bin/sh"_s,
          QStringList{u"-c"_s, u"exec \"$0\" \"$@\" >&-"_s, cli} + args, QString(), RLIM_INFINITY},

@@ -152,7 +152,9 @@ WriteResult::Status runAndSave(const Install& install, QStringList& failures)
     SceneryTexts texts;
     texts.TextModel = readModelFile(install.dir.filePath(u"model.ini"_s));
     if (!RunChecksAndReorder(texts, install.ini(), io)) {
-        if (texts.TextSrcSpack == ChangingError)
+        // An empty file is refused as well: a writer held up for longer than the settle time
+        // between its truncation and its first write leaves just that.
+        if (texts.TextSrcSpack == ChangingError || texts.TextSrcSpack == ErrorMarker + u"  empty"_s)
             return WriteResult::Status::Changed;
         failures << texts.TextSrcSpack.left(200);
         return WriteResult::Status::Failed;

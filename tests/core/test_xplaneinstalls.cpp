@@ -2,6 +2,8 @@
 #include "support/fixtures.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -85,6 +87,62 @@ TEST_F(RecordedInstalls, nothingRecordedGivesNothing)
     EXPECT_TRUE(recordedInstalls(prefs()).isEmpty());
     EXPECT_TRUE(recordedInstalls(QString()).isEmpty());
     EXPECT_EQ(sceneryIniOf({}), std::nullopt);
+}
+
+TEST_F(RecordedInstalls, aLineThatIsNoAbsolutePathIsSkippedWithANote)
+{
+    const QString xp12 = install(u"X-Plane 12"_s);
+    record(12, u"X-Plane 12\n"_s + xp12 + u"/../X-Plane 12\nbad\u0000name\n"_s + xp12);
+    QStringList notes;
+
+    const QList<Install> found = recordedInstalls(prefs(), &notes);
+
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.at(0).folder, xp12);
+    const QString list = QDir::toNativeSeparators(prefs() + u"/x-plane_install_12.txt"_s);
+    EXPECT_EQ(
+        notes,
+        (QStringList{u"Ligne 1 de « %1 » ignorée : ce n'est pas un chemin absolu."_s.arg(list),
+                     u"Ligne 3 de « %1 » ignorée : elle contient un caractère nul."_s.arg(list)}));
+}
+
+TEST_F(RecordedInstalls, aListOverTheCapIsReportedNotTakenForNone)
+{
+    const QString xp11 = install(u"X-Plane 11"_s);
+    record(11, xp11);
+    QFile huge(prefs() + u"/x-plane_install_12.txt"_s);
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(MaxListBytes + 1));
+    huge.close();
+    QStringList notes;
+
+    const QList<Install> found = recordedInstalls(prefs(), &notes);
+
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.at(0).version, 11);
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_TRUE(notes.at(0).contains(u"dépasse 1 Mio"_s)) << notes.at(0).toStdString();
+}
+
+TEST_F(RecordedInstalls, aLongListIsReadInLinearTime)
+{
+    // 40,000 different folders, then the cap's worth of short lines that repeat.
+    QString text;
+    for (int i = 0; i < 40'000; ++i)
+        text += u"/gone/X-Plane %1\n"_s.arg(i);
+    record(12, text);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(recordedInstalls(prefs()).size(), 40'000);
+    EXPECT_LT(clock.elapsed(), 1500);
+
+    QString repeated;
+    while (repeated.size() + 8 < MaxListBytes)
+        repeated += u"/x/%1\n"_s.arg(repeated.size() % 50'000, 5, 10, QChar(u'0'));
+    record(12, repeated);
+    clock.restart();
+    EXPECT_FALSE(recordedInstalls(prefs()).isEmpty());
+    EXPECT_LT(clock.elapsed(), 1500);
 }
 
 TEST(VersionNamed, acceptsTheThreeNamesInAnyCase)
