@@ -94,15 +94,16 @@ WinMain& App::createWindows(GuiDialogs& dialogs, Desktop& desktop)
     WinMain* main = m_winMain.get();
     connect(main, &WinMain::helpRequested, this, &App::showHelp);
     connect(main, &WinMain::toolWindowRequested, this, &App::setToolWindowOpen);
-    // Menu items are only triggered while enabled, that is while the program is idle; the menu
-    // never reveals, whatever keys are held.
-    connect(menuItem(u"FichSaveFile"_s), &QAction::triggered, main, &WinMain::ActSaveFile);
+    // Menu items are only triggered while enabled, that is while the program is idle, and never
+    // while a dialog of a work waits; the menu never reveals, whatever keys are held.
+    connect(menuItem(u"FichSaveFile"_s), &QAction::triggered, main,
+            guarded([main] { main->ActSaveFile(); }));
     connect(menuItem(u"FichSelFichModel"_s), &QAction::triggered, main,
-            [main] { main->ActSelFichModel(false); });
+            guarded([main] { main->ActSelFichModel(false); }));
     connect(menuItem(u"FichSelFichSpack"_s), &QAction::triggered, main,
-            [main] { main->ActSelFichSpack(false); });
+            guarded([main] { main->ActSelFichSpack(false); }));
     connect(menuItem(u"FichSelArchivDoss"_s), &QAction::triggered, main,
-            [main] { main->ActSelArchivDoss(false); });
+            guarded([main] { main->ActSelArchivDoss(false); }));
     return *main;
 }
 
@@ -195,7 +196,9 @@ void App::buildMenuBar()
     file->addSeparator()->setObjectName(u"UntitledSeparator"_s);
     QAction* quit = addItem(file, u"FileQuit"_s, u"E&xit"_s, QString());
     quit->setMenuRole(QAction::QuitRole);
-    connect(quit, &QAction::triggered, this, &QCoreApplication::quit, Qt::QueuedConnection);
+    connect(quit, &QAction::triggered, this, guarded([this] {
+                QMetaObject::invokeMethod(this, &QCoreApplication::quit, Qt::QueuedConnection);
+            }));
     connect(file, &QMenu::aboutToShow, this, &App::Event_MenuBarSelected);
 
     QMenu* edit = m_menuBar->addMenu(Localisation::Menu_Edit());
@@ -218,7 +221,7 @@ void App::buildMenuBar()
     for (const EditItem& item : editItems) {
         QAction* action = addItem(edit, item.name, item.text, item.shortcut);
         const char* command = item.command;
-        connect(action, &QAction::triggered, this, [command] { editFocused(command); });
+        connect(action, &QAction::triggered, this, guarded([command] { editFocused(command); }));
         if (item.name == u"EditUndo")
             edit->addSeparator()->setObjectName(u"UntitledSeparator0"_s);
     }
@@ -243,6 +246,17 @@ bool App::event(QEvent* event)
     const bool handled = QApplication::event(event);
     m_state.appQuitting = wasQuitting;
     return handled;
+}
+
+std::function<void()> App::guarded(std::function<void()> handler)
+{
+    return unlessAtWork(
+        m_idle,
+        [this] {
+            if (m_dialogs)
+                m_dialogs->beep();
+        },
+        std::move(handler));
 }
 
 qint16 App::Fnct_NbFenetrs() const

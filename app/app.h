@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTranslator>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -73,6 +74,8 @@ private:
     void showHelp();
     void setToolWindowOpen(bool open);
     WinSpecA& toolWindowCreated();
+    // A menu item's handler, refused with a beep while a work waits in a dialog.
+    std::function<void()> guarded(std::function<void()> handler);
 
     QTranslator m_qtFrench;
     QPointer<QMenuBar> m_menuBar;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/reorder.h"
+#include "utilities/idleflag.h"
 #include "utilities/programstate.h"
 
 #include <QDateTime>
@@ -139,9 +140,27 @@ private:
     prefs::Settings settingsOfWindow() const;
     void applySettings(const prefs::Settings& settings);
 
+    // A run's synchronous part, its dialogs included: at work, with "Arrêter" recorded.
+    class RunScope final
+    {
+    public:
+        explicit RunScope(WinMain& window);
+        ~RunScope();
+        Q_DISABLE_COPY_MOVE(RunScope)
+
+    private:
+        WinMain& m_window;
+        IdleFlag::Work m_work;
+        bool m_outer;
+    };
+    // How soon a quit that arrived during a work tries again.
+    static constexpr int QuitRetryMs = 100;
+
     GuiDialogs& m_dialogs;
     Desktop& m_desktop;
     IdleFlag& m_idle;
+    bool m_inRun = false;
+    bool m_stopAfterRun = false;
     ProgramState& m_state;
     std::function<QDateTime()> m_now = [] { return QDateTime::currentDateTime(); };
     QWidget* m_content = nullptr;

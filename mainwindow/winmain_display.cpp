@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -110,6 +111,13 @@ void WinMain::AffArea()
 
 void WinMain::PopMenuAff_SelectionChanged()
 {
+    // The view a waiting run will show stays as it is.
+    if (m_idle.atWork()) {
+        const QSignalBlocker quiet(PopMenuAff);
+        PopMenuAff->setCurrentIndex(int(MemPopMaff));
+        m_dialogs.beep();
+        return;
+    }
     switch (MemPopMaff) {
     case RowModel:
         texts.TextModel = textAreaText();

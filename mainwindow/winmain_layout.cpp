@@ -235,26 +235,36 @@ void WinMain::buildControls()
 
 void WinMain::connectHandlers()
 {
+    // Refused while a run, a save or a choice of file waits in a dialog (see IdleFlag::atWork);
+    // the Run button, the popup, the toggle and the timers see to it themselves.
+    const auto guarded = [this](void (WinMain::*handler)()) {
+        return unlessAtWork(
+            m_idle, [this] { m_dialogs.beep(); }, [this, handler] { (this->*handler)(); });
+    };
     connect(PopMenuAff, &QComboBox::currentIndexChanged, this,
             &WinMain::PopMenuAff_SelectionChanged);
-    connect(BtnAide, &QPushButton::clicked, this, &WinMain::BtnAide_Pressed);
+    connect(BtnAide, &QPushButton::clicked, this, guarded(&WinMain::BtnAide_Pressed));
     connect(BtnRun, &QPushButton::clicked, this, &WinMain::BtnRun_Pressed);
     connect(TimerDebRun, &QTimer::timeout, this, &WinMain::TimerDebRun_Action);
     connect(URLCnctLirePage, &ModelFetcher::contentReceived, this,
             &WinMain::URLCnctLirePage_ContentReceived);
     connect(URLCnctLirePage, &ModelFetcher::error, this, &WinMain::URLCnctLirePage_Error);
-    connect(BtnSave, &QPushButton::clicked, this, &WinMain::BtnSave_Pressed);
-    connect(BtnSelFichModel, &QPushButton::clicked, this, &WinMain::BtnSelFichModel_Pressed);
-    connect(BtnSelFichSpack, &QPushButton::clicked, this, &WinMain::BtnSelFichSpack_Pressed);
-    connect(BtnSelArchivDoss, &QPushButton::clicked, this, &WinMain::BtnSelArchivDoss_Pressed);
-    connect(BtnOuvUrlModel, &QPushButton::clicked, this, &WinMain::BtnOuvUrlModel_Pressed);
-    connect(BtnAffDoss, &QPushButton::clicked, this, &WinMain::BtnAffDoss_Pressed);
+    connect(BtnSave, &QPushButton::clicked, this, guarded(&WinMain::BtnSave_Pressed));
+    connect(BtnSelFichModel, &QPushButton::clicked, this,
+            guarded(&WinMain::BtnSelFichModel_Pressed));
+    connect(BtnSelFichSpack, &QPushButton::clicked, this,
+            guarded(&WinMain::BtnSelFichSpack_Pressed));
+    connect(BtnSelArchivDoss, &QPushButton::clicked, this,
+            guarded(&WinMain::BtnSelArchivDoss_Pressed));
+    connect(BtnOuvUrlModel, &QPushButton::clicked, this, guarded(&WinMain::BtnOuvUrlModel_Pressed));
+    connect(BtnAffDoss, &QPushButton::clicked, this, guarded(&WinMain::BtnAffDoss_Pressed));
     // Whatever switches it (a click, the keyboard, assistive technology), the window follows.
     connect(SegButtSpecA, &QPushButton::toggled, this, &WinMain::SegButtSpecA_Pressed);
     connect(TimerQuit, &QTimer::timeout, this, &WinMain::TimerQuit_Action);
-    connect(BtnEnabDis, &QPushButton::clicked, this, &WinMain::BtnEnabDis_Pressed);
-    connect(PushButtCherch, &QPushButton::clicked, this, &WinMain::PushButtCherch_Pressed);
-    connect(PushButtInitCherch, &QPushButton::clicked, this, &WinMain::PushButtInitCherch_Pressed);
+    connect(BtnEnabDis, &QPushButton::clicked, this, guarded(&WinMain::BtnEnabDis_Pressed));
+    connect(PushButtCherch, &QPushButton::clicked, this, guarded(&WinMain::PushButtCherch_Pressed));
+    connect(PushButtInitCherch, &QPushButton::clicked, this,
+            guarded(&WinMain::PushButtInitCherch_Pressed));
     StaticTextVersion->installEventFilter(this);
     connect(&m_idle, &IdleFlag::idleChanged, this, &WinMain::EnableMenuBoutons);
 }

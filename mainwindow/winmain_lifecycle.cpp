@@ -74,7 +74,7 @@ bool WinMain::Event_CancelClosing(bool appQuitting)
         TimerQuit->start();
         return true;
     }
-    if (!m_idle.isIdle()) {
+    if (!m_idle.isIdle() || m_idle.atWork()) {
         m_dialogs.beep();
         return true;
     }
@@ -96,6 +96,11 @@ void WinMain::closeEvent(QCloseEvent* event)
 
 void WinMain::TimerQuit_Action()
 {
+    // A quit that arrives while a dialog waits is carried out once the work is done.
+    if (m_idle.atWork()) {
+        QTimer::singleShot(QuitRetryMs, this, &WinMain::TimerQuit_Action);
+        return;
+    }
     if (m_state.DrapOkQuit)
         QCoreApplication::quit();
     else
@@ -166,6 +171,11 @@ void WinMain::BtnAide_Pressed()
 
 void WinMain::SegButtSpecA_Pressed()
 {
+    if (m_idle.atWork()) {
+        setSpecAToggle(!SegButtSpecA->isChecked());
+        m_dialogs.beep();
+        return;
+    }
     Q_EMIT toolWindowRequested(SegButtSpecA->isChecked());
 }
 

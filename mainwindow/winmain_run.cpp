@@ -13,12 +13,23 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace kv {
 
 void WinMain::BtnRun_Pressed()
 {
+    if (m_idle.atWork()) {
+        // "Arrêter" while a run's dialog waits: the run stops once it has control again, so that
+        // nothing it reads is freed under it. Anything else at work refuses it.
+        if (m_inRun)
+            m_stopAfterRun = true;
+        else
+            m_dialogs.beep();
+        return;
+    }
     if (m_idle.isIdle()) {
         TextAreaAff->setFocus();
         m_idle.setIdle(false);
@@ -35,6 +46,12 @@ void WinMain::BtnRun_Pressed()
 
 void WinMain::TimerDebRun_Action()
 {
+    if (m_idle.atWork() || m_inRun) {
+        // Armed by a stray start while another work waits: the run starts after it.
+        TimerDebRun->start();
+        return;
+    }
+    const RunScope scope(*this);
     InitVars(texts, true, true);
     if (RdButtSrc0->isChecked()) {
         texts.TextModel =
@@ -78,9 +95,25 @@ void WinMain::URLCnctLirePage_Error(int number, const QString& message)
 
 void WinMain::RunSuite()
 {
-    RunChecksAndReorder(texts, TextFieldSpack->text(), m_dialogs);
+    {
+        const RunScope scope(*this);
+        RunChecksAndReorder(texts, TextFieldSpack->text(), m_dialogs);
+    }
+    if (std::exchange(m_stopAfterRun, false))
+        InitVars(texts, true, false);
     AffArea();
     m_idle.setIdle(true);
+}
+
+WinMain::RunScope::RunScope(WinMain& window)
+    : m_window(window), m_work(window.m_idle), m_outer(window.m_inRun)
+{
+    m_window.m_inRun = true;
+}
+
+WinMain::RunScope::~RunScope()
+{
+    m_window.m_inRun = m_outer;
 }
 
 } // namespace kv

@@ -3,6 +3,7 @@
 
 #include "core/save.h"
 #include "utilities/dialogs.h"
+#include "utilities/idleflag.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +18,7 @@ void WinMain::BtnSave_Pressed()
 
 void WinMain::ActSaveFile()
 {
+    const IdleFlag::Work work(m_idle);
     SaveRequest request;
     request.now = m_now();
     request.currentText = [this] { return textAreaText(); };

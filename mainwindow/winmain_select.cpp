@@ -5,6 +5,7 @@
 #include "core/localisation.h"
 #include "utilities/desktop.h"
 #include "utilities/dialogs.h"
+#include "utilities/idleflag.h"
 
 #include <QLineEdit>
 
@@ -19,6 +20,7 @@ bool WinMain::shiftHeld() const
 
 void WinMain::select(Selection which, bool reveal)
 {
+    const IdleFlag::Work work(m_idle);
     QLineEdit* field = which == Selection::ModelFile      ? TextFieldMod1
                        : which == Selection::SceneryPacks ? TextFieldSpack
                                                           : TextFieldArchiv;

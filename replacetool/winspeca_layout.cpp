@@ -95,7 +95,12 @@ void WinSpecA::buildControls()
     box->setAcceptDrops(true);
     box->onDragEnter = [this] { GroupBoxSource_DragEnter(); };
     box->onDragExit = [this] { GroupBoxSource_DragExit(); };
-    box->onDrop = [this](const QList<MaybeItem>& items) { GroupBoxSource_DropObject(items); };
+    box->onDrop = [this](const QList<MaybeItem>& items) {
+        if (m_idle.atWork())
+            m_dialogs.beep();
+        else
+            GroupBoxSource_DropObject(items);
+    };
     a.place(box, {20, 20, 630, 103}, L | T | R);
 
     // Inside the box, placed relative to it.
@@ -187,12 +192,19 @@ void WinSpecA::buildControls()
 
     openLabBlockUI(c, m_dialogs);
 
-    connect(PushButtAdd, &QPushButton::clicked, this, &WinSpecA::PushButtAdd_Pressed);
-    connect(PushButtSupp, &QPushButton::clicked, this, &WinSpecA::PushButtSupp_Pressed);
-    connect(PushButtCopiList, &QPushButton::clicked, this, &WinSpecA::PushButtCopiList_Pressed);
-    connect(PushButtTrait, &QPushButton::clicked, this, &WinSpecA::PushButtTrait_Pressed);
-    connect(PushButtSource, &QPushButton::clicked, this, &WinSpecA::PushButtSource_Pressed);
-    connect(PushButtQuit, &QPushButton::clicked, this, &WinSpecA::PushButtQuit_Pressed);
+    // Refused while a processing, a run or a save waits in a dialog (see IdleFlag::atWork).
+    const auto guarded = [this](void (WinSpecA::*handler)()) {
+        return unlessAtWork(
+            m_idle, [this] { m_dialogs.beep(); }, [this, handler] { (this->*handler)(); });
+    };
+    connect(PushButtAdd, &QPushButton::clicked, this, guarded(&WinSpecA::PushButtAdd_Pressed));
+    connect(PushButtSupp, &QPushButton::clicked, this, guarded(&WinSpecA::PushButtSupp_Pressed));
+    connect(PushButtCopiList, &QPushButton::clicked, this,
+            guarded(&WinSpecA::PushButtCopiList_Pressed));
+    connect(PushButtTrait, &QPushButton::clicked, this, guarded(&WinSpecA::PushButtTrait_Pressed));
+    connect(PushButtSource, &QPushButton::clicked, this,
+            guarded(&WinSpecA::PushButtSource_Pressed));
+    connect(PushButtQuit, &QPushButton::clicked, this, guarded(&WinSpecA::PushButtQuit_Pressed));
     connect(&m_idle, &IdleFlag::idleChanged, this, [this](bool idle) {
         // A closed tool window is left as it is.
         if (isVisible())

@@ -38,7 +38,7 @@ bool WinSpecA::Event_CancelClosing(bool appQuitting)
         Q_EMIT closed();
         return false;
     }
-    if (!m_idle.isIdle()) {
+    if (!m_idle.isIdle() || m_idle.atWork()) {
         m_dialogs.beep();
         return true;
     }

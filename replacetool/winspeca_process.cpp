@@ -52,6 +52,7 @@ void WinSpecA::PushButtTrait_Pressed()
         return;
     }
     m_idle.setIdle(false);
+    const IdleFlag::Work work(m_idle);
     const TextRead read = readTextFile(FichOrg);
     if (read.notUtf8 || read.changing) {
         // Taken as empty, it would be written as empty outputs.
@@ -96,6 +97,7 @@ void WinSpecA::PushButtSource_Pressed()
 
 void WinSpecA::ActButtSource(const MaybeItem& given)
 {
+    const IdleFlag::Work work(m_idle);
     MaybeItem item = given;
     if (!item) {
         MaybeItem start;
