@@ -9,6 +9,8 @@
 namespace kv::prefs {
 
 inline const QString FileName = QStringLiteral("Kestrolvandium Prefs.txt");
+// Beside it: held by the copy of the program that owns the preferences.
+inline const QString LockName = QStringLiteral("Kestrolvandium.lock");
 inline const QString Separator = QStringLiteral(" :@: ");
 
 // Everything the file holds. A default here is what a setting has when the file never set it.

@@ -20,6 +20,34 @@ void TextArea::keyPressEvent(QKeyEvent* event)
     QPlainTextEdit::keyPressEvent(event);
 }
 
+namespace {
+
+bool hasLongLine(QStringView text)
+{
+    qsizetype start = 0;
+    while (start + TextArea::LongLineChars < text.size()) {
+        const qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0 || end - start > TextArea::LongLineChars)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+QTextOption::WrapMode wrapFor(bool longLines)
+{
+    return longLines ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+}
+
+} // namespace
+
+void TextArea::showText(const QString& text)
+{
+    // Set before the text, so that it is laid out once, the right way.
+    setWordWrapMode(wrapFor(hasLongLine(text)));
+    setPlainText(text);
+}
+
 bool TextArea::canInsertFromMimeData(const QMimeData* source) const
 {
     return source && source->hasText() && !source->text().isEmpty();
@@ -29,7 +57,12 @@ void TextArea::insertFromMimeData(const QMimeData* source)
 {
     if (!canInsertFromMimeData(source))
         return;
-    insertPlainText(withLineFeeds(source->text()));
+    const QString text = withLineFeeds(source->text());
+    // The inserted text may join a line of the area's, whose length is not looked at: a pasted
+    // line that is long on its own is what freezes a window.
+    if (hasLongLine(text))
+        setWordWrapMode(wrapFor(true));
+    insertPlainText(text);
     ensureCursorVisible();
 }
 

@@ -16,6 +16,12 @@ class TextArea final : public QPlainTextEdit
 public:
     explicit TextArea(QWidget* parent = nullptr) : QPlainTextEdit(parent) {}
 
+    // A line longer than this is wrapped anywhere rather than at word boundaries: a giant "word"
+    // would be measured again for every screen line it takes, for seconds or minutes.
+    static constexpr qsizetype LongLineChars = 10'000;
+    // Replaces the whole text, wrapped as its longest line needs.
+    void showText(const QString& text);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;

@@ -1,14 +1,17 @@
 #pragma once
 
 #include "core/reorder.h"
+#include "mainwindow/textarea.h"
 #include "utilities/idleflag.h"
 #include "utilities/programstate.h"
 
 #include <QDateTime>
+#include <QLockFile>
 #include <QMainWindow>
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -138,6 +141,8 @@ private:
     void connectHandlers();
     void applyColours(const OffsetList& lineOffsets);
     prefs::Settings settingsOfWindow() const;
+    // Takes the data folder's lock, or says that another copy holds it.
+    void lockPrefs();
     void applySettings(const prefs::Settings& settings);
 
     // A run's synchronous part, its dialogs included: at work, with "Arrêter" recorded.
@@ -161,6 +166,10 @@ private:
     IdleFlag& m_idle;
     bool m_inRun = false;
     bool m_stopAfterRun = false;
+    // Held while this copy owns the preferences; another copy with the same data folder holds it
+    // instead, and this one then leaves the preferences file alone.
+    std::unique_ptr<QLockFile> m_prefsLock;
+    bool m_prefsOfAnotherCopy = false;
     ProgramState& m_state;
     std::function<QDateTime()> m_now = [] { return QDateTime::currentDateTime(); };
     QWidget* m_content = nullptr;
@@ -175,7 +184,7 @@ private:
     QPushButton* BtnSelFichSpack = nullptr;
     QLineEdit* TextFieldSpack = nullptr;
     QLabel* LbSpack = nullptr;
-    QPlainTextEdit* TextAreaAff = nullptr;
+    TextArea* TextAreaAff = nullptr;
     QPushButton* BtnRun = nullptr;
     QTimer* TimerDebRun = nullptr;
     QPushButton* BtnSelArchivDoss = nullptr;

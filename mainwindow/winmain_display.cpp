@@ -88,15 +88,15 @@ void WinMain::AffArea()
     const int row = PopMenuAff->currentIndex();
     switch (row) {
     case RowModel:
-        TextAreaAff->setPlainText(texts.TextModel);
+        TextAreaAff->showText(texts.TextModel);
         applyColours(texts.CoulModSpack);
         break;
     case RowBefore:
-        TextAreaAff->setPlainText(texts.TextSrcSpack);
+        TextAreaAff->showText(texts.TextSrcSpack);
         applyColours({});
         break;
     case RowAfter:
-        TextAreaAff->setPlainText(texts.TextDestSpack);
+        TextAreaAff->showText(texts.TextDestSpack);
         applyColours(texts.CoulDestSpack);
         break;
     default:

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -51,6 +52,7 @@ void WinMain::Event_Opening()
         return;
     }
 
+    lockPrefs();
     PrefsCharger();
     InitVars(texts, true, true);
     Fncts::AinitProg = true;

@@ -1,6 +1,7 @@
 // The main window's preferences: its fields and the program state, to and from the file.
 #include "winmain.h"
 
+#include "core/localisation.h"
 #include "core/prefsformat.h"
 #include "core/xplaneinstalls.h"
 #include "prefs/prefsfile.h"
@@ -11,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QRadioButton>
 
 namespace kv {
@@ -80,7 +82,29 @@ void WinMain::PrefsCharger()
 
 void WinMain::PrefsSauver()
 {
+    // The other copy's preferences stay as that copy leaves them.
+    if (m_prefsOfAnotherCopy)
+        return;
     PrefsEcrire(Fncts::DossAppData, settingsOfWindow(), m_dialogs);
+}
+
+void WinMain::lockPrefs()
+{
+    m_prefsOfAnotherCopy = false;
+    if (!Fncts::DossAppData)
+        return;
+    m_prefsLock =
+        std::make_unique<QLockFile>(Fncts::DossAppData->child(prefs::LockName, false).fsPath());
+    // A live copy's lock never goes stale with age; the lock of a copy that is gone (its process
+    // has ended) is taken over at once.
+    m_prefsLock->setStaleLockTime(0);
+    if (m_prefsLock->tryLock(0))
+        return;
+    m_prefsLock.reset();
+    m_prefsOfAnotherCopy = true;
+    m_dialogs.beep();
+    m_dialogs.MyDialogBox(
+        {Localisation::Txt_DejaOuvert(), {}, Localisation::Btn_Ok(), {}, {}, IconCaution, this});
 }
 
 } // namespace kv

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -74,6 +75,35 @@ protected:
     WinMain* window = nullptr;
     QPlainTextEdit* area = nullptr;
 };
+
+TEST_F(EditTest, aGiantLineIsPastedAndSwitchedWithoutFreezingTheWindow)
+{
+    window->resize(900, 600);
+    window->show();
+    show(spack({en(u"A"_s)}) + u'\n');
+    const QString giant = en(u"Giant "_s + QString(1'000'000, u'x'));
+    QApplication::clipboard()->setText(giant);
+    area->moveCursor(QTextCursor::End);
+    QElapsedTimer clock;
+    clock.start();
+    area->paste();
+    QCoreApplication::processEvents();
+    const qint64 pasted = clock.restart();
+
+    // On the giant line, "Activer / Désactiver" switches it off.
+    select(window->textAreaText().indexOf(u"SCENERY_PACK Custom Scenery/Giant"_s) + 5, 0);
+    press(u"BtnEnabDis"_s);
+    QCoreApplication::processEvents();
+    const qint64 toggled = clock.elapsed();
+
+    RecordProperty("paste_ms", int(pasted));
+    RecordProperty("toggle_ms", int(toggled));
+    EXPECT_LT(pasted, 2000);
+    EXPECT_LT(toggled, 2000);
+    const QString text = window->textAreaText();
+    EXPECT_TRUE(text.contains(dis(u"Giant "_s + QString(1'000'000, u'x')))) << text.size();
+    EXPECT_EQ(text.size(), spack({en(u"A"_s)}).size() + 1 + giant.size() + 9);
+}
 
 TEST_F(EditTest, aPlainPressOnACaretSwitchesItsLineOffAndSelectsIt)
 {

@@ -15,8 +15,11 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QRadioButton>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -57,6 +60,45 @@ protected:
     test::FakeDialogs dialogs;
     test::FakeDesktop desktop;
 };
+
+TEST_F(LifecycleTest, aSecondCopyWithTheSameDataFolderSaysSoAndLeavesThePreferencesAlone)
+{
+    const QString folder = desktop.appData + u'/' + prefsFolderName();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeFile(prefsFile(), "SceneryPack_Path :@: /first/scenery_packs.ini\n");
+    // The first copy, still running.
+    QLockFile first(folder + u'/' + prefs::LockName);
+    ASSERT_TRUE(first.tryLock(0));
+
+    WinMain* w = open();
+    EXPECT_EQ(dialogs.recorder.messages(), QStringList{Localisation::Txt_DejaOuvert()});
+    EXPECT_EQ(field(w, u"TextFieldSpack"_s)->text(), u"/first/scenery_packs.ini"_s);
+    field(w, u"TextFieldSpack"_s)->setText(u"/second/scenery_packs.ini"_s);
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(readFile(prefsFile()), QByteArray("SceneryPack_Path :@: /first/scenery_packs.ini\n"));
+    quitTimer(w)->stop();
+    test::closeWindows();
+
+    // Once the first copy is gone, whatever its lock says, the next start owns the preferences.
+    first.unlock();
+    QProcess gone;
+    gone.start(u"/bin/true"_s, {});
+    ASSERT_TRUE(gone.waitForStarted());
+    const qint64 deadPid = gone.processId();
+    ASSERT_TRUE(gone.waitForFinished());
+    writeFile(folder + u'/' + prefs::LockName, (QString::number(deadPid) + u"\nkestrolvandium\n"_s
+                                                + QSysInfo::machineHostName() + u'\n')
+                                                   .toUtf8());
+    dialogs.recorder.events.clear();
+    SetUp();
+    w = open();
+    EXPECT_TRUE(dialogs.recorder.messages().isEmpty())
+        << dialogs.recorder.messages().join(u'|').toStdString();
+    field(w, u"TextFieldSpack"_s)->setText(u"/second/scenery_packs.ini"_s);
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(readFile(prefsFile()).contains("SceneryPack_Path :@: /second/scenery_packs.ini\n"));
+    quitTimer(w)->stop();
+}
 
 TEST_F(LifecycleTest, theScreenMustExceedTheMinimumByAtLeastSixty)
 {
