@@ -141,8 +141,10 @@ private:
     void connectHandlers();
     void applyColours(const OffsetList& lineOffsets);
     prefs::Settings settingsOfWindow() const;
-    // Takes the data folder's lock, or says that another copy holds it.
+    // Takes the data folder's lock, or notes that another copy holds it; the window, once open,
+    // says so.
     void lockPrefs();
+    void tellPrefsOfAnotherCopy();
     void applySettings(const prefs::Settings& settings);
 
     // A run's synchronous part, its dialogs included: at work, with "Arrêter" recorded.

@@ -59,6 +59,7 @@ void WinMain::Event_Opening()
     m_idle.setIdle(true);
     MemPopMaff = PopMenuAff->currentIndex();
     TextAreaAff->setFocus();
+    tellPrefsOfAnotherCopy();
 }
 
 bool WinMain::Event_CancelClosing(bool appQuitting)

@@ -102,6 +102,12 @@ void WinMain::lockPrefs()
         return;
     m_prefsLock.reset();
     m_prefsOfAnotherCopy = true;
+}
+
+void WinMain::tellPrefsOfAnotherCopy()
+{
+    if (!m_prefsOfAnotherCopy)
+        return;
     m_dialogs.beep();
     m_dialogs.MyDialogBox(
         {Localisation::Txt_DejaOuvert(), {}, Localisation::Btn_Ok(), {}, {}, IconCaution, this});
