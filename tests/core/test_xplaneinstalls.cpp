@@ -134,7 +134,10 @@ TEST_F(RecordedInstalls, aLongListIsReadInLinearTime)
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(recordedInstalls(prefs()).size(), 40'000);
-    EXPECT_LT(clock.elapsed(), 1500);
+    RecordProperty("forty_thousand_ms", int(clock.elapsed()));
+    // Read line against line, they took 6 s, and 82 s near the cap; the bounds allow for the
+    // sanitizers.
+    EXPECT_LT(clock.elapsed(), 2000);
 
     QString repeated;
     while (repeated.size() + 8 < MaxListBytes)
@@ -142,7 +145,8 @@ TEST_F(RecordedInstalls, aLongListIsReadInLinearTime)
     record(12, repeated);
     clock.restart();
     EXPECT_FALSE(recordedInstalls(prefs()).isEmpty());
-    EXPECT_LT(clock.elapsed(), 1500);
+    RecordProperty("near_the_cap_ms", int(clock.elapsed()));
+    EXPECT_LT(clock.elapsed(), 5000);
 }
 
 TEST(VersionNamed, acceptsTheThreeNamesInAnyCase)
