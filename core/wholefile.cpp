@@ -119,8 +119,8 @@ QStringList dealWithLeftovers(const QString& target)
     const QString file = info.fileName();
     QStringList kept;
     bool removed = false;
-    QDirIterator it(info.absolutePath(), {u'.' + file + u".*"_s},
-                    QDir::Files | QDir::Hidden | QDir::System);
+    // No name filter: a file name may hold the filter's own wildcards.
+    QDirIterator it(info.absolutePath(), QDir::Files | QDir::Hidden | QDir::System);
     while (it.hasNext()) {
         const QString path = it.next();
         const QString name = it.fileName();

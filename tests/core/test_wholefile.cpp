@@ -362,6 +362,13 @@ TEST(WriteWholeFile, whatAnInterruptedWriteLeftIsRemovedOrKeptAndNamed)
                            u".scenery_packs.ini.busy.new"_s, u".scenery_packs.ini.zz01.tmp"_s,
                            u"scenery_packs.ini"_s}));
     EXPECT_EQ(readFile(path), QByteArray("new"));
+
+    // A name with what a folder listing's filter would take for wildcards.
+    QTemporaryDir other;
+    writeFile(other.filePath(u"model [v2]*.ini"_s), "old");
+    writeFile(other.filePath(u".model [v2]*.ini.q1.new"_s), "half");
+    ASSERT_TRUE(writeWholeFile(other.filePath(u"model [v2]*.ini"_s), "new"));
+    EXPECT_EQ(entries(other), QStringList{u"model [v2]*.ini"_s});
 }
 
 TEST(WriteWholeFile, aWriteKilledAtAnyMomentLeavesTheOldFileOrTheNewOne)
