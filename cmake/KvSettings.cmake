@@ -1,7 +1,10 @@
 # One place for the language level, warnings and Qt's strict defines; every target links it.
 add_library(kv_settings INTERFACE)
 target_compile_features(kv_settings INTERFACE cxx_std_20)
-target_compile_options(kv_settings INTERFACE -Wall -Wextra -Wpedantic -Werror)
+# Each compiler's own spelling of "all warnings, as errors".
+target_compile_options(kv_settings INTERFACE
+  $<$<CXX_COMPILER_ID:MSVC>:/W4 /WX /permissive- /utf-8>
+  $<$<NOT:$<CXX_COMPILER_ID:MSVC>>:-Wall -Wextra -Wpedantic -Werror>)
 # The fuzz build links core code built for the fuzzer's sanitizers.
 if(KV_FUZZ)
   target_compile_options(kv_settings INTERFACE -fsanitize=fuzzer-no-link,address,undefined)

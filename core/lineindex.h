@@ -62,14 +62,26 @@ public:
     };
     Entry find(const LineKey& key) const;
     Entry find(QStringView line) const { return find(LineKey::of(line)); }
-    // Starts bringing the key's slot into the cache for a look-up soon after.
-    void prefetch(const LineKey& key) const { __builtin_prefetch(&m_slots[key.restHash & m_mask]); }
+    // Starts bringing the key's slot into the cache for a look-up soon after (a hint: compilers
+    // without the built-in skip it).
+    void prefetch([[maybe_unused]] const LineKey& key) const
+    {
+#if defined(__GNUC__) || defined(__clang__)
+        __builtin_prefetch(&m_slots[key.restHash & m_mask]);
+#endif
+    }
     // The line and its counterpart, in one look-up (an entry and its counterpart share a slot).
     std::pair<Entry, Entry> findWithCounterpart(const LineKey& key) const;
     // The id (first index) of the line at `index`.
-    qsizetype idOf(qsizetype index) const { return m_ids[size_t(index)]; }
+    qsizetype idOf(qsizetype index) const
+    {
+        return m_ids[size_t(index)];
+    }
     // How many lines have the id `id`.
-    qsizetype countOf(qsizetype id) const { return m_counts[size_t(id)]; }
+    qsizetype countOf(qsizetype id) const
+    {
+        return m_counts[size_t(id)];
+    }
 
 private:
     // Lines with case-insensitively equal rests share a slot, one first index per prefix.

@@ -2,7 +2,17 @@
 # Installs what the tests need, checks the formatting, runs the fuzz targets for a short while, then
 # builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test; any
 # report fails the run.
+#
+# --quick, for the loop of a change: the formatting, then a build without sanitizers (in build/)
+# and every test there; no fuzzing. The full run stays what CI runs.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+QUICK=0
+if [[ "${1:-}" == "--quick" ]]; then
+  QUICK=1
+elif [[ $# -gt 0 ]]; then
+  echo "usage: $0 [--quick]" >&2
+  exit 64
+fi
 install_packages "${PACKAGES[@]}" clang-format dbus-daemon desktop-file-utils appstream
 export QT_QPA_PLATFORM=offscreen
 
@@ -22,6 +32,11 @@ source_files | (cd "$ROOT" && xargs -0 clang-format --dry-run -Werror)
 if source_files | (cd "$ROOT" && xargs -0 grep -n '#include "\.\./'); then
   echo "relative includes above: include through the layer's folder instead" >&2
   exit 1
+fi
+
+if ((QUICK)); then
+  build_project "$ROOT/build" RelWithDebInfo
+  exec ctest --test-dir "$ROOT/build" --output-on-failure --timeout 300 -j2
 fi
 
 bash "$ROOT/scripts/fuzz.sh" "${KV_FUZZ_SECONDS:-20}"
