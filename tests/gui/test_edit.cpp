@@ -98,8 +98,15 @@ TEST_F(EditTest, aGiantLineIsPastedAndSwitchedWithoutFreezingTheWindow)
 
     RecordProperty("paste_ms", int(pasted));
     RecordProperty("toggle_ms", int(toggled));
-    EXPECT_LT(pasted, 2000);
-    EXPECT_LT(toggled, 2000);
+    // Each took from 17 s to over a minute, wrapped at word boundaries. The sanitizers' build
+    // runs several times slower.
+#ifdef __SANITIZE_ADDRESS__
+    constexpr qint64 bound = 8000;
+#else
+    constexpr qint64 bound = 2000;
+#endif
+    EXPECT_LT(pasted, bound);
+    EXPECT_LT(toggled, bound);
     const QString text = window->textAreaText();
     EXPECT_TRUE(text.contains(dis(u"Giant "_s + QString(1'000'000, u'x')))) << text.size();
     EXPECT_EQ(text.size(), spack({en(u"A"_s)}).size() + 1 + giant.size() + 9);
