@@ -2,6 +2,8 @@
 
 #include "winaide.h"
 
+#include "kvversion.h"
+
 #include "core/localisation.h"
 #include "mainwindow/winmain.h"
 #include "replacetool/winspeca.h"
@@ -54,7 +56,7 @@ void editFocused(const char* command)
 
 QString App::ShortVersion()
 {
-    return u"%1.%2.%3"_s.arg(MajorVersion).arg(MinorVersion).arg(BugVersion);
+    return QString::fromLatin1(build::Version);
 }
 
 App::App(int& argc, char** argv) : QApplication(argc, argv)
@@ -63,7 +65,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
     setApplicationVersion(ShortVersion());
     setWindowIcon(QIcon(u":/icons/kestrolvandium.svg"_s));
     // Wayland desktops find the icon and the name through the installed desktop file.
-    setDesktopFileName(u"io.github.kestrolvandium.kestrolvandium"_s);
+    setDesktopFileName(QString::fromLatin1(build::AppId));
     // The program speaks French whatever the system's language, Qt's own dialogs and menus too.
     if (m_qtFrench.load(QLocale(QLocale::French), u"qtbase"_s, u"_"_s,
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

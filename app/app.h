@@ -29,10 +29,7 @@ class App final : public QApplication
     Q_DISABLE_COPY_MOVE(App)
 
 public:
-    static constexpr int MajorVersion = 1;
-    static constexpr int MinorVersion = 0;
-    static constexpr int BugVersion = 8;
-    static constexpr int NonReleaseVersion = 0;
+    // "1.0.8", from the build.
     static QString ShortVersion();
 
     App(int& argc, char** argv);

@@ -4,14 +4,16 @@ include(GNUInstallDirs)
 
 install(TARGETS kestrolvandium kestrolvandium-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# The desktop file and the metainfo carry the application id in their names; the icon keeps the
-# program's name, which the desktop file's Icon= gives.
-set(KV_APP_ID io.github.kestrolvandium.kestrolvandium)
-install(FILES ${PROJECT_SOURCE_DIR}/resources/${KV_APP_ID}.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The desktop file and the metainfo carry the application id (KV_APP_ID, from the root) in their
+# names, the metainfo the version too; the icon keeps the program's name, which the desktop file's
+# Icon= gives.
+configure_file(${PROJECT_SOURCE_DIR}/resources/metainfo.xml.in
+               ${CMAKE_BINARY_DIR}/generated/${KV_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/kestrolvandium.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications RENAME ${KV_APP_ID}.desktop)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/kestrolvandium.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES ${PROJECT_SOURCE_DIR}/resources/${KV_APP_ID}.metainfo.xml
+install(FILES ${CMAKE_BINARY_DIR}/generated/${KV_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 set(KV_MAINTAINER "Kestrolvandium <kestrolvandium@example.org>"
