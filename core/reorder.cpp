@@ -25,23 +25,14 @@ struct Piece
 
 qint16 warnOnce(UserIO& io, const QString& message, const QString& explanation)
 {
-    io.beep();
-    return io.MyDialogBox({message, explanation, Localisation::Btn_Ok(), {}, {}, IconNote});
-}
-
-void showReport(UserIO& io, const QString& message)
-{
-    io.beep();
-    io.MyDialogBox({message, {}, Localisation::Btn_Ok(), {}, {}, IconNote});
+    return io.ask({message, explanation, Localisation::Btn_Ok(), {}, {}, IconNote});
 }
 
 void repairNonEmptyList(OffsetList& list, const QString& listName, UserIO& io)
 {
     if (list.isEmpty())
         return;
-    BeepNbT(io, 3);
-    io.internalError(InternalErrorHead + PlatformEol + u"RunSpack, It should be -1 :"_s
-                     + PlatformEol + listName + u".LastIndex = "_s
+    io.internalFault(u"RunSpack, It should be -1 :"_s + PlatformEol + listName + u".LastIndex = "_s
                      + QString::number(list.size() - 1));
     list.clear();
 }
@@ -92,7 +83,7 @@ Built build(SceneryTexts& texts, UserIO& io)
     const QString duplicateNames = TestModelScen(M);
     if (!duplicateNames.isEmpty()) {
         texts.TextDestSpack = ErrorMarker;
-        showReport(io, duplicateNames);
+        io.notify(duplicateNames);
         built.modelRefused = true;
         return built;
     }
@@ -258,7 +249,7 @@ void CreerSpack(SceneryTexts& texts, const MaybeItem& folder, UserIO& io)
     if (built.modelRefused)
         return;
     if (!built.sameLines) {
-        showReport(io, Localisation::Txt_ProblemCompInitFinal());
+        io.notify(Localisation::Txt_ProblemCompInitFinal());
         return;
     }
     if (!folder || !folder->canList())
@@ -278,7 +269,7 @@ void CreerSpack(SceneryTexts& texts, const MaybeItem& folder, UserIO& io)
     std::stable_sort(sorted.begin(), sorted.end(), lessIgnoringCase);
     const QString folderReport = TestFolderScen(sorted, folder);
     if (!folderReport.isEmpty())
-        showReport(io, folderReport);
+        io.notify(folderReport);
 }
 
 } // namespace kv

@@ -274,27 +274,13 @@ void writeOutputs(const FolderItem& sourceFile, const replace::Table& table,
             continue;
         const QString& text = run.texts.at(k);
         if (text.compare(run.texts[0], Qt::CaseInsensitive) == 0) {
-            io.beep();
-            if (io.MyDialogBox({Localisation::Txt_FichPasModif(),
-                                {},
-                                Localisation::Btn_Cont(),
-                                Localisation::Btn_Arreter(),
-                                {},
-                                IconNote,
-                                window})
-                != DialogAction)
+            if (!io.confirm(Localisation::Txt_FichPasModif(), Localisation::Btn_Cont(),
+                            Localisation::Btn_Arreter(), IconNote, window))
                 continue;
         }
         // A name is a file next to the source, never a path somewhere else.
         if (!folder || !replace::isSafeOutputName(name)) {
-            io.beep();
-            io.MyDialogBox({Localisation::Txt_ErreurEcritFich(),
-                            {},
-                            Localisation::Btn_Ok(),
-                            {},
-                            {},
-                            IconCaution,
-                            window});
+            io.notify(Localisation::Txt_ErreurEcritFich(), IconCaution, window);
             continue;
         }
         const FolderItem output = folder->child(name, false);
@@ -311,26 +297,18 @@ void writeOutputs(const FolderItem& sourceFile, const replace::Table& table,
                 continue;
             // Only a file or a link is replaced; a folder of that name stays.
             if (QFileInfo(output.fsPath()).isDir() && !output.isShortcut()) {
-                io.beep();
-                io.MyDialogBox({Localisation::Txt_Rempl_Imposs(),
-                                {},
-                                Localisation::Btn_Annuler(),
-                                {},
-                                {},
-                                IconCaution,
-                                window});
+                io.ask({Localisation::Txt_Rempl_Imposs(),
+                        {},
+                        Localisation::Btn_Annuler(),
+                        {},
+                        {},
+                        IconCaution,
+                        window});
                 continue;
             }
         }
         if (!replace::replaceFileAtomically(*folder, name, text.toUtf8())) {
-            io.beep();
-            io.MyDialogBox({Localisation::Txt_ErreurEcritFich(),
-                            {},
-                            Localisation::Btn_Ok(),
-                            {},
-                            {},
-                            IconCaution,
-                            window});
+            io.notify(Localisation::Txt_ErreurEcritFich(), IconCaution, window);
             continue;
         }
         io.playSound(Sound::Diapo_c, true);

@@ -14,10 +14,7 @@ namespace {
 // Continuer / Annuler question; true for Continuer.
 bool askToContinue(UserIO& io, const QString& message)
 {
-    io.beep();
-    return io.MyDialogBox(
-               {message, {}, Localisation::Btn_Cont(), Localisation::Btn_Annuler(), {}, IconNote})
-           == DialogAction;
+    return io.confirm(message, Localisation::Btn_Cont(), Localisation::Btn_Annuler());
 }
 
 enum class Mode { SaveAfterArchive, SaveOnly };
@@ -73,14 +70,11 @@ SaveOutcome ActSaveFile(const SaveRequest& request, UserIO& io, const PathContex
         destination = GetFitemAbsPath(request.spackPath, false, context);
         break;
     default:
-        BeepNbT(io, 3);
-        io.internalError(InternalErrorHead + PlatformEol + u"PopMenuAff, Which Selection ?"_s);
+        io.internalFault(u"PopMenuAff, Which Selection ?"_s);
         break;
     }
     if (!destination) {
-        io.beep();
-        io.MyDialogBox(
-            {Localisation::Txt_ImpLocDossSauvFich(), {}, Localisation::Btn_Ok(), {}, {}, IconNote});
+        io.notify(Localisation::Txt_ImpLocDossSauvFich());
         return SaveOutcome::NoDestination;
     }
 
@@ -97,16 +91,9 @@ SaveOutcome ActSaveFile(const SaveRequest& request, UserIO& io, const PathContex
         }
     }
 
-    io.beep();
     const QString question = FillPlaceholders(
         Localisation::Txt_SurSauv(), {request.viewCaption, AbsPath_f(*destination, false)}, io);
-    if (io.MyDialogBox({question,
-                        {},
-                        Localisation::Btn_SauvFichier(),
-                        Localisation::Btn_Annuler(),
-                        {},
-                        IconNote})
-        != DialogAction)
+    if (!io.confirm(question, Localisation::Btn_SauvFichier(), Localisation::Btn_Annuler()))
         return SaveOutcome::Cancelled;
 
     bool archived = false;
@@ -123,32 +110,19 @@ SaveOutcome ActSaveFile(const SaveRequest& request, UserIO& io, const PathContex
     const QString text = request.currentText();
     WriteResult written = saveText(*destination, text, readAs);
     if (written.status == WriteResult::Status::Changed) {
-        io.beep();
         const QString changed = FillPlaceholders(Localisation::Txt_FichModifDepuisLecture(),
                                                  {AbsPath_f(*destination, false)}, io);
-        if (io.MyDialogBox({changed,
-                            {},
-                            Localisation::Btn_SauvFichier(),
-                            Localisation::Btn_Annuler(),
-                            {},
-                            IconCaution})
-            != DialogAction)
+        if (!io.confirm(changed, Localisation::Btn_SauvFichier(), Localisation::Btn_Annuler(),
+                        IconCaution))
             return SaveOutcome::Cancelled;
         written = saveText(*destination, text);
     }
     if (!written.keptCopies.isEmpty()) {
-        io.beep();
-        io.MyDialogBox({Localisation::Txt_CopiesGardees(),
-                        written.keptCopies.join(PlatformEol),
-                        Localisation::Btn_Ok(),
-                        {},
-                        {},
-                        IconNote});
+        io.notify(Localisation::Txt_CopiesGardees(), IconNote, nullptr,
+                  written.keptCopies.join(PlatformEol));
     }
     if (!written) {
-        io.beep();
-        io.MyDialogBox(
-            {Localisation::Txt_ErreurEcrNouvScen(), {}, Localisation::Btn_Ok(), {}, {}, IconNote});
+        io.notify(Localisation::Txt_ErreurEcrNouvScen());
         return SaveOutcome::WriteFailed;
     }
     if (stamp)

@@ -1,5 +1,7 @@
 #include "userio.h"
 
+#include "localisation.h"
+
 #include <chrono>
 #include <thread>
 
@@ -14,6 +16,30 @@ qint64 SystemTickClock::ticks() const
 void SystemTickClock::rest() const
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+qint16 UserIO::ask(const MessageBoxRequest& request)
+{
+    beep();
+    return MyDialogBox(request);
+}
+
+void UserIO::notify(const QString& message, qint16 icon, QObject* window,
+                    const QString& explanation)
+{
+    ask({message, explanation, Localisation::Btn_Ok(), {}, {}, icon, window});
+}
+
+bool UserIO::confirm(const QString& message, const QString& action, const QString& cancel,
+                     qint16 icon, QObject* window)
+{
+    return ask({message, {}, action, cancel, {}, icon, window}) == DialogAction;
+}
+
+void UserIO::internalFault(const QString& where)
+{
+    BeepNbT(*this, 3);
+    internalError(InternalErrorHead + PlatformEol + where);
 }
 
 const TickClock& UserIO::clock() const

@@ -65,6 +65,17 @@ public:
     virtual void internalError(const QString& text) = 0;
     virtual void playSound(Sound sound, bool wait) = 0;
     virtual const TickClock& clock() const;
+
+    // What every message does: a beep, then the dialog; returns its DialogResult.
+    qint16 ask(const MessageBoxRequest& request);
+    // A beep, then a message with "Ok".
+    void notify(const QString& message, qint16 icon = IconNote, QObject* window = nullptr,
+                const QString& explanation = {});
+    // A beep, then a question with an action and a cancel button; true for the action.
+    bool confirm(const QString& message, const QString& action, const QString& cancel,
+                 qint16 icon = IconNote, QObject* window = nullptr);
+    // Three beeps, then the internal-error message: its head line, then `where`.
+    void internalFault(const QString& where);
 };
 
 // Line break of the platform, used inside messages (scenery-pack texts use a line feed).

@@ -51,10 +51,8 @@ void WinMain::applyColours(const OffsetList& lineOffsets)
     const QString text = textAreaText();
     const HighlightPlan plan = planHighlights(text, lineOffsets);
     for (const auto& [o, e] : plan.badOffsets) {
-        BeepNbT(m_dialogs, 3);
-        m_dialogs.internalError(errorHead() + u"AffArea :"_s + PlatformEol + u"jNbre = "_s
-                                + QString::number(o) + PlatformEol + u"kNbre = "_s
-                                + QString::number(e));
+        m_dialogs.internalFault(u"AffArea :"_s + PlatformEol + u"jNbre = "_s + QString::number(o)
+                                + PlatformEol + u"kNbre = "_s + QString::number(e));
     }
 
     // Every colour is a character format of the document, set in one edit block and outside the
@@ -101,8 +99,7 @@ void WinMain::AffArea()
         break;
     default:
         TextAreaAff->clear();
-        BeepNbT(m_dialogs, 3);
-        m_dialogs.internalError(errorHead() + u"PopMenuAff, Which Selection ?"_s);
+        m_dialogs.internalFault(u"PopMenuAff, Which Selection ?"_s);
         applyColours({});
         break;
     }

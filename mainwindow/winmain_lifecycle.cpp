@@ -39,13 +39,12 @@ void WinMain::Event_Opening()
         failure = u"Impossible to create the Preferences folder."_s;
 
     if (!failure.isEmpty()) {
-        m_dialogs.beep();
-        m_dialogs.MyDialogBox({InternalErrorHead + PlatformEol + u' ' + PlatformEol + failure,
-                               {},
-                               Localisation::Btn_Quit(),
-                               {},
-                               {},
-                               IconStop});
+        m_dialogs.ask({InternalErrorHead + PlatformEol + u' ' + PlatformEol + failure,
+                       {},
+                       Localisation::Btn_Quit(),
+                       {},
+                       {},
+                       IconStop});
         m_idle.setIdleQuietly(true);
         Fncts::DossAppData = std::nullopt;
         close();

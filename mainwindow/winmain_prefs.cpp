@@ -108,9 +108,7 @@ void WinMain::tellPrefsOfAnotherCopy()
 {
     if (!m_prefsOfAnotherCopy)
         return;
-    m_dialogs.beep();
-    m_dialogs.MyDialogBox(
-        {Localisation::Txt_DejaOuvert(), {}, Localisation::Btn_Ok(), {}, {}, IconCaution, this});
+    m_dialogs.notify(Localisation::Txt_DejaOuvert(), IconCaution, this);
 }
 
 } // namespace kv

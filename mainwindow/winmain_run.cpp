@@ -63,19 +63,10 @@ void WinMain::TimerDebRun_Action()
             URLCnctLirePage->get(url);
             return;
         }
-        m_dialogs.beep();
-        m_dialogs.MyDialogBox({Localisation::Txt_UrlDoitCommencer(),
-                               {},
-                               Localisation::Btn_Ok(),
-                               {},
-                               {},
-                               IconNote,
-                               this});
+        m_dialogs.notify(Localisation::Txt_UrlDoitCommencer(), IconNote, this);
         RunSuite();
     } else {
-        BeepNbT(m_dialogs, 3);
-        m_dialogs.internalError(InternalErrorHead + PlatformEol
-                                + u"DefTxtSrcMod, Which RdButtSrc ?"_s);
+        m_dialogs.internalFault(u"DefTxtSrcMod, Which RdButtSrc ?"_s);
         RunSuite();
     }
 }

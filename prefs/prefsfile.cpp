@@ -10,16 +10,6 @@
 using namespace Qt::StringLiterals;
 
 namespace kv {
-namespace {
-
-void report(UserIO& io, const QString& line)
-{
-    BeepNbT(io, 3);
-    io.internalError(InternalErrorHead + PlatformEol + line);
-}
-
-} // namespace
-
 std::optional<QStringList> PrefsLire(const MaybeItem& folder, UserIO& io)
 {
     if (!folder)
@@ -29,7 +19,7 @@ std::optional<QStringList> PrefsLire(const MaybeItem& folder, UserIO& io)
         return QStringList();
     QFile stream(file.fsPath());
     if (!stream.open(QIODevice::ReadOnly)) {
-        report(io, u"PrefsCharger, problem while reading file!"_s);
+        io.internalFault(u"PrefsCharger, problem while reading file!"_s);
         return std::nullopt;
     }
     // CR LF from Windows, lone CRs from old Mac editors: any line ending ends a line.
@@ -42,7 +32,7 @@ void PrefsEcrire(const MaybeItem& folder, const prefs::Settings& settings, UserI
         return;
     if (!writeWholeFile(folder->child(prefs::FileName, false).fsPath(),
                         prefs::write(settings, PlatformEol).toUtf8()))
-        report(io, u"PrefsSauver, problem while writing file!"_s);
+        io.internalFault(u"PrefsSauver, problem while writing file!"_s);
 }
 
 } // namespace kv

@@ -41,14 +41,7 @@ void WinSpecA::PushButtTrait_Pressed()
 {
     focusSink();
     if (!FairePath()) {
-        m_dialogs.beep();
-        m_dialogs.MyDialogBox({Localisation::Txt_FichOrgNonDef(),
-                               {},
-                               Localisation::Btn_Ok(),
-                               {},
-                               {},
-                               IconNote,
-                               this});
+        m_dialogs.notify(Localisation::Txt_FichOrgNonDef(), IconNote, this);
         return;
     }
     m_idle.setIdle(false);
@@ -56,15 +49,9 @@ void WinSpecA::PushButtTrait_Pressed()
     const TextRead read = readTextFile(FichOrg);
     if (read.notUtf8 || read.changing) {
         // Taken as empty, it would be written as empty outputs.
-        m_dialogs.beep();
-        m_dialogs.MyDialogBox({read.changing ? Localisation::Txt_FichChangePendantLecture()
-                                             : Localisation::Txt_FichPasUtf8(),
-                               {},
-                               Localisation::Btn_Ok(),
-                               {},
-                               {},
-                               IconCaution,
-                               this});
+        m_dialogs.notify(read.changing ? Localisation::Txt_FichChangePendantLecture()
+                                       : Localisation::Txt_FichPasUtf8(),
+                         IconCaution, this);
         m_idle.setIdle(true);
         return;
     }
@@ -109,14 +96,7 @@ void WinSpecA::ActButtSource(const MaybeItem& given)
             return;
     }
     if (item->isFolder() || item->isShortcut()) {
-        m_dialogs.beep();
-        m_dialogs.MyDialogBox({Localisation::Txt_SelectQueFichTxt(),
-                               {},
-                               Localisation::Btn_Ok(),
-                               {},
-                               {},
-                               IconNote,
-                               this});
+        m_dialogs.notify(Localisation::Txt_SelectQueFichTxt(), IconNote, this);
     } else {
         FichOrg = GetItemMoT_f(item, false);
     }
@@ -145,9 +125,7 @@ void WinSpecA::GroupBoxSource_DropObject(const QList<MaybeItem>& items)
         ActButtSource(file);
         return;
     }
-    m_dialogs.beep();
-    m_dialogs.MyDialogBox(
-        {Localisation::Txt_DropQueFichTxt(), {}, Localisation::Btn_Ok(), {}, {}, IconNote, this});
+    m_dialogs.notify(Localisation::Txt_DropQueFichTxt(), IconNote, this);
 }
 
 void WinSpecA::AffCanvDrag(qint16 left, qint16 top, qint16 width, qint16 height)

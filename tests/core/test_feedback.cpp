@@ -2,6 +2,8 @@
 #include "core/userio.h"
 #include "support/recorder.h"
 
+#include <QObject>
+
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -113,6 +115,39 @@ TEST_F(PlayTTest, aMissingSoundOnlyCounts)
         limiter.PlayT(nullptr, false);
     limiter.PlayT(&sound, false);
     EXPECT_EQ(started(), 0);
+}
+
+TEST(UserIO, everyMessageBeepsFirstAndAQuestionIsTrueForItsActionOnly)
+{
+    test::Recorder io;
+    io.answers = {DialogAction, DialogAction, DialogCancel,
+                  DialogAlternate}; // notify takes the first
+    QObject window;
+
+    io.notify(QStringLiteral("Dit"), IconCaution, &window, QStringLiteral("pourquoi"));
+    EXPECT_TRUE(io.confirm(QStringLiteral("Oui ?"), QStringLiteral("Oui"), QStringLiteral("Non")));
+    EXPECT_FALSE(
+        io.confirm(QStringLiteral("Encore ?"), QStringLiteral("Oui"), QStringLiteral("Non")));
+    EXPECT_FALSE(io.confirm(QStringLiteral("Et ?"), QStringLiteral("Oui"), QStringLiteral("Non")));
+    io.internalFault(QStringLiteral("Where"));
+
+    EXPECT_EQ(io.trace(),
+              (QStringList{QStringLiteral("beep"), QStringLiteral("dialog:Dit"),
+                           QStringLiteral("beep"), QStringLiteral("dialog:Oui ?"),
+                           QStringLiteral("beep"), QStringLiteral("dialog:Encore ?"),
+                           QStringLiteral("beep"), QStringLiteral("dialog:Et ?"),
+                           QStringLiteral("beep"), QStringLiteral("beep"), QStringLiteral("beep"),
+                           QStringLiteral("internal:") + InternalErrorHead + PlatformEol
+                               + QStringLiteral("Where")}));
+    const MessageBoxRequest told = io.dialogs().at(0);
+    EXPECT_EQ(told.actionCaption, QStringLiteral("Ok"));
+    EXPECT_TRUE(told.cancelCaption.isEmpty());
+    EXPECT_EQ(told.explanation, QStringLiteral("pourquoi"));
+    EXPECT_EQ(told.icon, IconCaution);
+    EXPECT_EQ(told.window, &window);
+    const MessageBoxRequest asked = io.dialogs().at(1);
+    EXPECT_EQ(asked.actionCaption, QStringLiteral("Oui"));
+    EXPECT_EQ(asked.cancelCaption, QStringLiteral("Non"));
 }
 
 TEST(BeepNbT, beepsNTimesTenTicksApart)
