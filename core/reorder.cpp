@@ -41,6 +41,44 @@ constexpr qsizetype NotInUser = -1;
 
 } // namespace
 
+std::optional<View> viewOfRow(qint64 row)
+{
+    if (row < 0 || row > qint64(View::After))
+        return std::nullopt;
+    return View(row);
+}
+
+QString& textOf(SceneryTexts& texts, View view)
+{
+    switch (view) {
+    case View::Model:
+        return texts.TextModel;
+    case View::Before:
+        return texts.TextSrcSpack;
+    case View::After:
+        break;
+    }
+    return texts.TextDestSpack;
+}
+
+OffsetList* coloursOf(SceneryTexts& texts, View view)
+{
+    switch (view) {
+    case View::Model:
+        return &texts.CoulModSpack;
+    case View::Before:
+        return nullptr;
+    case View::After:
+        break;
+    }
+    return &texts.CoulDestSpack;
+}
+
+FileStamp& stampOf(SceneryTexts& texts, View view)
+{
+    return view == View::Model ? texts.ModelStamp : texts.SourceStamp;
+}
+
 void InitVars(SceneryTexts& texts, bool clearModel, bool clearSource)
 {
     if (clearModel) {

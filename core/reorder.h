@@ -3,6 +3,8 @@
 #include "folderitem.h"
 #include "scenerytext.h"
 
+#include <optional>
+
 namespace kv {
 
 class UserIO;
@@ -20,6 +22,16 @@ struct SceneryTexts
     FileStamp ModelStamp;
     FileStamp SourceStamp;
 };
+
+// The three views of a run's texts, in the order of the window's view popup.
+enum class View { Model = 0, Before = 1, After = 2 };
+// The view a popup row shows; nullopt for a row that is none.
+std::optional<View> viewOfRow(qint64 row);
+// A view's text; its colour list (null for Before, which has none); the stamp of the file it was
+// read from and is saved to (the model's, or the user's file for Before and After).
+QString& textOf(SceneryTexts& texts, View view);
+OffsetList* coloursOf(SceneryTexts& texts, View view);
+FileStamp& stampOf(SceneryTexts& texts, View view);
 
 // Clears the texts before a run; the result and its colour list always.
 void InitVars(SceneryTexts& texts, bool clearModel, bool clearSource);

@@ -1,6 +1,7 @@
 #include "save.h"
 
 #include "localisation.h"
+#include "reorder.h"
 #include "scenerytext.h"
 #include "textpieces.h"
 #include "userio.h"
@@ -61,18 +62,12 @@ SaveOutcome ActSaveFile(const SaveRequest& request, UserIO& io, const PathContex
         archiveFolder = GetFitemAbsPath(request.archivePath, false, context);
 
     MaybeItem destination;
-    switch (request.viewRow) {
-    case 0:
-        destination = GetFitemAbsPath(request.modelPath, false, context);
-        break;
-    case 1:
-    case 2:
-        destination = GetFitemAbsPath(request.spackPath, false, context);
-        break;
-    default:
+    const std::optional<View> view = viewOfRow(request.viewRow);
+    if (!view)
         io.internalFault(u"PopMenuAff, Which Selection ?"_s);
-        break;
-    }
+    else
+        destination = GetFitemAbsPath(*view == View::Model ? request.modelPath : request.spackPath,
+                                      false, context);
     if (!destination) {
         io.notify(Localisation::Txt_ImpLocDossSauvFich());
         return SaveOutcome::NoDestination;
@@ -103,7 +98,7 @@ SaveOutcome ActSaveFile(const SaveRequest& request, UserIO& io, const PathContex
             return SaveOutcome::Cancelled;
     }
 
-    FileStamp* const stamp = request.viewRow == 0 ? request.modelStamp : request.spackStamp;
+    FileStamp* const stamp = *view == View::Model ? request.modelStamp : request.spackStamp;
     // Only a stamp of this very file says what the run read.
     const FileStamp* const readAs =
         stamp && stamp->isSet() && stamp->path == destination->fsPath() ? stamp : nullptr;

@@ -16,8 +16,6 @@ using namespace Qt::StringLiterals;
 namespace kv {
 namespace {
 
-enum ViewRow : int { RowModel = 0, RowBefore = 1, RowAfter = 2 };
-
 QColor colourOf(RunColour colour)
 {
     switch (colour) {
@@ -83,25 +81,14 @@ void WinMain::applyColours(const OffsetList& lineOffsets)
 
 void WinMain::AffArea()
 {
-    const int row = PopMenuAff->currentIndex();
-    switch (row) {
-    case RowModel:
-        TextAreaAff->showText(texts.TextModel);
-        applyColours(texts.CoulModSpack);
-        break;
-    case RowBefore:
-        TextAreaAff->showText(texts.TextSrcSpack);
-        applyColours({});
-        break;
-    case RowAfter:
-        TextAreaAff->showText(texts.TextDestSpack);
-        applyColours(texts.CoulDestSpack);
-        break;
-    default:
+    if (const std::optional<View> view = viewOfRow(PopMenuAff->currentIndex())) {
+        TextAreaAff->showText(textOf(texts, *view));
+        const OffsetList* colours = coloursOf(texts, *view);
+        applyColours(colours ? *colours : OffsetList());
+    } else {
         TextAreaAff->clear();
         m_dialogs.internalFault(u"PopMenuAff, Which Selection ?"_s);
         applyColours({});
-        break;
     }
     TextAreaAff->setAccessibleName(PopMenuAff->currentText());
 }
@@ -115,20 +102,10 @@ void WinMain::PopMenuAff_SelectionChanged()
         m_dialogs.beep();
         return;
     }
-    switch (MemPopMaff) {
-    case RowModel:
-        texts.TextModel = textAreaText();
-        break;
-    case RowBefore:
-        texts.TextSrcSpack = textAreaText();
-        break;
-    case RowAfter:
-        texts.TextDestSpack = textAreaText();
-        break;
-    default:
+    if (const std::optional<View> shown = viewOfRow(MemPopMaff))
+        textOf(texts, *shown) = textAreaText();
+    else
         m_dialogs.internalError(errorHead() + u"MemPopMaff, Which Selection ?"_s);
-        break;
-    }
     AffArea();
     MemPopMaff = PopMenuAff->currentIndex();
 }

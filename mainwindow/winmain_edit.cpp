@@ -48,22 +48,13 @@ void WinMain::BtnEnabDis_Pressed()
         return;
 
     // The coloured lines follow their text: a longer or shorter prefix moves the lines after it.
-    switch (PopMenuAff->currentIndex()) {
-    case 0:
-        texts.TextModel = result->text;
-        texts.CoulModSpack = shiftOffsets(texts.CoulModSpack, *result);
-        break;
-    case 1:
-        texts.TextSrcSpack = result->text;
-        break;
-    case 2:
-        texts.TextDestSpack = result->text;
-        texts.CoulDestSpack = shiftOffsets(texts.CoulDestSpack, *result);
-        break;
-    default:
+    if (const std::optional<View> view = viewOfRow(PopMenuAff->currentIndex())) {
+        textOf(texts, *view) = result->text;
+        if (OffsetList* colours = coloursOf(texts, *view))
+            *colours = shiftOffsets(*colours, *result);
+    } else {
         m_dialogs.internalError(InternalErrorHead + PlatformEol
                                 + u"BtnEnabDis, Which Selection in PopMenuAff ?"_s);
-        break;
     }
     AffArea();
     selectRange(TextAreaAff, result->selectionStart, result->selectionLength);

@@ -256,6 +256,35 @@ TEST_F(CreerSpackTest, offsetsCountCharactersNotBytes)
     EXPECT_EQ(resultColoured(), QStringList{en(u"Nouveau €"_s)});
 }
 
+TEST(View, eachPopupRowMeansItsTextItsColoursAndTheFileItWasReadFrom)
+{
+    SceneryTexts texts{u"m"_s, u"s"_s, u"d"_s, {1}, {2}, {}, {}};
+    texts.ModelStamp.path = u"/model.ini"_s;
+    texts.SourceStamp.path = u"/scenery_packs.ini"_s;
+    const struct
+    {
+        qint64 row;
+        View view;
+        QString text;
+        OffsetList* colours;
+        QString stampPath;
+    } cases[] = {
+        {0, View::Model, u"m"_s, &texts.CoulModSpack, u"/model.ini"_s},
+        {1, View::Before, u"s"_s, nullptr, u"/scenery_packs.ini"_s},
+        {2, View::After, u"d"_s, &texts.CoulDestSpack, u"/scenery_packs.ini"_s},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(viewOfRow(c.row), c.view) << c.row;
+        EXPECT_EQ(textOf(texts, c.view), c.text) << c.row;
+        EXPECT_EQ(coloursOf(texts, c.view), c.colours) << c.row;
+        EXPECT_EQ(stampOf(texts, c.view).path, c.stampPath) << c.row;
+    }
+    for (const qint64 row : {-1, 3, 1000})
+        EXPECT_EQ(viewOfRow(row), std::nullopt) << row;
+    textOf(texts, View::Before) = u"edited"_s;
+    EXPECT_EQ(texts.TextSrcSpack, u"edited"_s);
+}
+
 TEST(InitVars, clearsWhatItIsAskedToAndAlwaysTheResult)
 {
     FileStamp modelStamp;
