@@ -52,7 +52,7 @@ SaveOutcome ActSaveFile(const SaveRequest& request, UserIO& io, const PathContex
     const QDateTime now = request.now;
 
     const QString shown = request.currentText();
-    if (shown.isEmpty() || shown.left(LgTxtErreur).compare(ErrorMarker, Qt::CaseInsensitive) == 0) {
+    if (shown.isEmpty() || isErrorText(shown)) {
         if (!askToContinue(io, Localisation::Txt_TxtAreaPasScenPack()))
             return SaveOutcome::Cancelled;
     }

@@ -168,7 +168,7 @@ QString counterpart(QStringView line)
 
 bool isErrorText(QStringView text)
 {
-    return text.left(LgTxtErreur) == ErrorMarker;
+    return text.left(LgTxtErreur).compare(ErrorMarker, Qt::CaseInsensitive) == 0;
 }
 
 bool beginsWithHeader(QStringView text)

@@ -97,6 +97,8 @@ inline bool sameLine(QStringView a, QStringView b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// Whether a text is one of the error texts: it begins with the marker, letter case ignored as in
+// every comparison of the program's texts.
 bool isErrorText(QStringView text);
 bool beginsWithHeader(QStringView text);
 // Every CR LF, lone CR and LF becomes TxtEoF.

@@ -107,6 +107,26 @@ TEST(CheckSceneryText, textWithoutHeaderIsWrappedUnderTheExpectedHeader)
     EXPECT_TRUE(isErrorText(text));
 }
 
+TEST(IsErrorText, theMarkerInAnyLetterCaseAtTheStartOnly)
+{
+    const struct
+    {
+        QString text;
+        bool error;
+    } cases[] = {
+        {u"### Error ###"_s, true},
+        {u"### Error ###  not UTF-8 text"_s, true},
+        {u"### ERROR ###  typed by hand"_s, true},
+        {u"### error ###"_s, true},
+        {u"### Error ##"_s, false},
+        {u" ### Error ###"_s, false},
+        {u"I\n1000 version\nSCENERY\n### Error ###"_s, false},
+        {QString(), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isErrorText(c.text), c.error) << c.text.toStdString();
+}
+
 TEST(CheckSceneryText, aLongRefusedTextIsQuotedOnlyByItsBeginning)
 {
     const QString head = u"<html>"_s;
