@@ -41,7 +41,23 @@ FileStamp metadataOf(const QString& path, const struct stat& info)
     return stamp;
 }
 
-// The bytes behind `fd`, at most maxBytes + 1 when maxBytes >= 0; nullopt on a read error.
+#endif
+
+// Same file, size and modification time; the digest is not compared.
+bool sameMetadata(const FileStamp& a, const FileStamp& b)
+{
+    return a.device == b.device && a.node == b.node && a.size == b.size && a.modified == b.modified;
+}
+
+} // namespace
+
+QByteArray contentDigest(QByteArrayView bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+#ifdef Q_OS_UNIX
+
 std::optional<QByteArray> readAllFrom(int fd, qint64 maxBytes)
 {
     QByteArray bytes;
@@ -62,23 +78,6 @@ std::optional<QByteArray> readAllFrom(int fd, qint64 maxBytes)
         bytes.append(buffer, n);
     }
 }
-
-#endif
-
-// Same file, size and modification time; the digest is not compared.
-bool sameMetadata(const FileStamp& a, const FileStamp& b)
-{
-    return a.device == b.device && a.node == b.node && a.size == b.size && a.modified == b.modified;
-}
-
-} // namespace
-
-QByteArray contentDigest(QByteArrayView bytes)
-{
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
-}
-
-#ifdef Q_OS_UNIX
 
 std::optional<FileStamp> fileMetadata(const QString& path)
 {

@@ -25,6 +25,12 @@ struct FileStamp
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
+#ifdef Q_OS_UNIX
+// The bytes behind an open descriptor from where it stands, at most maxBytes + 1 when
+// maxBytes >= 0; nullopt on a read error.
+std::optional<QByteArray> readAllFrom(int fd, qint64 maxBytes = -1);
+#endif
+
 // The file's identity, size and modification time as `path` leads to it now (links followed),
 // without the digest; nullopt when it is not there.
 std::optional<FileStamp> fileMetadata(const QString& path);

@@ -194,36 +194,6 @@ bool replaceContent(int fd, QByteArrayView bytes)
            && ::ftruncate(fd, bytes.size()) == 0 && ::fsync(fd) == 0;
 }
 
-std::optional<QByteArray> readAllFrom(int fd)
-{
-    QByteArray bytes;
-    for (char buffer[65536];;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0)
-            return bytes;
-        bytes.append(buffer, n);
-    }
-}
-
-// Whether the file open as `fd`, holding `content`, is the one `stamp` describes.
-bool matches(const FileStamp& stamp, int fd, QByteArrayView content)
-{
-    struct stat now
-    {
-    };
-    if (::fstat(fd, &now) != 0)
-        return false;
-    const std::optional<FileStamp> atPath = fileMetadata(stamp.path);
-    return atPath && atPath->device == quint64(now.st_dev) && atPath->node == quint64(now.st_ino)
-           && atPath->device == stamp.device && atPath->node == stamp.node
-           && atPath->size == stamp.size && atPath->modified == stamp.modified
-           && content.size() == stamp.size && contentDigest(content) == stamp.digest;
-}
-
 // The file keeps its identity (inode, owner, group, mode, attributes, every hard link): the new
 // content is written over the old. A copy of the old content is flushed beside it first; should
 // the write fail, the old content goes back and the copy goes away, and should that fail too, the
@@ -234,15 +204,14 @@ WriteResult writeInPlace(const QByteArray& target, QByteArrayView bytes,
     WriteResult result;
     result.inPlace = true;
     result.keptCopies = std::move(keptCopies);
+    if (unchangedSince && !stillAsRead(*unchangedSince)) {
+        result.status = WriteResult::Status::Changed;
+        return result;
+    }
     const int fd = ::open(target.constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
         return result;
     const std::optional<QByteArray> old = readAllFrom(fd);
-    if (old && unchangedSince && !matches(*unchangedSince, fd, *old)) {
-        ::close(fd);
-        result.status = WriteResult::Status::Changed;
-        return result;
-    }
     NewFile copy(QFile::decodeName(target), OldCopyKind, S_IRUSR | S_IWUSR);
     bool ok = old && copy.isOpen() && copy.writeAndFlush(*old);
     if (ok)

@@ -46,7 +46,7 @@ void WinMain::BtnRun_Pressed()
 
 void WinMain::TimerDebRun_Action()
 {
-    if (m_idle.atWork() || m_inRun) {
+    if (m_idle.atWork()) {
         // Armed by a stray start while another work waits: the run starts after it.
         TimerDebRun->start();
         return;
