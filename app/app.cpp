@@ -4,7 +4,7 @@
 
 #include "kvversion.h"
 
-#include "core/localisation.h"
+#include "core/text/localisation.h"
 #include "mainwindow/winmain.h"
 #include "replacetool/winspeca.h"
 #include "utilities/dialogs.h"

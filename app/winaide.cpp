@@ -1,6 +1,6 @@
 #include "winaide.h"
 
-#include "core/localisation.h"
+#include "core/text/localisation.h"
 #include "core/userio.h"
 #include "utilities/anchoring.h"
 #include "utilities/hiddenlabels.h"

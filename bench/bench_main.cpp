@@ -8,11 +8,11 @@
 //   speca_10mb_1000rows_over_one_pass "Spécial A" processing of a 10 MB text with 1,000 rows over
 //                                     one case-insensitive pass of every row's original over it
 //   speca_10mb_1000rows_seconds       the processing's own time
-#include "core/lineindex.h"
-#include "core/multisearch.h"
-#include "core/reorder.h"
-#include "core/replace.h"
-#include "core/scenerytext.h"
+#include "core/reorder/reorder.h"
+#include "core/replace/multisearch.h"
+#include "core/replace/replace.h"
+#include "core/text/lineindex.h"
+#include "core/text/scenerytext.h"
 #include "inputs.h"
 #include "mainwindow/winmain.h"
 #include "reference/reference_reorder.h"

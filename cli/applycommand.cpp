@@ -2,11 +2,12 @@
 #include "reordercommand.h"
 
 #include "cliio.h"
-#include "core/reorder.h"
-#include "core/save.h"
-#include "core/scenerytext.h"
-#include "core/unifieddiff.h"
-#include "core/xplaneinstalls.h"
+#include "core/diff/unifieddiff.h"
+#include "core/files/textread.h"
+#include "core/files/xplaneinstalls.h"
+#include "core/reorder/reorder.h"
+#include "core/reorder/save.h"
+#include "core/text/scenerytext.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "cliio.h"
 
-#include "core/reorder.h"
-#include "core/scenerytext.h"
+#include "core/reorder/reorder.h"
+#include "core/text/scenerytext.h"
 
 #include <QFileDevice>
 #include <QTextStream>

@@ -1,12 +1,12 @@
 #include "reordercommand.h"
 
 #include "cliio.h"
-#include "core/modelfetch.h"
-#include "core/run.h"
-#include "core/xplaneinstalls.h"
+#include "core/files/xplaneinstalls.h"
+#include "core/net/modelfetch.h"
+#include "core/net/modelsources.h"
+#include "core/reorder/run.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFileDevice>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,27 +20,13 @@ using namespace Qt::StringLiterals;
 namespace kv::cli {
 namespace {
 
-QString fetchModel(const QString& url)
+// The network connection URL sources share. Kept for the life of the process: deleting the network
+// manager right after an abort can wait seconds for its thread, and the command ends soon after
+// anyway.
+ModelFetcher& fetcher()
 {
-    // Kept for the life of the process: deleting the network manager right after an abort can
-    // wait seconds for its thread, and the command ends soon after anyway.
     static ModelFetcher* const kept = new ModelFetcher;
-    ModelFetcher& fetcher = *kept;
-    QEventLoop loop;
-    QString model;
-    QObject::connect(&fetcher, &ModelFetcher::contentReceived, &loop,
-                     [&](const QString&, int, const QString& content) {
-                         model = content;
-                         loop.quit();
-                     });
-    QObject::connect(&fetcher, &ModelFetcher::error, &loop,
-                     [&](int number, const QString& message) {
-                         model = fetchErrorText(number, message);
-                         loop.quit();
-                     });
-    fetcher.get(url);
-    loop.exec();
-    return model;
+    return *kept;
 }
 
 // Offsets counted in UTF-16 units, as the texts hold them, turned into code points.
@@ -212,10 +198,12 @@ Pour toutes les commandes :
 bool buildResult(SceneryTexts& texts, const QString& model, const QString& iniPath, UserIO& io)
 {
     InitVars(texts, true, true);
-    if (isHttpUrl(model))
-        texts.TextModel = fetchModel(model);
-    else
-        texts.TextModel = readModelFile(absolutePathText(model));
+    const ModelKind kind = kindOfLocation(model);
+    const std::unique_ptr<ModelSource> source =
+        makeModelSource(kind, kind == ModelKind::File ? absolutePathText(model) : model, fetcher());
+    ModelRead read = awaitModel(*source);
+    texts.TextModel = std::move(read.text);
+    texts.ModelStamp = std::move(read.stamp);
     return RunChecksAndReorder(texts, iniPath, io);
 }
 

@@ -1,6 +1,6 @@
-#include "soundlimiter.h"
+#include "core/soundlimiter.h"
 
-#include "userio.h"
+#include "core/userio.h"
 
 #include <algorithm>
 

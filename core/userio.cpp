@@ -1,6 +1,6 @@
-#include "userio.h"
+#include "core/userio.h"
 
-#include "localisation.h"
+#include "core/text/localisation.h"
 
 #include <chrono>
 #include <thread>

@@ -1,7 +1,7 @@
 // Any lines, crafted or not, into the line index: every look-up must give what a plain scan gives
 // (the first line equal ignoring case, and how many there are), for a line and its counterpart.
-#include "core/lineindex.h"
-#include "core/scenerytext.h"
+#include "core/text/lineindex.h"
+#include "core/text/scenerytext.h"
 #include "fuzz/fuzzcheck.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

@@ -1,6 +1,6 @@
 // Any text as a path, resolved over a fake Windows drive table and over the POSIX root; an existing
 // item that resolves writes back as a path text that resolves to the same item.
-#include "core/folderitem.h"
+#include "core/files/folderitem.h"
 #include "fuzz/fuzzcheck.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 // Any bytes as a preferences file: read leniently, written back, read again to the same settings.
 // Then settings of any content, tables included, written and read back: each cell comes back on
 // one line in its own column, and no value can start another key.
-#include "core/prefsformat.h"
-#include "core/scenerytext.h"
-#include "core/textpieces.h"
+#include "core/files/prefsformat.h"
+#include "core/text/scenerytext.h"
+#include "core/text/textpieces.h"
 #include "fuzz/fuzzcheck.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

@@ -2,8 +2,8 @@
 // nothing crashes, that every colour offset is a line start, that a run without dialogs keeps the
 // user's non-blank lines, and, for small inputs, that the fast reordering equals the step-by-step
 // one.
-#include "core/reorder.h"
-#include "core/scenerytext.h"
+#include "core/reorder/reorder.h"
+#include "core/text/scenerytext.h"
 #include "fuzz/fuzzcheck.h"
 #include "reference/reference_reorder.h"
 #include "support/recorder.h"

@@ -1,6 +1,6 @@
 #include "textarea.h"
 
-#include "core/scenerytext.h"
+#include "core/text/scenerytext.h"
 
 #include <QKeyEvent>
 #include <QMimeData>

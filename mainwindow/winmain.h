@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/reorder.h"
+#include "core/net/modelsources.h"
+#include "core/reorder/reorder.h"
 #include "mainwindow/textarea.h"
 #include "utilities/idleflag.h"
 #include "utilities/programstate.h"
@@ -109,9 +110,14 @@ public:
     // The run: the button arms the timer, whose action reads the model and carries on.
     void BtnRun_Pressed();
     void TimerDebRun_Action();
-    void URLCnctLirePage_ContentReceived(const QString& url, int status, const QString& content);
-    void URLCnctLirePage_Error(int number, const QString& message);
+    // The model has come (a failure as its error text): the run goes on.
+    void ModelSource_Read(const ModelRead& read);
     void RunSuite();
+
+    // Makes the source of a run's model; tests put in their own sources.
+    using SourceMaker =
+        std::function<std::unique_ptr<ModelSource>(ModelKind kind, const QString& location)>;
+    void setSourceMaker(SourceMaker make) { m_makeSource = std::move(make); }
 
     // Saving the text shown.
     void BtnSave_Pressed();
@@ -160,6 +166,9 @@ private:
         IdleFlag::Work m_work;
         bool m_outer;
     };
+    // Cancels the source of a run under way and waits for its thread.
+    void endModelSource();
+
     // How soon a quit that arrived during a work tries again.
     static constexpr int QuitRetryMs = 100;
 
@@ -168,6 +177,9 @@ private:
     IdleFlag& m_idle;
     bool m_inRun = false;
     bool m_stopAfterRun = false;
+    SourceMaker m_makeSource;
+    // The source of the last run's model, kept until the next run or the window's end.
+    std::unique_ptr<ModelSource> m_source;
     // Held while this copy owns the preferences; another copy with the same data folder holds it
     // instead, and this one then leaves the preferences file alone.
     std::unique_ptr<QLockFile> m_prefsLock;

@@ -1,7 +1,7 @@
 // The three views of the display area, their colours and the line under the caret.
 #include "winmain.h"
 
-#include "core/highlight.h"
+#include "core/reorder/highlight.h"
 #include "utilities/dialogs.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // The enable/disable button and the search field under the display area.
 #include "winmain.h"
 
-#include "core/textedit.h"
+#include "core/reorder/textedit.h"
 #include "utilities/desktop.h"
 #include "utilities/dialogs.h"
 #include "utilities/idleflag.h"

@@ -1,8 +1,8 @@
 // Building the main window: its controls with their design places, locks, texts and tab order.
 #include "winmain.h"
 
-#include "core/localisation.h"
-#include "core/modelfetch.h"
+#include "core/net/modelfetch.h"
+#include "core/text/localisation.h"
 #include "mainwindow/textarea.h"
 #include "utilities/anchoring.h"
 #include "utilities/colours.h"
@@ -94,7 +94,10 @@ WinMain::WinMain(const WindowContext& context, QMenuBar* menus)
     setMaximumSize(32000, 32000);
 }
 
-WinMain::~WinMain() = default;
+WinMain::~WinMain()
+{
+    endModelSource();
+}
 
 void WinMain::buildControls()
 {
@@ -201,6 +204,9 @@ void WinMain::buildControls()
 
     URLCnctLirePage = new ModelFetcher(this);
     URLCnctLirePage->setObjectName(u"URLCnctLirePage"_s);
+    m_makeSource = [this](ModelKind kind, const QString& location) {
+        return makeModelSource(kind, location, *URLCnctLirePage);
+    };
 
     PopMenuAff = new QComboBox(c);
     PopMenuAff->setObjectName(u"PopMenuAff"_s);
@@ -246,9 +252,6 @@ void WinMain::connectHandlers()
     connect(BtnAide, &QPushButton::clicked, this, guarded(&WinMain::BtnAide_Pressed));
     connect(BtnRun, &QPushButton::clicked, this, &WinMain::BtnRun_Pressed);
     connect(TimerDebRun, &QTimer::timeout, this, &WinMain::TimerDebRun_Action);
-    connect(URLCnctLirePage, &ModelFetcher::contentReceived, this,
-            &WinMain::URLCnctLirePage_ContentReceived);
-    connect(URLCnctLirePage, &ModelFetcher::error, this, &WinMain::URLCnctLirePage_Error);
     connect(BtnSave, &QPushButton::clicked, this, guarded(&WinMain::BtnSave_Pressed));
     connect(BtnSelFichModel, &QPushButton::clicked, this,
             guarded(&WinMain::BtnSelFichModel_Pressed));

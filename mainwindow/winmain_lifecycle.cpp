@@ -1,7 +1,7 @@
 // Opening and closing of the main window, and its small controls.
 #include "winmain.h"
 
-#include "core/localisation.h"
+#include "core/text/localisation.h"
 #include "prefs/prefsfolder.h"
 #include "utilities/desktop.h"
 #include "utilities/dialogs.h"
@@ -64,8 +64,10 @@ void WinMain::Event_Opening()
 bool WinMain::Event_CancelClosing(bool appQuitting)
 {
     const bool okQuit = m_state.DrapOkQuit;
-    if (okQuit && appQuitting)
+    if (okQuit && appQuitting) {
+        endModelSource();
         return false;
+    }
     if (okQuit) {
         m_dialogs.internalError(InternalErrorHead + PlatformEol
                                 + u"The application should be quitting!"_s);

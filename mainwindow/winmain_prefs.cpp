@@ -1,9 +1,9 @@
 // The main window's preferences: its fields and the program state, to and from the file.
 #include "winmain.h"
 
-#include "core/localisation.h"
-#include "core/prefsformat.h"
-#include "core/xplaneinstalls.h"
+#include "core/files/prefsformat.h"
+#include "core/files/xplaneinstalls.h"
+#include "core/text/localisation.h"
 #include "prefs/prefsfile.h"
 #include "utilities/desktop.h"
 #include "utilities/dialogs.h"

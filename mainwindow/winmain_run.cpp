@@ -1,9 +1,8 @@
 // The run: read or fetch the model, read the user's file, check, reorder and show.
 #include "winmain.h"
 
-#include "core/localisation.h"
-#include "core/modelfetch.h"
-#include "core/run.h"
+#include "core/reorder/run.h"
+#include "core/text/localisation.h"
 #include "utilities/dialogs.h"
 #include "utilities/idleflag.h"
 
@@ -13,6 +12,8 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <algorithm>
+#include <array>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -36,9 +37,10 @@ void WinMain::BtnRun_Pressed()
         TimerDebRun->start();
         return;
     }
-    // Stop: a run still waiting for its timer or for the model URL is abandoned.
+    // Stop: a run still waiting for its timer or for its model is abandoned.
     TimerDebRun->stop();
-    URLCnctLirePage->disconnectFetch();
+    if (m_source)
+        m_source->cancel();
     InitVars(texts, true, false);
     AffArea();
     m_idle.setIdle(true);
@@ -53,35 +55,47 @@ void WinMain::TimerDebRun_Action()
     }
     const RunScope scope(*this);
     InitVars(texts, true, true);
-    if (RdButtSrc0->isChecked()) {
-        texts.TextModel =
-            readModelFile(TextFieldMod1->text(), PathContext::system(), &texts.ModelStamp);
-        RunSuite();
-    } else if (RdButtSrc1->isChecked()) {
-        const QString url = TextFieldMod2->text();
-        if (isHttpUrl(url)) {
-            URLCnctLirePage->get(url);
-            return;
-        }
-        m_dialogs.notify(Localisation::Txt_UrlDoitCommencer(), IconNote, this);
-        RunSuite();
-    } else {
+    // Which radio button takes its model from which field, as which kind of source.
+    struct Choice
+    {
+        QRadioButton* button;
+        QLineEdit* field;
+        ModelKind kind;
+    };
+    const std::array choices = {Choice{RdButtSrc0, TextFieldMod1, ModelKind::File},
+                                Choice{RdButtSrc1, TextFieldMod2, ModelKind::Url}};
+    const auto chosen = std::find_if(choices.begin(), choices.end(),
+                                     [](const Choice& c) { return c.button->isChecked(); });
+    if (chosen == choices.end()) {
         m_dialogs.internalFault(u"DefTxtSrcMod, Which RdButtSrc ?"_s);
         RunSuite();
+        return;
     }
+    const QString location = chosen->field->text();
+    if (chosen->kind == ModelKind::Url && !isHttpUrl(location)) {
+        m_dialogs.notify(Localisation::Txt_UrlDoitCommencer(), IconNote, this);
+        RunSuite();
+        return;
+    }
+    endModelSource();
+    m_source = m_makeSource(chosen->kind, location);
+    onModelRead(*m_source, this, [this](const ModelRead& read) { ModelSource_Read(read); });
+    m_source->start();
 }
 
-void WinMain::URLCnctLirePage_ContentReceived(const QString& /*url*/, int /*status*/,
-                                              const QString& content)
+void WinMain::ModelSource_Read(const ModelRead& read)
 {
-    texts.TextModel = content;
+    texts.TextModel = read.text;
+    texts.ModelStamp = read.stamp;
     RunSuite();
 }
 
-void WinMain::URLCnctLirePage_Error(int number, const QString& message)
+void WinMain::endModelSource()
 {
-    texts.TextModel = fetchErrorText(number, message);
-    RunSuite();
+    if (!m_source)
+        return;
+    m_source->cancel();
+    m_source.reset();
 }
 
 void WinMain::RunSuite()

@@ -1,7 +1,7 @@
 // Saving the text shown into the file of its view.
 #include "winmain.h"
 
-#include "core/save.h"
+#include "core/reorder/save.h"
 #include "utilities/dialogs.h"
 #include "utilities/idleflag.h"
 

@@ -1,8 +1,8 @@
 // Choosing the model file, the user's scenery_packs.ini and the archive folder.
 #include "winmain.h"
 
-#include "core/filetypes.h"
-#include "core/localisation.h"
+#include "core/files/filetypes.h"
+#include "core/text/localisation.h"
 #include "utilities/desktop.h"
 #include "utilities/dialogs.h"
 #include "utilities/idleflag.h"

@@ -1,9 +1,9 @@
 #include "prefsfile.h"
 
-#include "core/prefsformat.h"
-#include "core/scenerytext.h"
+#include "core/files/prefsformat.h"
+#include "core/files/wholefile.h"
+#include "core/text/scenerytext.h"
 #include "core/userio.h"
-#include "core/wholefile.h"
 
 #include <QFile>
 

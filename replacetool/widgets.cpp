@@ -1,7 +1,7 @@
 #include "widgets.h"
 
-#include "core/replace.h"
-#include "core/textpieces.h"
+#include "core/replace/replace.h"
+#include "core/text/textpieces.h"
 
 #include <QDir>
 #include <QDragEnterEvent>

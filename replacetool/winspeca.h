@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/folderitem.h"
-#include "core/replace.h"
+#include "core/files/folderitem.h"
+#include "core/replace/replace.h"
 #include "utilities/programstate.h"
 
 #include <QMainWindow>

@@ -1,7 +1,7 @@
 // Building the "Spécial A" window.
 #include "winspeca.h"
 
-#include "core/localisation.h"
+#include "core/text/localisation.h"
 #include "utilities/anchoring.h"
 #include "utilities/colours.h"
 #include "utilities/dialogs.h"

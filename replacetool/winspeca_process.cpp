@@ -1,11 +1,12 @@
 // Choosing the source file and processing it with the table.
 #include "winspeca.h"
 
-#include "core/filetypes.h"
-#include "core/localisation.h"
-#include "core/replace.h"
-#include "core/scenerytext.h"
-#include "core/textpieces.h"
+#include "core/files/filetypes.h"
+#include "core/files/textread.h"
+#include "core/replace/outputs.h"
+#include "core/text/localisation.h"
+#include "core/text/scenerytext.h"
+#include "core/text/textpieces.h"
 #include "utilities/desktop.h"
 #include "utilities/dialogs.h"
 #include "utilities/idleflag.h"

@@ -1,8 +1,8 @@
 // The replacement table: editing, storing into the application object and restoring from it.
 #include "winspeca.h"
 
-#include "core/replace.h"
-#include "core/textpieces.h"
+#include "core/replace/replace.h"
+#include "core/text/textpieces.h"
 #include "core/userio.h"
 #include "utilities/dialogs.h"
 

@@ -1,6 +1,6 @@
 #include "desktop.h"
 
-#include "core/xplaneinstalls.h"
+#include "core/files/xplaneinstalls.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/folderitem.h"
+#include "core/files/folderitem.h"
 
 #include <QRect>
 #include <QSize>

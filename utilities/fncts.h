@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/folderitem.h"
+#include "core/files/folderitem.h"
 
 // Program-wide values shared by every window. The busy/idle flag is an IdleFlag, handed down.
 namespace kv::Fncts {

@@ -1,5 +1,5 @@
 #include "clirun.h"
-#include "core/modelfetch.h"
+#include "core/net/modelfetch.h"
 #include "support/fixtures.h"
 #include "support/floodserver.h"
 #include "support/localhttpserver.h"

@@ -1,8 +1,9 @@
 // Files and answers that are not what they should be: the program must neither crash nor hang,
 // and must never turn them into something a save would write back.
-#include "core/localisation.h"
-#include "core/modelfetch.h"
-#include "core/run.h"
+#include "core/files/textread.h"
+#include "core/net/modelfetch.h"
+#include "core/reorder/run.h"
+#include "core/text/localisation.h"
 #include "support/fixtures.h"
 #include "support/localhttpserver.h"
 #include "support/recorder.h"

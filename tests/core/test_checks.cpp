@@ -1,5 +1,5 @@
-#include "core/checks.h"
-#include "core/localisation.h"
+#include "core/reorder/checks.h"
+#include "core/text/localisation.h"
 #include "support/fixtures.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "core/filetypes.h"
+#include "core/files/filetypes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/folderitem.h"
+#include "core/files/folderitem.h"
 #include "support/fixtures.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "core/highlight.h"
+#include "core/reorder/highlight.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/lineindex.h"
+#include "core/text/lineindex.h"
 
 #include <QHashSeed>
 #include <QString>

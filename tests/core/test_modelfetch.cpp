@@ -1,4 +1,4 @@
-#include "core/modelfetch.h"
+#include "core/net/modelfetch.h"
 #include "support/fixtures.h"
 #include "support/localhttpserver.h"
 

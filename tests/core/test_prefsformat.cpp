@@ -1,4 +1,4 @@
-#include "core/prefsformat.h"
+#include "core/files/prefsformat.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>

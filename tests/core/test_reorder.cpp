@@ -1,5 +1,5 @@
-#include "core/localisation.h"
-#include "core/reorder.h"
+#include "core/reorder/reorder.h"
+#include "core/text/localisation.h"
 #include "support/fixtures.h"
 #include "support/recorder.h"
 

@@ -1,7 +1,7 @@
 // The fast reordering against the step-by-step reference, on thousands of generated cases rich in
 // what makes the algorithm branch.
-#include "core/checks.h"
-#include "core/reorder.h"
+#include "core/reorder/checks.h"
+#include "core/reorder/reorder.h"
 #include "reference/reference_reorder.h"
 #include "support/fixtures.h"
 #include "support/recorder.h"

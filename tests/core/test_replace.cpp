@@ -1,5 +1,5 @@
-#include "core/localisation.h"
-#include "core/replace.h"
+#include "core/replace/outputs.h"
+#include "core/text/localisation.h"
 #include "reference/reference_replace.h"
 #include "support/fixtures.h"
 #include "support/recorder.h"

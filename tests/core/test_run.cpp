@@ -1,5 +1,7 @@
-#include "core/localisation.h"
-#include "core/run.h"
+#include "core/files/textread.h"
+#include "core/net/modelsources.h"
+#include "core/reorder/run.h"
+#include "core/text/localisation.h"
 #include "support/fixtures.h"
 #include "support/recorder.h"
 

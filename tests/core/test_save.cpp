@@ -1,5 +1,5 @@
-#include "core/localisation.h"
-#include "core/save.h"
+#include "core/reorder/save.h"
+#include "core/text/localisation.h"
 #include "support/fixtures.h"
 #include "support/recorder.h"
 

@@ -1,4 +1,5 @@
-#include "core/scenerytext.h"
+#include "core/files/textread.h"
+#include "core/text/scenerytext.h"
 #include "support/fixtures.h"
 
 #include <QDir>

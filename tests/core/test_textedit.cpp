@@ -1,4 +1,4 @@
-#include "core/textedit.h"
+#include "core/reorder/textedit.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>

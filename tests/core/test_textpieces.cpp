@@ -1,5 +1,5 @@
-#include "core/localisation.h"
-#include "core/textpieces.h"
+#include "core/text/localisation.h"
+#include "core/text/textpieces.h"
 #include "support/fixtures.h"
 #include "support/recorder.h"
 

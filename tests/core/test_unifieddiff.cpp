@@ -1,4 +1,4 @@
-#include "core/unifieddiff.h"
+#include "core/diff/unifieddiff.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>

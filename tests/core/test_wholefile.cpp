@@ -1,4 +1,4 @@
-#include "core/wholefile.h"
+#include "core/files/wholefile.h"
 #include "support/fixtures.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "core/xplaneinstalls.h"
+#include "core/files/xplaneinstalls.h"
 #include "support/fixtures.h"
 
 #include <QDir>

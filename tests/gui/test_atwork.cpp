@@ -1,7 +1,7 @@
 // Whatever reaches the windows while a run, a processing or a save waits in one of its dialogs (a
 // screen reader's "press", a menu shortcut, a timer, the other window) leaves what the work reads
 // alone: the work ends as it would have, or, for "Arrêter", stops once it has control again.
-#include "core/localisation.h"
+#include "core/text/localisation.h"
 #include "mainwindow/winmain.h"
 #include "replacetool/winspeca.h"
 #include "support/fakedesktop.h"

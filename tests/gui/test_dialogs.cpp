@@ -1,4 +1,4 @@
-#include "core/localisation.h"
+#include "core/text/localisation.h"
 #include "utilities/dialogs.h"
 #include "utilities/idleflag.h"
 #include "utilities/sounds.h"

@@ -1,5 +1,5 @@
-#include "core/localisation.h"
-#include "core/prefsformat.h"
+#include "core/files/prefsformat.h"
+#include "core/text/localisation.h"
 #include "mainwindow/winmain.h"
 #include "prefs/prefsfolder.h"
 #include "support/fakedesktop.h"

@@ -1,4 +1,4 @@
-#include "core/localisation.h"
+#include "core/text/localisation.h"
 #include "mainwindow/winmain.h"
 #include "support/fakedesktop.h"
 #include "support/fakedialogs.h"

@@ -1,6 +1,6 @@
 // Quitting from the tool's "Quitter" runs the whole quit sequence, so it has a program of its own:
 // nothing can run after the application has quit.
-#include "core/prefsformat.h"
+#include "core/files/prefsformat.h"
 #include "mainwindow/winmain.h"
 #include "prefs/prefsfolder.h"
 #include "replacetool/winspeca.h"

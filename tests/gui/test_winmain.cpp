@@ -1,6 +1,6 @@
 #include "app/app.h"
 #include "app/winaide.h"
-#include "core/localisation.h"
+#include "core/text/localisation.h"
 #include "mainwindow/winmain.h"
 #include "support/fakedesktop.h"
 #include "support/fakedialogs.h"

@@ -2,8 +2,8 @@
 // the fast versions are compared with.
 #include "reference_reorder.h"
 
-#include "core/localisation.h"
-#include "core/scenerytext.h"
+#include "core/text/localisation.h"
+#include "core/text/scenerytext.h"
 #include "core/userio.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/folderitem.h"
-#include "core/reorder.h"
+#include "core/files/folderitem.h"
+#include "core/reorder/reorder.h"
 
 // The step-by-step reordering, kept to check the fast one against.
 namespace kv::reference {

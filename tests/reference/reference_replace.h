@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/replace.h"
+#include "core/replace/replace.h"
 
 // The replacement processing in its plainest form, with Qt's own case-insensitive search and
 // replace: the fast one must give the same outputs and counts.

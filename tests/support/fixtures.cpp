@@ -1,6 +1,6 @@
 #include "fixtures.h"
 
-#include "core/scenerytext.h"
+#include "core/text/scenerytext.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "folderitem.h"
-#include "scenerytext.h"
+#include "core/files/filestamp.h"
+#include "core/files/folderitem.h"
+#include "core/text/scenerytext.h"
 
 #include <optional>
 

@@ -1,9 +1,9 @@
 #include "checks.h"
 
-#include "lineindex.h"
-#include "localisation.h"
-#include "scenerytext.h"
-#include "userio.h"
+#include "core/text/lineindex.h"
+#include "core/text/localisation.h"
+#include "core/text/scenerytext.h"
+#include "core/userio.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scenerytext.h"
+#include "core/text/scenerytext.h"
 
 #include <QObject>
 #include <QPointer>

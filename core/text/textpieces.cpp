@@ -1,6 +1,6 @@
 #include "textpieces.h"
 
-#include "userio.h"
+#include "core/userio.h"
 
 using namespace Qt::StringLiterals;
 

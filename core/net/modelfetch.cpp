@@ -1,6 +1,6 @@
 #include "modelfetch.h"
 
-#include "scenerytext.h"
+#include "core/text/scenerytext.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -1,8 +1,5 @@
 #pragma once
 
-#include "filestamp.h"
-#include "folderitem.h"
-
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -30,12 +27,6 @@ inline const QString EntryDisabledCustom = QStringLiteral("SCENERY_PACK_DISABLED
 // Character offsets of line starts, as the colour lists hold them.
 using OffsetList = QList<qint64>;
 
-// The whole content of a text file as UTF-8, without a leading byte-order mark; "" when the file
-// is missing, a folder, empty or unreadable, and also when it is not valid UTF-8: such a text would
-// otherwise come back with replacement characters, which a save would then write over the file.
-// Line endings are left as stored.
-QString LireFichier(const MaybeItem& file);
-
 // A scenery-pack text that was not UTF-8 (UTF-16, a legacy 8-bit encoding). It is refused like
 // the others, never guessed at, but named for what it is.
 inline const QString NotUtf8Error = QStringLiteral("### Error ###  not UTF-8 text");
@@ -46,26 +37,6 @@ inline const QString TooLargeError = QStringLiteral("### Error ###  file larger 
 // A file that another program was writing while it was read: what was read may be only part of it.
 inline const QString ChangingError =
     QStringLiteral("### Error ###  file changed while it was being read");
-// As LireFichier, but a file whose bytes are not UTF-8 gives NotUtf8Error, a file larger than
-// MaxSceneryTextBytes gives TooLargeError without being read, and a file that changed while it was
-// read gives ChangingError. `stamp`, when given, receives what the file was when read (unset when
-// no text was read).
-QString LireFichierSpack(const MaybeItem& file, FileStamp* stamp = nullptr);
-
-// A text file as read: its text ("" when missing, a folder, empty or unreadable) and what the file
-// was, or the fact that its bytes are not UTF-8, that it is larger than the limit asked for or
-// that it changed while it was read (and then no text).
-struct TextRead
-{
-    QString text;
-    bool notUtf8 = false;
-    bool tooLarge = false;
-    bool changing = false;
-    FileStamp stamp;
-};
-// maxBytes < 0: no limit.
-TextRead readTextFile(const MaybeItem& file, qint64 maxBytes = -1);
-
 // Decodes UTF-8 bytes, dropping a leading byte-order mark; nullopt when they are not valid UTF-8.
 std::optional<QString> decodeUtf8Strict(QByteArrayView bytes);
 // The same, with replacement characters for invalid bytes (for texts the program writes itself).

@@ -1,6 +1,6 @@
 #include "textedit.h"
 
-#include "scenerytext.h"
+#include "core/text/scenerytext.h"
 
 namespace kv {
 

@@ -1,7 +1,7 @@
 #include "scenerytext.h"
 
+#include "core/userio.h"
 #include "lineindex.h"
-#include "userio.h"
 
 #include <QStringDecoder>
 
@@ -31,51 +31,6 @@ std::optional<QString> decodeUtf8Strict(QByteArrayView bytes)
 QString decodeUtf8Text(const QByteArray& bytes)
 {
     return QString::fromUtf8(withoutByteOrderMark(bytes));
-}
-
-TextRead readTextFile(const MaybeItem& file, qint64 maxBytes)
-{
-    TextRead result;
-    if (!PasNil_Existe_Alias(file, true))
-        return result;
-    StampedRead read = readStamped(file->fsPath(), maxBytes);
-    switch (read.status) {
-    case StampedRead::Status::Unreadable:
-        return result;
-    case StampedRead::Status::TooLarge:
-        result.tooLarge = true;
-        return result;
-    case StampedRead::Status::Changing:
-        result.changing = true;
-        return result;
-    case StampedRead::Status::Read:
-        break;
-    }
-    std::optional<QString> text = decodeUtf8Strict(read.bytes);
-    if (!text) {
-        result.notUtf8 = true;
-        return result;
-    }
-    result.text = std::move(*text);
-    result.stamp = std::move(read.stamp);
-    return result;
-}
-
-QString LireFichier(const MaybeItem& file)
-{
-    return readTextFile(file).text;
-}
-
-QString LireFichierSpack(const MaybeItem& file, FileStamp* stamp)
-{
-    TextRead read = readTextFile(file, MaxSceneryTextBytes);
-    if (stamp)
-        *stamp = std::move(read.stamp);
-    if (read.tooLarge)
-        return TooLargeError;
-    if (read.changing)
-        return ChangingError;
-    return read.notUtf8 ? NotUtf8Error : std::move(read.text);
 }
 
 QStringView folderNameOf(QStringView line)

@@ -1,6 +1,7 @@
 #include "xplaneinstalls.h"
 
-#include "scenerytext.h"
+#include "core/files/textread.h"
+#include "core/text/scenerytext.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,11 +1,11 @@
 #include "save.h"
 
-#include "localisation.h"
+#include "core/files/wholefile.h"
+#include "core/text/localisation.h"
+#include "core/text/scenerytext.h"
+#include "core/text/textpieces.h"
+#include "core/userio.h"
 #include "reorder.h"
-#include "scenerytext.h"
-#include "textpieces.h"
-#include "userio.h"
-#include "wholefile.h"
 
 using namespace Qt::StringLiterals;
 

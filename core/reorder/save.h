@@ -1,7 +1,7 @@
 #pragma once
 
-#include "folderitem.h"
-#include "wholefile.h"
+#include "core/files/folderitem.h"
+#include "core/files/wholefile.h"
 
 #include <QDateTime>
 #include <QString>

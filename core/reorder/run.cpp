@@ -1,21 +1,11 @@
 #include "run.h"
 
-#include "userio.h"
+#include "core/files/textread.h"
+#include "core/userio.h"
 
 using namespace Qt::StringLiterals;
 
 namespace kv {
-
-bool isHttpUrl(QStringView text)
-{
-    return text.left(7).compare(u"http://", Qt::CaseInsensitive) == 0
-           || text.left(8).compare(u"https://", Qt::CaseInsensitive) == 0;
-}
-
-QString readModelFile(const QString& pathText, const PathContext& context, FileStamp* stamp)
-{
-    return LireFichierSpack(GetFitemAbsPath(pathText, false, context), stamp);
-}
 
 bool RunChecksAndReorder(SceneryTexts& texts, const QString& spackPathText, UserIO& io,
                          const PathContext& context)

@@ -1,6 +1,6 @@
 #include "prefsformat.h"
 
-#include "textpieces.h"
+#include "core/text/textpieces.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "folderitem.h"
+#include "core/files/folderitem.h"
 
 #include <QList>
 #include <QString>

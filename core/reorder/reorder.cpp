@@ -1,9 +1,9 @@
 #include "reorder.h"
 
 #include "checks.h"
-#include "lineindex.h"
-#include "localisation.h"
-#include "userio.h"
+#include "core/text/lineindex.h"
+#include "core/text/localisation.h"
+#include "core/userio.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,19 +1,11 @@
 #pragma once
 
-#include "folderitem.h"
+#include "core/files/folderitem.h"
 #include "reorder.h"
 
 namespace kv {
 
 class UserIO;
-
-// A model source starts with "http://" or "https://" (any letter case) to be fetched.
-bool isHttpUrl(QStringView text);
-
-// The model read from a path text; "" when the path does not lead to a readable file. `stamp`,
-// when given, receives what the file was when read.
-QString readModelFile(const QString& pathText, const PathContext& context = PathContext::system(),
-                      FileStamp* stamp = nullptr);
 
 // What a run does once TextModel holds the model as read or fetched: reads the user's file named
 // by `spackPathText`, checks and normalises both texts, and reorders against the folder that holds
