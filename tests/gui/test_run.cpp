@@ -12,14 +12,19 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
@@ -165,6 +170,98 @@ TEST_F(RunWindowTest, stopDuringTheFetchReturnsToIdleAtOnce)
     EXPECT_EQ(window->texts.TextSrcSpack, userText);
     QTest::qWait(200); // nothing arrives later
     EXPECT_TRUE(window->texts.TextModel.isEmpty());
+}
+
+// A model source that works until it is cancelled, as a read on a hung network drive would.
+class EndlessSource final : public ModelSource
+{
+public:
+    explicit EndlessSource(std::shared_ptr<std::atomic_bool> stopped)
+        : m_stopped(std::move(stopped))
+    {
+    }
+    void start() override
+    {
+        m_worker.start(
+            [stopped = m_stopped](const Worker::Control& control) {
+                while (!control.cancelled())
+                    QThread::msleep(2);
+                stopped->store(true);
+            },
+            [this] { Q_EMIT finished(QString(), {}); });
+    }
+    void cancel() override { m_worker.cancel(); }
+
+private:
+    std::shared_ptr<std::atomic_bool> m_stopped;
+    Worker m_worker;
+};
+
+class SlowSourceTest : public RunWindowTest
+{
+protected:
+    // Starts a run whose source never ends by itself; the window is busy, the source at work.
+    void startEndlessRun()
+    {
+        window->setSourceMaker([this](ModelKind kind, const QString& location) {
+            EXPECT_EQ(kind, ModelKind::File);
+            EXPECT_EQ(location, modelPath());
+            ++made;
+            return std::make_unique<EndlessSource>(stopped);
+        });
+        runButton()->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return made == 1; }, 5'000));
+        EXPECT_FALSE(test::idle().isIdle());
+        EXPECT_FALSE(stopped->load());
+    }
+
+    std::shared_ptr<std::atomic_bool> stopped = std::make_shared<std::atomic_bool>(false);
+    int made = 0;
+};
+
+TEST_F(SlowSourceTest, theWindowStaysResponsiveAndStopEndsTheSourceWithinASecond)
+{
+    startEndlessRun();
+    // The window's event loop turns while the source works: a 10 ms timer keeps firing.
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, &timer, [&] { ++ticks; });
+    timer.start(10);
+    QTest::qWait(300);
+    EXPECT_GE(ticks, 10);
+    EXPECT_EQ(runButton()->text(), u"Arrêter"_s);
+
+    QElapsedTimer clock;
+    clock.start();
+    runButton()->click();
+    EXPECT_TRUE(test::idle().isIdle());
+    EXPECT_EQ(runButton()->text(), u"Générer"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stopped->load(); }, 1'000));
+    EXPECT_LT(clock.elapsed(), 1'000);
+    QTest::qWait(50); // nothing arrives later
+    EXPECT_TRUE(window->texts.TextModel.isEmpty());
+    EXPECT_TRUE(window->texts.TextDestSpack.isEmpty());
+
+    // The next run makes a source of its own and carries on as usual.
+    window->setSourceMaker([this](ModelKind kind, const QString& location) {
+        EXPECT_EQ(kind, ModelKind::File);
+        ++made;
+        return std::make_unique<FileModelSource>(location);
+    });
+    run();
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(window->texts.TextDestSpack,
+              spack({en(u"Alpha"_s), dis(u"Beta"_s), en(u"Own"_s)}) + u'\n');
+}
+
+TEST_F(SlowSourceTest, closingTheWindowEndsTheSourceAndWaitsForIt)
+{
+    startEndlessRun();
+    QElapsedTimer clock;
+    clock.start();
+    test::closeWindows();
+    EXPECT_TRUE(stopped->load());
+    EXPECT_LT(clock.elapsed(), 1'000);
 }
 
 TEST_F(RunWindowTest, stopBeforeTheTimerFiresCancelsTheRun)
