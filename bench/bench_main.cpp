@@ -1,6 +1,9 @@
 // Prints, as "name: value" lines:
 //   reorder_speedup_vs_reference_10k  step-by-step time over fast time, 10,000 entries
 //   reorder_over_floor_100k           fast time over splitting, folding and hashing the lines once
+//                                     the plain way (a folded copy, Qt's keyed hash)
+//   reorder_over_own_hash_100k        fast time over splitting and hashing the lines with the
+//                                     program's own one-pass hash
 //   display_over_plaintext_20k        AffArea over setPlainText of the same 20,000-line text
 //   cli_peak_rss_over_input_100k      peak memory of kestrolvandium-cli reorder over its input size
 //   reorder_crafted_over_random_128k  reordering 131,072 names made to collide in an unkeyed hash
@@ -120,12 +123,43 @@ void BM_fast_100k(benchmark::State& state)
                [](SceneryTexts& t, const MaybeItem& f, UserIO& io) { CreerSpack(t, f, io); });
 }
 
-// The least any reordering must do: split both texts into lines, fold and hash each line once.
+// The yardstick: what any reordering must do, done the plain way with Qt's own keyed hash: split
+// both texts into lines, fold each line into a buffer and hash the folded copy. It is fixed here
+// rather than calling the program's hash, so that a quicker hash counts as a quicker reordering.
+size_t yardstickHash(QStringView line)
+{
+    constexpr qsizetype OnStack = 256;
+    char16_t buffer[OnStack];
+    std::vector<char16_t> large;
+    char16_t* folded = buffer;
+    if (line.size() > OnStack) {
+        large.resize(size_t(line.size()));
+        folded = large.data();
+    }
+    foldCase(line, folded);
+    return qHashBits(folded, size_t(line.size()) * sizeof(char16_t), QHashSeed::globalSeed());
+}
+
 void BM_floor_100k(benchmark::State& state)
 {
     const bench::Pair& pair = pair100k();
     for (auto _ : state) {
         size_t sum = 0;
+        for (const QString* text : {&pair.model, &pair.user}) {
+            const QList<QStringView> lines = lineViews(*text);
+            for (const QStringView line : lines)
+                sum += yardstickHash(line);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+// The same with the program's own hash, for comparison.
+void BM_hashonly_100k(benchmark::State& state)
+{
+    const bench::Pair& pair = pair100k();
+    for (auto _ : state) {
+        quint64 sum = 0;
         for (const QString* text : {&pair.model, &pair.user}) {
             const QList<QStringView> lines = lineViews(*text);
             for (const QStringView line : lines)
@@ -321,6 +355,7 @@ BENCHMARK(BM_crafted_128k)->Unit(benchmark::kMillisecond)->Iterations(1)->Repeti
 BENCHMARK(BM_random_128k)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_fast_100k)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
 BENCHMARK(BM_floor_100k)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_hashonly_100k)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
 BENCHMARK(BM_setPlainText_20k)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3);
 BENCHMARK(BM_AffArea_20k)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3);
 BENCHMARK(BM_fast_10k)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3);
@@ -345,6 +380,8 @@ int main(int argc, char** argv)
     std::printf("reorder_speedup_vs_reference_10k: %.1f\n",
                 time("BM_reference_10k") / time("BM_fast_10k"));
     std::printf("reorder_over_floor_100k: %.2f\n", time("BM_fast_100k") / time("BM_floor_100k"));
+    std::printf("reorder_over_own_hash_100k: %.2f\n",
+                time("BM_fast_100k") / time("BM_hashonly_100k"));
     std::printf("display_over_plaintext_20k: %.2f\n",
                 time("BM_AffArea_20k") / time("BM_setPlainText_20k"));
     std::printf("cli_peak_rss_over_input_100k: %.2f\n", cliPeakRssOverInput());

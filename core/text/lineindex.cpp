@@ -6,6 +6,7 @@
 #include <QHashFunctions>
 
 #include <algorithm>
+#include <cstring>
 
 namespace kv {
 namespace {
@@ -14,6 +15,41 @@ constexpr char16_t foldAscii(char16_t c)
 {
     return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
 }
+
+// Four UTF-16 units in a word: any unit outside ASCII has one of these bits.
+constexpr quint64 NotAsciiBits = 0xFF80'FF80'FF80'FF80ULL;
+
+// Four ASCII units with A to Z made lower case, all at once: a unit's bit 7 says whether it is at
+// least 'A' (0x41 + 0x3F) or above 'Z' (0x5B + 0x25); the units are below 0x80, so nothing carries.
+constexpr quint64 foldAsciiWord(quint64 word)
+{
+    constexpr quint64 Bit7 = 0x0080'0080'0080'0080ULL;
+    const quint64 atLeastA = (word + 0x003F'003F'003F'003FULL) & Bit7;
+    const quint64 aboveZ = (word + 0x0025'0025'0025'0025ULL) & Bit7;
+    return word | ((atLeastA & ~aboveZ) >> 2);
+}
+
+// The two halves of the 128-bit product, folded together: every bit of each input reaches the
+// output (the mixing step of wyhash).
+inline quint64 mix(quint64 a, quint64 b)
+{
+#if defined(__SIZEOF_INT128__)
+    __extension__ using Wide = unsigned __int128;
+    const Wide product = Wide(a) * b;
+    return quint64(product) ^ quint64(product >> 64);
+#else
+    const quint64 aLow = quint32(a), aHigh = a >> 32, bLow = quint32(b), bHigh = b >> 32;
+    const quint64 lowLow = aLow * bLow, lowHigh = aLow * bHigh, highLow = aHigh * bLow;
+    const quint64 middle = (lowLow >> 32) + quint32(lowHigh) + quint32(highLow);
+    const quint64 low = (middle << 32) | quint32(lowLow);
+    const quint64 high = aHigh * bHigh + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32);
+    return low ^ high;
+#endif
+}
+
+constexpr quint64 HashKey0 = 0xa076'1d64'78bd'642fULL;
+constexpr quint64 HashKey1 = 0xe703'7ed1'a0b4'28dbULL;
+constexpr quint64 HashKey2 = 0x8ebc'6af0'9c88'c6e3ULL;
 
 } // namespace
 
@@ -93,34 +129,104 @@ QString foldedCase(QStringView text)
     return result;
 }
 
-size_t foldedHash(QStringView text)
+quint64 foldedHash(QStringView text)
 {
     // Keyed with the process's random seed, as Qt's own hashes are: a file cannot be made of lines
-    // that all land on the same slots.
-    constexpr qsizetype OnStack = 256;
-    char16_t buffer[OnStack];
-    std::vector<char16_t> large;
-    char16_t* folded = buffer;
-    if (text.size() > OnStack) {
-        large.resize(size_t(text.size()));
-        folded = large.data();
+    // that all land on the same slots. Folded and hashed in one pass, four units at a time, as long
+    // as the text is ASCII; from the first other unit on, the rest is folded into a buffer first
+    // (folding may look at a whole surrogate pair). Either way the words hashed are those of the
+    // folded text, so texts equal ignoring case hash alike.
+    const quint64 seed = QHashSeed::globalSeed();
+    const qsizetype n = text.size();
+    const char16_t* units = text.utf16();
+    quint64 state = mix(seed ^ HashKey0, quint64(n) ^ HashKey1);
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        quint64 word;
+        std::memcpy(&word, units + i, sizeof word);
+        if ((word & NotAsciiBits) != 0)
+            break;
+        state = mix(state ^ foldAsciiWord(word), HashKey2);
     }
-    foldCase(text, folded);
-    return qHashBits(folded, size_t(text.size()) * sizeof(char16_t), QHashSeed::globalSeed());
+    // The last one to three units, folded, go in a word of their own.
+    char16_t last[4] = {};
+    const qsizetype left = n - i;
+    if (left < 4) {
+        foldCase(text.sliced(i), last);
+    } else {
+        constexpr qsizetype OnStack = 256;
+        char16_t buffer[OnStack];
+        std::vector<char16_t> large;
+        char16_t* folded = buffer;
+        if (left > OnStack) {
+            large.resize(size_t(left));
+            folded = large.data();
+        }
+        foldCase(text.sliced(i), folded);
+        qsizetype r = 0;
+        for (; r + 4 <= left; r += 4) {
+            quint64 word;
+            std::memcpy(&word, folded + r, sizeof word);
+            state = mix(state ^ word, HashKey2);
+        }
+        std::copy(folded + r, folded + left, last);
+    }
+    quint64 tail;
+    std::memcpy(&tail, last, sizeof tail);
+    return mix(state ^ tail, HashKey1 ^ seed);
+}
+
+EntryPrefix entryPrefixOf(QStringView line)
+{
+    // Both prefixes begin with "SCENERY_PACK": its twelve letters are compared once, without a
+    // branch per letter. Bit 0x20 is ignored where the prefix has a letter.
+    static constexpr char16_t Lower[] = u"scenery_pack";
+    static constexpr char16_t CaseBit[] = {0x20, 0x20, 0x20, 0x20, 0x20, 0x20,
+                                           0x20, 0,    0x20, 0x20, 0x20, 0x20};
+    constexpr qsizetype Common = 12;
+    if (line.size() <= Common)
+        return EntryPrefix::None;
+    const char16_t* x = line.utf16();
+    char16_t outside = 0;
+    char16_t differ = 0;
+    for (qsizetype i = 0; i < Common; ++i) {
+        outside |= x[i];
+        differ |= char16_t((x[i] | CaseBit[i]) ^ Lower[i]);
+    }
+    if (outside >= 0x80) {
+        // Some letters outside ASCII fold to ASCII ones (the Kelvin sign to k): let Qt decide.
+        if (startsWithIgnoringCase(line, PrefixDisabled))
+            return EntryPrefix::Disabled;
+        return startsWithIgnoringCase(line, PrefixEnabled) ? EntryPrefix::Enabled
+                                                           : EntryPrefix::None;
+    }
+    if (differ != 0)
+        return EntryPrefix::None;
+    if (x[Common] == u' ')
+        return EntryPrefix::Enabled;
+    return startsWithIgnoringCase(line.sliced(Common), QStringView(PrefixDisabled).sliced(Common))
+               ? EntryPrefix::Disabled
+               : EntryPrefix::None;
+}
+
+qsizetype prefixLength(EntryPrefix prefix)
+{
+    switch (prefix) {
+    case EntryPrefix::Enabled:
+        return PrefixEnabled.size();
+    case EntryPrefix::Disabled:
+        return PrefixDisabled.size();
+    case EntryPrefix::None:
+        break;
+    }
+    return 0;
 }
 
 LineKey LineKey::of(QStringView line)
 {
     LineKey key;
-    if (startsWithIgnoringCase(line, PrefixDisabled)) {
-        key.prefix = EntryPrefix::Disabled;
-        key.rest = line.mid(PrefixDisabled.size());
-    } else if (startsWithIgnoringCase(line, PrefixEnabled)) {
-        key.prefix = EntryPrefix::Enabled;
-        key.rest = line.mid(PrefixEnabled.size());
-    } else {
-        key.rest = line;
-    }
+    key.prefix = entryPrefixOf(line);
+    key.rest = line.sliced(prefixLength(key.prefix));
     key.restHash = foldedHash(key.rest);
     return key;
 }

@@ -28,16 +28,20 @@ QString foldedCase(QStringView text);
 
 // Hash of a text as the case-insensitive comparison sees it: code points case-folded, so texts
 // that compare equal ignoring case hash alike.
-size_t foldedHash(QStringView text);
+quint64 foldedHash(QStringView text);
 
 // A line as the look-ups see it: the entry prefix it begins with (ignoring case) and the rest, so
 // that an entry and its counterpart share the work of hashing the rest.
 enum class EntryPrefix : unsigned char { None, Enabled, Disabled };
+// The entry prefix a line begins with, ignoring case, and its length.
+EntryPrefix entryPrefixOf(QStringView line);
+qsizetype prefixLength(EntryPrefix prefix);
+
 struct LineKey
 {
     EntryPrefix prefix = EntryPrefix::None;
     QStringView rest;
-    size_t restHash = 0;
+    quint64 restHash = 0;
 
     static LineKey of(QStringView line);
     // The same entry in the other on/off state; a line that is no entry has none.

@@ -37,12 +37,10 @@ QStringView folderNameOf(QStringView line)
 {
     const qsizetype n = line.size();
     // Most lines begin with one of the prefixes; the other one cannot then come earlier.
-    qsizetype start = -1;
-    if (startsWithIgnoringCase(line, EntryEnabledCustom))
-        start = EntryEnabledCustom.size();
-    else if (startsWithIgnoringCase(line, EntryDisabledCustom))
-        start = EntryDisabledCustom.size();
-    if (start >= 0) {
+    static const QString CustomScenery = EntryEnabledCustom.sliced(PrefixEnabled.size());
+    qsizetype start = prefixLength(entryPrefixOf(line));
+    if (start > 0 && startsWithIgnoringCase(line.sliced(start), CustomScenery)) {
+        start += CustomScenery.size();
         const qsizetype slash = line.indexOf(u'/', start);
         return slash < 0 ? QStringView() : line.mid(start, slash - start);
     }
