@@ -73,22 +73,27 @@ int runApply(const ReorderOptions& options, QIODevice& out, QTextStream& err)
         return written;
     }
 
+    MaybeItem archiveFolder;
+    const QString archivePath =
+        options.archive.isEmpty() ? QString() : absolutePathText(options.archive);
     if (!options.archive.isEmpty()) {
-        const QString archivePath = absolutePathText(options.archive);
-        const MaybeItem folder = GetFitemAbsPath(archivePath, false);
-        if (!folder || !folder->isFolder())
+        archiveFolder = GetFitemAbsPath(archivePath, false);
+        if (!archiveFolder || !archiveFolder->isFolder())
             return nothingWritten(err,
                                   u"Le dossier d'archive « %1 » n'existe pas."_s.arg(archivePath));
-        const QDateTime now = QDateTime::currentDateTime();
-        if (!archiveCopy(*file, *folder, now))
-            return nothingWritten(
-                err, u"La copie d'archive de « %1 » n'a pas pu être faite dans « %2 »."_s.arg(
-                         *iniPath, archivePath));
-        err << u"Copie d'archive : « %1 »"_s.arg(
-            QDir::toNativeSeparators(folder->child(archiveName(file->name(), now), false).fsPath()))
-            << '\n';
     }
-    const WriteResult saved = saveText(*file, texts.TextDestSpack, &texts.SourceStamp);
+    // The command line asks nothing: a failed archive copy or a file changed meanwhile stops it.
+    const SavePolicy refuse{[] { return false; }, [] { return false; }};
+    const SaveSteps steps = saveWithArchive(*file, texts.TextDestSpack, &texts.SourceStamp,
+                                            archiveFolder, QDateTime::currentDateTime(), refuse);
+    if (steps.stopped == SaveSteps::Stop::AtArchive)
+        return nothingWritten(
+            err, u"La copie d'archive de « %1 » n'a pas pu être faite dans « %2 »."_s.arg(
+                     *iniPath, archivePath));
+    if (steps.archive == SaveSteps::Archive::Made)
+        err << u"Copie d'archive : « %1 »"_s.arg(QDir::toNativeSeparators(steps.archivePath))
+            << '\n';
+    const WriteResult& saved = steps.written;
     for (const QString& copy : saved.keptCopies) {
         err << u"Une sauvegarde interrompue a laissé une copie de l'ancien contenu, gardée pour "
                "vous : « %1 »"_s.arg(copy)

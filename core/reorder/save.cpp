@@ -47,6 +47,38 @@ bool archiveCopy(const FolderItem& file, const FolderItem& folder, const QDateTi
                          folder.child(archiveName(file.name(), when), false).fsPath());
 }
 
+SaveSteps saveWithArchive(const FolderItem& file, const QString& text, const FileStamp* readAs,
+                          const MaybeItem& archiveFolder, const QDateTime& when,
+                          const SavePolicy& policy)
+{
+    SaveSteps steps;
+    if (archiveFolder) {
+        if (archiveCopy(file, *archiveFolder, when)) {
+            steps.archive = SaveSteps::Archive::Made;
+            steps.archivePath =
+                archiveFolder->child(archiveName(file.name(), when), false).fsPath();
+        } else {
+            steps.archive = SaveSteps::Archive::Failed;
+            if (!policy.writeWithoutArchive()) {
+                steps.stopped = SaveSteps::Stop::AtArchive;
+                return steps;
+            }
+        }
+    }
+    steps.written = saveText(file, text, readAs);
+    if (steps.written.status == WriteResult::Status::Changed) {
+        if (!policy.replaceChangedFile()) {
+            steps.stopped = SaveSteps::Stop::AtChange;
+            return steps;
+        }
+        QStringList kept = steps.written.keptCopies;
+        steps.written = saveText(file, text);
+        kept.append(steps.written.keptCopies);
+        steps.written.keptCopies = kept;
+    }
+    return steps;
+}
+
 SaveOutcome ActSaveFile(const SaveRequest& request, UserIO& io, const PathContext& context)
 {
     const QDateTime now = request.now;
@@ -91,27 +123,25 @@ SaveOutcome ActSaveFile(const SaveRequest& request, UserIO& io, const PathContex
     if (!io.confirm(question, Localisation::Btn_SauvFichier(), Localisation::Btn_Annuler()))
         return SaveOutcome::Cancelled;
 
-    bool archived = false;
-    if (mode == Mode::SaveAfterArchive) {
-        archived = archiveCopy(*destination, *archiveFolder, now);
-        if (!archived && !askToContinue(io, Localisation::Txt_ErreurCopiAncScen()))
-            return SaveOutcome::Cancelled;
-    }
-
     FileStamp* const stamp = *view == View::Model ? request.modelStamp : request.spackStamp;
     // Only a stamp of this very file says what the run read.
     const FileStamp* const readAs =
         stamp && stamp->isSet() && stamp->path == destination->fsPath() ? stamp : nullptr;
-    const QString text = request.currentText();
-    WriteResult written = saveText(*destination, text, readAs);
-    if (written.status == WriteResult::Status::Changed) {
-        const QString changed = FillPlaceholders(Localisation::Txt_FichModifDepuisLecture(),
-                                                 {AbsPath_f(*destination, false)}, io);
-        if (!io.confirm(changed, Localisation::Btn_SauvFichier(), Localisation::Btn_Annuler(),
-                        IconCaution))
-            return SaveOutcome::Cancelled;
-        written = saveText(*destination, text);
-    }
+    const SavePolicy askTheUser{
+        [&] { return askToContinue(io, Localisation::Txt_ErreurCopiAncScen()); },
+        [&] {
+            const QString changed = FillPlaceholders(Localisation::Txt_FichModifDepuisLecture(),
+                                                     {AbsPath_f(*destination, false)}, io);
+            return io.confirm(changed, Localisation::Btn_SauvFichier(), Localisation::Btn_Annuler(),
+                              IconCaution);
+        },
+    };
+    const SaveSteps steps = saveWithArchive(
+        *destination, request.currentText(), readAs,
+        mode == Mode::SaveAfterArchive ? archiveFolder : MaybeItem(), now, askTheUser);
+    if (steps.stopped != SaveSteps::Stop::No)
+        return SaveOutcome::Cancelled;
+    const WriteResult& written = steps.written;
     if (!written.keptCopies.isEmpty()) {
         io.notify(Localisation::Txt_CopiesGardees(), IconNote, nullptr,
                   written.keptCopies.join(PlatformEol));
@@ -123,7 +153,8 @@ SaveOutcome ActSaveFile(const SaveRequest& request, UserIO& io, const PathContex
     if (stamp)
         *stamp = written.stamp;
     io.playSound(Sound::Diapo_c, true);
-    return archived ? SaveOutcome::SavedWithArchive : SaveOutcome::Saved;
+    return steps.archive == SaveSteps::Archive::Made ? SaveOutcome::SavedWithArchive
+                                                     : SaveOutcome::Saved;
 }
 
 } // namespace kv

@@ -28,6 +28,34 @@ QString archiveName(const QString& fileName, const QDateTime& when);
 // fails). Returns whether the copy was made.
 bool archiveCopy(const FolderItem& file, const FolderItem& folder, const QDateTime& when);
 
+// What a front end says when a save meets a problem: go on (true) or stop, writing nothing. The
+// window asks the user; the command line refuses.
+struct SavePolicy
+{
+    // The archive copy could not be made: write all the same?
+    std::function<bool()> writeWithoutArchive;
+    // The file changed since it was read: replace it all the same?
+    std::function<bool()> replaceChangedFile;
+};
+
+// What a save did.
+struct SaveSteps
+{
+    enum class Archive { NotAsked, Made, Failed } archive = Archive::NotAsked;
+    QString archivePath; // the copy, when made
+    // The policy said no at one of its questions: nothing was written.
+    enum class Stop { No, AtArchive, AtChange } stopped = Stop::No;
+    WriteResult written; // the last write tried (Failed when none was)
+};
+
+// The save sequence, for the window and the command line alike: the archive copy of the file as
+// it is (into `archiveFolder` when given, under its name for `when`), then the whole-file write of
+// `text`, which is refused when the file is no longer what `readAs` describes (see
+// writeWholeFile). At each problem `policy` decides whether to go on.
+SaveSteps saveWithArchive(const FolderItem& file, const QString& text, const FileStamp* readAs,
+                          const MaybeItem& archiveFolder, const QDateTime& when,
+                          const SavePolicy& policy);
+
 // What the save works on: the view shown and the paths and choices of the window.
 struct SaveRequest
 {

@@ -446,4 +446,67 @@ TEST(ActSaveFile, aCopyLeftByAnInterruptedSaveIsNamedAndKept)
     EXPECT_EQ(readFile(path), NewContent.toUtf8());
 }
 
+// The save sequence as both front ends use it: what it does at each answer of their policy.
+TEST(SaveWithArchive, archivesThenWritesAndStopsWhereThePolicySaysNo)
+{
+    enum class Archive { None, Good, Missing };
+    const struct
+    {
+        const char* name;
+        Archive archive;
+        bool changedMeanwhile;
+        bool answer; // the policy's answer to any question
+        SaveSteps::Archive archived;
+        SaveSteps::Stop stopped;
+        int questions;
+        bool written;
+    } cases[] = {
+        {"plain", Archive::None, false, false, SaveSteps::Archive::NotAsked, SaveSteps::Stop::No, 0,
+         true},
+        {"archived", Archive::Good, false, false, SaveSteps::Archive::Made, SaveSteps::Stop::No, 0,
+         true},
+        {"no archive, stop", Archive::Missing, false, false, SaveSteps::Archive::Failed,
+         SaveSteps::Stop::AtArchive, 1, false},
+        {"no archive, go on", Archive::Missing, false, true, SaveSteps::Archive::Failed,
+         SaveSteps::Stop::No, 1, true},
+        {"changed, stop", Archive::Good, true, false, SaveSteps::Archive::Made,
+         SaveSteps::Stop::AtChange, 1, false},
+        {"changed, go on", Archive::None, true, true, SaveSteps::Archive::NotAsked,
+         SaveSteps::Stop::No, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"scenery_packs.ini"_s);
+        writeFile(path, OldContent);
+        const FileStamp stamp = readStamped(path, -1, std::chrono::milliseconds(0)).stamp;
+        const QByteArray onDisk = c.changedMeanwhile ? QByteArray("X-Plane's own") : OldContent;
+        if (c.changedMeanwhile)
+            writeFile(path, onDisk);
+        ASSERT_TRUE(QDir(dir.path()).mkdir(u"Archives"_s));
+        MaybeItem archiveFolder;
+        if (c.archive != Archive::None)
+            archiveFolder = GetFitemAbsPath(
+                dir.filePath(c.archive == Archive::Good ? u"Archives"_s : u"Gone"_s), false);
+        int questions = 0;
+        const SavePolicy policy{[&] { return ++questions, c.answer; },
+                                [&] { return ++questions, c.answer; }};
+
+        const SaveSteps steps = saveWithArchive(*GetFitemAbsPath(path, false), NewContent, &stamp,
+                                                archiveFolder, SavedAt, policy);
+
+        EXPECT_EQ(steps.archive, c.archived);
+        EXPECT_EQ(steps.stopped, c.stopped);
+        EXPECT_EQ(questions, c.questions);
+        EXPECT_EQ(bool(steps.written), c.written);
+        EXPECT_EQ(readFile(path), c.written ? NewContent.toUtf8() : onDisk);
+        const QString archived = dir.filePath(u"Archives/"_s + ArchiveOfIni);
+        EXPECT_EQ(QFileInfo::exists(archived), c.archived == SaveSteps::Archive::Made);
+        if (c.archived == SaveSteps::Archive::Made) {
+            EXPECT_EQ(steps.archivePath, archived);
+            EXPECT_EQ(readFile(archived), onDisk); // the file as it was when the save began
+        }
+    }
+}
+
 } // namespace
