@@ -174,7 +174,7 @@ void BM_hashonly_100k(benchmark::State& state)
 struct SpecAInput
 {
     QString text;
-    replace::Table table{{u"source.txt"_s}, {u"one.txt"_s}, {u"two.txt"_s}};
+    ReplacementTable table{{u"source.txt"_s}, {u"one.txt"_s}, {u"two.txt"_s}};
 };
 
 const SpecAInput& specAInput()

@@ -42,7 +42,7 @@ void roundTripOfAnySettings(FuzzedDataProvider& input)
     settings.sceneryPackPath = anyText(input);
     settings.pathSpecA = anyText(input);
     for (QStringList* column :
-         {&settings.tabSpecAorg, &settings.tabSpecAdest1, &settings.tabSpecAdest2}) {
+         {&settings.tabSpecA.org, &settings.tabSpecA.dest1, &settings.tabSpecA.dest2}) {
         const int rows = input.ConsumeIntegralInRange(0, 6);
         for (int r = 0; r < rows; ++r)
             *column << anyText(input);
@@ -58,9 +58,9 @@ void roundTripOfAnySettings(FuzzedDataProvider& input)
         // No cell at all is written as one empty cell.
         return expected.isEmpty() ? QStringList{QString()} : expected;
     };
-    REQUIRE(read.settings.tabSpecAorg == expectedColumn(settings.tabSpecAorg));
-    REQUIRE(read.settings.tabSpecAdest1 == expectedColumn(settings.tabSpecAdest1));
-    REQUIRE(read.settings.tabSpecAdest2 == expectedColumn(settings.tabSpecAdest2));
+    REQUIRE(read.settings.tabSpecA.org == expectedColumn(settings.tabSpecA.org));
+    REQUIRE(read.settings.tabSpecA.dest1 == expectedColumn(settings.tabSpecA.dest1));
+    REQUIRE(read.settings.tabSpecA.dest2 == expectedColumn(settings.tabSpecA.dest2));
     // What no value wrote stays as it was.
     REQUIRE(read.settings.window == settings.window);
     REQUIRE(read.settings.wspecAheight == settings.wspecAheight);

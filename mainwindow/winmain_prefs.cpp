@@ -29,9 +29,7 @@ prefs::Settings WinMain::settingsOfWindow() const
     s.sceneryPackPath = TextFieldSpack->text();
     s.wspecAheight = m_state.WspecAheight;
     s.pathSpecA = m_state.PathSpecA;
-    s.tabSpecAorg = m_state.TabSpecAorg;
-    s.tabSpecAdest1 = m_state.TabSpecAdest1;
-    s.tabSpecAdest2 = m_state.TabSpecAdest2;
+    s.tabSpecA = m_state.TabSpecA;
     return s;
 }
 
@@ -48,9 +46,7 @@ void WinMain::applySettings(const prefs::Settings& s)
     TextFieldSpack->setText(s.sceneryPackPath);
     m_state.WspecAheight = s.wspecAheight;
     m_state.PathSpecA = s.pathSpecA;
-    m_state.TabSpecAorg = s.tabSpecAorg;
-    m_state.TabSpecAdest1 = s.tabSpecAdest1;
-    m_state.TabSpecAdest2 = s.tabSpecAdest2;
+    m_state.TabSpecA = s.tabSpecA;
     setGeometry(prefs::placement(s.window, minimumSizeHint(), m_desktop.availableScreenArea()));
 }
 

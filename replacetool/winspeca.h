@@ -46,7 +46,7 @@ public:
     void EnableMenuBoutons(bool idle);
 
     // Table: the window's headings and rows, stored into the program state and restored from it.
-    replace::Table currentTable() const;
+    ReplacementTable currentTable() const;
     qint16 FaireTab();
     void restoreTable();
     void PushButtAdd_Pressed();
@@ -83,7 +83,7 @@ protected:
 
 private:
     // FaireTab with the table already read: stores it and returns its number of rows.
-    qint16 storeTable(const replace::Table& table);
+    qint16 storeTable(const ReplacementTable& table);
     void buildControls();
     void focusSink();
 

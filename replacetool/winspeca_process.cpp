@@ -57,7 +57,7 @@ void WinSpecA::PushButtTrait_Pressed()
         return;
     }
     const QString& source = read.text;
-    const replace::Table table = currentTable();
+    const ReplacementTable table = currentTable();
     storeTable(table);
     const replace::Run run = replace::applyTable(source, table, PlatformEol);
     const qint16 answer = m_dialogs.MyDialogBox({Localisation::Txt_NbTrouv() + run.report,

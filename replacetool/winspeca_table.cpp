@@ -35,12 +35,12 @@ QList<replace::Row> rowsOf(const QTreeWidget* list)
 
 } // namespace
 
-replace::Table WinSpecA::currentTable() const
+ReplacementTable WinSpecA::currentTable() const
 {
     // Cells set by other means than an editor are kept on one line too.
-    replace::Table table{{oneLine(TextFieldOrg->text())},
-                         {oneLine(TextFieldDest1->text())},
-                         {oneLine(TextFieldDest2->text())}};
+    ReplacementTable table{{oneLine(TextFieldOrg->text())},
+                           {oneLine(TextFieldDest1->text())},
+                           {oneLine(TextFieldDest2->text())}};
     for (const replace::Row& row : rowsOf(ListboxRR)) {
         table.org << oneLine(row.org);
         table.dest1 << oneLine(row.dest1);
@@ -54,19 +54,16 @@ qint16 WinSpecA::FaireTab()
     return storeTable(currentTable());
 }
 
-qint16 WinSpecA::storeTable(const replace::Table& table)
+qint16 WinSpecA::storeTable(const ReplacementTable& table)
 {
-    m_state.TabSpecAorg = table.org;
-    m_state.TabSpecAdest1 = table.dest1;
-    m_state.TabSpecAdest2 = table.dest2;
+    m_state.TabSpecA = table;
     return static_cast<qint16>(table.org.size() - 1);
 }
 
 void WinSpecA::restoreTable()
 {
     ListboxRR->clear();
-    const replace::Restored restored =
-        replace::restoreTable({m_state.TabSpecAorg, m_state.TabSpecAdest1, m_state.TabSpecAdest2});
+    const replace::Restored restored = replace::restoreTable(m_state.TabSpecA);
     if (restored.orgHeading)
         TextFieldOrg->setText(*restored.orgHeading);
     if (restored.dest1Heading)

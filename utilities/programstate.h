@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QStringList>
+#include "core/text/replacementtable.h"
+
+#include <QString>
 
 namespace kv {
 
@@ -11,11 +13,8 @@ class IdleFlag;
 // What the application keeps for all its windows. The application owns it and hands it down.
 struct ProgramState
 {
-    // "Spécial A" between its openings: element 0 of each column is its heading (the source file
-    // name, the output names), the others are the table's rows.
-    QStringList TabSpecAorg;
-    QStringList TabSpecAdest1;
-    QStringList TabSpecAdest2;
+    // "Spécial A" between its openings.
+    ReplacementTable TabSpecA;
     QString PathSpecA;
     qint16 WspecAheight = 0;
     // The close sequence has saved everything and the program is quitting.

@@ -49,7 +49,8 @@ Key number(const QString& text, qint16 Settings::*field)
             [field](const QString& value, Read& r) { r.settings.*field = lenientInt16(value); }};
 }
 
-Key columns(const QString& text, QStringList Settings::*field)
+// One column of the "Spécial A" table.
+Key columns(const QString& text, QStringList ReplacementTable::*column)
 {
     // A tab or a line break inside a cell would shift the cells after it, or start another key.
     const auto cellsOnOneLine = [](QStringList cells) {
@@ -57,8 +58,12 @@ Key columns(const QString& text, QStringList Settings::*field)
             cell = oneLine(std::move(cell));
         return cells.join(u'\t');
     };
-    return {text, [field, cellsOnOneLine](const Settings& s) { return cellsOnOneLine(s.*field); },
-            [field](const QString& value, Read& r) { r.settings.*field = value.split(u'\t'); }};
+    return {
+        text,
+        [column, cellsOnOneLine](const Settings& s) { return cellsOnOneLine(s.tabSpecA.*column); },
+        [column](const QString& value, Read& r) {
+            r.settings.tabSpecA.*column = value.split(u'\t');
+        }};
 }
 
 Key windowPlace(const QString& text)
@@ -101,9 +106,9 @@ const QList<Key>& keys()
         path(u"SceneryPack_Path"_s, &Settings::sceneryPackPath),
         number(u"WspecAheight"_s, &Settings::wspecAheight),
         path(u"PathSpecA"_s, &Settings::pathSpecA),
-        columns(u"TabSpecAorg"_s, &Settings::tabSpecAorg),
-        columns(u"TabSpecAdest1"_s, &Settings::tabSpecAdest1),
-        columns(u"TabSpecAdest2"_s, &Settings::tabSpecAdest2),
+        columns(u"TabSpecAorg"_s, &ReplacementTable::org),
+        columns(u"TabSpecAdest1"_s, &ReplacementTable::dest1),
+        columns(u"TabSpecAdest2"_s, &ReplacementTable::dest2),
     };
     return table;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/text/replacementtable.h"
+
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -25,9 +27,7 @@ struct Settings
     QString sceneryPackPath;
     qint16 wspecAheight = 0;
     QString pathSpecA;
-    QStringList tabSpecAorg;
-    QStringList tabSpecAdest1;
-    QStringList tabSpecAdest2;
+    ReplacementTable tabSpecA; // one key per column
 
     friend bool operator==(const Settings&, const Settings&) = default;
 };

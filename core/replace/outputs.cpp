@@ -27,7 +27,7 @@ bool replaceFileAtomically(const FolderItem& folder, const QString& name, const 
 
 namespace kv {
 
-void writeOutputs(const FolderItem& sourceFile, const replace::Table& table,
+void writeOutputs(const FolderItem& sourceFile, const ReplacementTable& table,
                   const replace::Run& run, int outputs, UserIO& io, QObject* window)
 {
     const MaybeItem folder = sourceFile.parent();

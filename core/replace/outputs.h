@@ -22,7 +22,7 @@ class UserIO;
 
 // Writes the outputs of a run next to the source file, with the questions and warnings for each,
 // which belong to `window`. `outputs` is 2 after the user chose to go on, 0 otherwise.
-void writeOutputs(const FolderItem& sourceFile, const replace::Table& table,
+void writeOutputs(const FolderItem& sourceFile, const ReplacementTable& table,
                   const replace::Run& run, int outputs, UserIO& io, QObject* window = nullptr);
 
 } // namespace kv

@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace kv::replace {
 
-Restored restoreTable(const Table& table)
+Restored restoreTable(const ReplacementTable& table)
 {
     Restored restored;
     if (!table.org.isEmpty())
@@ -168,7 +168,8 @@ QString processBlock(Piece piece, std::set<int> candidates, const Needles& needl
 
 } // namespace
 
-Run applyTable(const QString& source, const Table& table, const QString& eol, qsizetype blockSize)
+Run applyTable(const QString& source, const ReplacementTable& table, const QString& eol,
+               qsizetype blockSize)
 {
     // Each original is matched in the case-folded text, which finds the same places as a
     // case-insensitive search, all of them in one pass for the counts; the rows are then applied

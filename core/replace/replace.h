@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/files/folderitem.h"
+#include "core/text/replacementtable.h"
 
 #include <QList>
 #include <QString>
@@ -11,15 +12,6 @@
 
 // The "Spécial A" replacement tool without its window: the table, the replacements, the outputs.
 namespace kv::replace {
-
-// The table as the application keeps it: element 0 of each column is its heading (source name,
-// output-1 name, output-2 name), elements 1 to n are the rows.
-struct Table
-{
-    QStringList org;
-    QStringList dest1;
-    QStringList dest2;
-};
 
 struct Row
 {
@@ -37,7 +29,7 @@ struct Restored
     std::optional<QString> dest2Heading;
     QList<Row> rows;
 };
-Restored restoreTable(const Table& table);
+Restored restoreTable(const ReplacementTable& table);
 
 // The table in the clipboard's form: the headings, an empty line, then one line per row, cells
 // separated by tabs, every line ended with `eol`.
@@ -52,7 +44,7 @@ struct Run
 // The rows apply in order, each to what the rows before it left, every occurrence left to right;
 // the counts are taken on the unchanged source. `blockSize` is how much text is worked on at once
 // (tests make it small).
-Run applyTable(const QString& source, const Table& table, const QString& eol,
+Run applyTable(const QString& source, const ReplacementTable& table, const QString& eol,
                qsizetype blockSize = 256);
 
 // The file that a drop makes the source: one existing text file (by extension), a link followed

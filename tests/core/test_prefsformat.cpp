@@ -20,9 +20,9 @@ Settings sample()
     s.sceneryPackPath = u"D:\\X-Plane 12\\Custom Scenery\\scenery_packs.ini"_s;
     s.wspecAheight = 420;
     s.pathSpecA = u"D:\\notes.txt"_s;
-    s.tabSpecAorg = {u"notes.txt"_s, u"colour"_s};
-    s.tabSpecAdest1 = {u"notes-uk.txt"_s, u"colour"_s};
-    s.tabSpecAdest2 = {u"notes-us.txt"_s, u"color"_s};
+    s.tabSpecA.org = {u"notes.txt"_s, u"colour"_s};
+    s.tabSpecA.dest1 = {u"notes-uk.txt"_s, u"colour"_s};
+    s.tabSpecA.dest2 = {u"notes-us.txt"_s, u"color"_s};
     return s;
 }
 
@@ -88,11 +88,11 @@ TEST(PrefsFormat, pathsLoseTheirLineEndingsSoThatNoneCanStartAnotherKey)
 TEST(PrefsFormat, aCellCannotSplitTheTableOrStartAnotherKey)
 {
     Settings s;
-    s.tabSpecAorg = {u"notes.txt"_s, u"a\tb"_s, u"c\nSceneryPack_Path :@: /elsewhere"_s, u"d"_s};
+    s.tabSpecA.org = {u"notes.txt"_s, u"a\tb"_s, u"c\nSceneryPack_Path :@: /elsewhere"_s, u"d"_s};
     s.sceneryPackPath = u"/mine/scenery_packs.ini"_s;
     const Read r = read(write(s, u"\r\n"_s).replace(u"\r\n"_s, u"\n"_s).split(u'\n'));
     EXPECT_EQ(
-        r.settings.tabSpecAorg,
+        r.settings.tabSpecA.org,
         (QStringList{u"notes.txt"_s, u"a b"_s, u"c SceneryPack_Path :@: /elsewhere"_s, u"d"_s}));
     EXPECT_EQ(r.settings.sceneryPackPath, u"/mine/scenery_packs.ini"_s);
 }
@@ -123,13 +123,13 @@ TEST(PrefsFormat, readsLeniently)
     EXPECT_EQ(s.sceneryPackPath, u"a :@: b"_s);
     EXPECT_EQ(s.sourceUrl, u"second"_s);
     EXPECT_EQ(s.wspecAheight, qint16(70000 - 65536));
-    EXPECT_EQ(s.tabSpecAorg, QStringList{QString()});
-    EXPECT_EQ(s.tabSpecAdest1, (QStringList{u"a"_s, u""_s, u"b"_s}));
+    EXPECT_EQ(s.tabSpecA.org, QStringList{QString()});
+    EXPECT_EQ(s.tabSpecA.dest1, (QStringList{u"a"_s, u""_s, u"b"_s}));
     // What the file does not mention keeps the base's value.
     EXPECT_EQ(s.sourceModel, 1);
     EXPECT_EQ(s.sourceFilePath, u"kept.ini"_s);
     EXPECT_EQ(s.pathSpecA, u"kept.txt"_s);
-    EXPECT_EQ(s.tabSpecAdest2, QStringList());
+    EXPECT_EQ(s.tabSpecA.dest2, QStringList());
     EXPECT_EQ(read({}).settings.window, QRect(-1, -1, 0, 0)); // no place stored
 }
 

@@ -40,7 +40,7 @@ class ApplyTableTest : public ::testing::TestWithParam<ProcessCase>
 TEST_P(ApplyTableTest, countsOnTheSourceAndReplacesInBothOutputs)
 {
     const ProcessCase& c = GetParam();
-    Table table{{u"src.txt"_s}, {u"one.txt"_s}, {u"two.txt"_s}};
+    ReplacementTable table{{u"src.txt"_s}, {u"one.txt"_s}, {u"two.txt"_s}};
     for (const Row& row : c.rows) {
         table.org << row.org;
         table.dest1 << row.dest1;
@@ -74,7 +74,7 @@ TEST(ApplyTable, givesWhatQtsOwnCaseInsensitiveReplaceGivesOnGeneratedCases)
     std::mt19937 random(7);
     for (int round = 0; round < 2000; ++round) {
         const QString source = randomText(random, int(random() % 60));
-        Table table{{u"src.txt"_s}, {u"one.txt"_s}, {u"two.txt"_s}};
+        ReplacementTable table{{u"src.txt"_s}, {u"one.txt"_s}, {u"two.txt"_s}};
         const int rows = int(random() % 8);
         for (int r = 0; r < rows; ++r) {
             // Originals taken from the text, or made up; outputs that may form new matches.
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CountOccurrences, isNotLimitedToSixteenBits)
 {
-    const Table table{{u"src.txt"_s, u"a"_s, QString()}, {u"one.txt"_s}, {u"two.txt"_s}};
+    const ReplacementTable table{{u"src.txt"_s, u"a"_s, QString()}, {u"one.txt"_s}, {u"two.txt"_s}};
     // The count of "a"; a row without an original counts nothing and is not reported.
     EXPECT_EQ(applyTable(QString(70'000, u'a'), table, u"\n"_s).report,
               u"\n \u2022 70000 x \u201Ca\u201D"_s);
@@ -266,7 +266,7 @@ TEST_P(WriteOutputsTest, asksAndWritesEachOutputOnItsOwn)
 
     test::Recorder io;
     io.answers = c.answers;
-    const Table table{{u"src.txt"_s}, {c.name1}, {c.name2}};
+    const ReplacementTable table{{u"src.txt"_s}, {c.name1}, {c.name2}};
     const replace::Run run{{Source, c.output1, c.output2}, {}};
     writeOutputs(*source, table, run, 2, io);
 

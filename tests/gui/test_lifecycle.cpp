@@ -211,7 +211,7 @@ TEST_F(LifecycleTest, aUserCloseWhileIdleSavesOnceThenQuitsThroughTheTimer)
         ->setChecked(true);
     w->findChild<QCheckBox*>(u"ChBoxArchiv"_s)->setChecked(true);
     w->setGeometry(100, 120, 900, 700);
-    test::state().TabSpecAorg = {u"notes.txt"_s, u"colour"_s};
+    test::state().TabSpecA.org = {u"notes.txt"_s, u"colour"_s};
 
     EXPECT_FALSE(w->close());
     EXPECT_TRUE(w->isVisible());

@@ -198,13 +198,13 @@ TEST_F(SpecATest, theTableIsStoredOnCloseAndRestoredOnOpening)
     w->close();
     EXPECT_FALSE(toggle()->isChecked());
     ProgramState* app = &test::state();
-    EXPECT_EQ(app->TabSpecAorg, (QStringList{u"\u2026"_s, u"colour"_s, u"centre"_s}));
-    EXPECT_EQ(app->TabSpecAdest1, (QStringList{u"uk.txt"_s, u"colour"_s, u"centre"_s}));
-    EXPECT_EQ(app->TabSpecAdest2, (QStringList{u"us.txt"_s, u"color"_s, u"center"_s}));
+    EXPECT_EQ(app->TabSpecA.org, (QStringList{u"\u2026"_s, u"colour"_s, u"centre"_s}));
+    EXPECT_EQ(app->TabSpecA.dest1, (QStringList{u"uk.txt"_s, u"colour"_s, u"centre"_s}));
+    EXPECT_EQ(app->TabSpecA.dest2, (QStringList{u"us.txt"_s, u"color"_s, u"center"_s}));
 
-    app->TabSpecAorg = {u"x"_s, u"o1"_s, u"o2"_s};
-    app->TabSpecAdest1 = {u"one.txt"_s};
-    app->TabSpecAdest2 = {u"two.txt"_s, u"d2"_s};
+    app->TabSpecA.org = {u"x"_s, u"o1"_s, u"o2"_s};
+    app->TabSpecA.dest1 = {u"one.txt"_s};
+    app->TabSpecA.dest2 = {u"two.txt"_s, u"d2"_s};
     openTool();
     ASSERT_EQ(list()->topLevelItemCount(), 2);
     EXPECT_EQ(list()->topLevelItem(0)->text(0), u"o1"_s);
@@ -219,7 +219,7 @@ TEST_F(SpecATest, theTableIsStoredOnCloseAndRestoredOnOpening)
 TEST_F(SpecATest, plusAddsUpToAThousandRowsAndMinusRemovesWhatItMay)
 {
     openTool();
-    test::state().TabSpecAorg.clear();
+    test::state().TabSpecA.org.clear();
     for (int i = 0; i < 999; ++i)
         list()->addTopLevelItem(new QTreeWidgetItem({QString::number(i), {}, {}}));
     control<QAbstractButton>(u"PushButtAdd"_s)->click();
@@ -422,7 +422,7 @@ TEST_F(SpecATest, cellsAndNamesKeepOneLine)
     // Whatever got into the list otherwise is stored on one line.
     item->setText(2, u"x\ty"_s);
     tool()->close();
-    EXPECT_EQ(test::state().TabSpecAdest2, (QStringList{QString(), u"x y"_s}));
+    EXPECT_EQ(test::state().TabSpecA.dest2, (QStringList{QString(), u"x y"_s}));
 }
 
 TEST_F(SpecATest, theSourcePathShowsAsItIsAndIsReadOut)

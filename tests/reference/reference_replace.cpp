@@ -4,7 +4,7 @@ using namespace Qt::StringLiterals;
 
 namespace kv::reference {
 
-replace::Run applyTable(const QString& source, const replace::Table& table, const QString& eol)
+replace::Run applyTable(const QString& source, const ReplacementTable& table, const QString& eol)
 {
     replace::Run run{{source, source, source}, {}};
     for (qsizetype i = 1; i < table.org.size(); ++i) {

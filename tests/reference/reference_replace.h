@@ -6,6 +6,6 @@
 // replace: the fast one must give the same outputs and counts.
 namespace kv::reference {
 
-replace::Run applyTable(const QString& source, const replace::Table& table, const QString& eol);
+replace::Run applyTable(const QString& source, const ReplacementTable& table, const QString& eol);
 
 } // namespace kv::reference
