@@ -7,6 +7,7 @@
 #include "core/files/xplaneinstalls.h"
 #include "core/reorder/reorder.h"
 #include "core/reorder/save.h"
+#include "core/text/localisation.h"
 #include "core/text/scenerytext.h"
 
 #include <QDateTime>
@@ -23,16 +24,14 @@ int nothingWritten(QTextStream& err, const QString& why)
 {
     if (!why.isEmpty())
         err << why << ' ';
-    err << u"Rien n'a été écrit."_s << '\n';
+    err << Localisation::Cli_RienEcrit() << '\n';
     err.flush();
     return ExitFailed;
 }
 
 QString changedWhileRead(const QString& path)
 {
-    return u"« %1 » a changé pendant qu'il était lu : un autre programme (X-Plane, un autre "
-           "organiseur, une synchronisation…) est en train de l'écrire. Réessayez dans un "
-           "instant."_s.arg(path);
+    return filled(Localisation::Cli_ChangeEnLecture(), {path});
 }
 
 } // namespace
@@ -48,7 +47,7 @@ int runApply(const ReorderOptions& options, QIODevice& out, QTextStream& err)
         if (texts.TextSrcSpack == ChangingError)
             return nothingWritten(err, changedWhileRead(*iniPath));
         reportErrorTexts(texts, err);
-        return nothingWritten(err, u"Aucun résultat n'a pu être construit."_s);
+        return nothingWritten(err, Localisation::Cli_AucunResultat());
     }
     int written = io.shown().isEmpty() ? ExitClean : ExitWithDialogs;
     const MaybeItem file = GetFitemAbsPath(*iniPath, false);
@@ -59,7 +58,7 @@ int runApply(const ReorderOptions& options, QIODevice& out, QTextStream& err)
         return nothingWritten(err, changedWhileRead(*iniPath));
     const QString& current = now.text;
     if (current == texts.TextDestSpack) {
-        err << u"« %1 » est déjà dans cet ordre : rien n'a été écrit."_s.arg(*iniPath) << '\n';
+        err << filled(Localisation::Cli_DejaDansCetOrdre(), {*iniPath}) << '\n';
         err.flush();
         return ExitUnchanged;
     }
@@ -79,8 +78,7 @@ int runApply(const ReorderOptions& options, QIODevice& out, QTextStream& err)
     if (!options.archive.isEmpty()) {
         archiveFolder = GetFitemAbsPath(archivePath, false);
         if (!archiveFolder || !archiveFolder->isFolder())
-            return nothingWritten(err,
-                                  u"Le dossier d'archive « %1 » n'existe pas."_s.arg(archivePath));
+            return nothingWritten(err, filled(Localisation::Cli_DossArchivAbsent(), {archivePath}));
     }
     // The command line asks nothing: a failed archive copy or a file changed meanwhile stops it.
     const SavePolicy refuse{[] { return false; }, [] { return false; }};
@@ -88,16 +86,14 @@ int runApply(const ReorderOptions& options, QIODevice& out, QTextStream& err)
                                             archiveFolder, QDateTime::currentDateTime(), refuse);
     if (steps.stopped == SaveSteps::Stop::AtArchive)
         return nothingWritten(
-            err, u"La copie d'archive de « %1 » n'a pas pu être faite dans « %2 »."_s.arg(
-                     *iniPath, archivePath));
+            err, filled(Localisation::Cli_CopieArchivImposs(), {*iniPath, archivePath}));
     if (steps.archive == SaveSteps::Archive::Made)
-        err << u"Copie d'archive : « %1 »"_s.arg(QDir::toNativeSeparators(steps.archivePath))
+        err << filled(Localisation::Cli_CopieArchiv(),
+                      {QDir::toNativeSeparators(steps.archivePath)})
             << '\n';
     const WriteResult& saved = steps.written;
     for (const QString& copy : saved.keptCopies) {
-        err << u"Une sauvegarde interrompue a laissé une copie de l'ancien contenu, gardée pour "
-               "vous : « %1 »"_s.arg(copy)
-            << '\n';
+        err << filled(Localisation::Cli_CopieGardee(), {copy}) << '\n';
         written = ExitWithDialogs;
     }
     switch (saved.status) {
@@ -106,13 +102,11 @@ int runApply(const ReorderOptions& options, QIODevice& out, QTextStream& err)
     case WriteResult::Status::Changed:
         return nothingWritten(err, changedWhileRead(*iniPath));
     case WriteResult::Status::ReadOnly:
-        return nothingWritten(err, u"« %1 » est en lecture seule : rendez-le modifiable pour "
-                                   "l'enregistrer."_s.arg(*iniPath));
+        return nothingWritten(err, filled(Localisation::Cli_LectureSeule(), {*iniPath}));
     case WriteResult::Status::Failed:
-        return nothingWritten(
-            err, u"« %1 » n'a pas pu être écrit ; il est resté tel qu'il était."_s.arg(*iniPath));
+        return nothingWritten(err, filled(Localisation::Cli_EcritureImposs(), {*iniPath}));
     }
-    err << u"Enregistré : « %1 »"_s.arg(*iniPath) << '\n';
+    err << filled(Localisation::Cli_Enregistre(), {*iniPath}) << '\n';
     err.flush();
     return written;
 }
@@ -125,17 +119,17 @@ int runInstalls(QIODevice& out, QTextStream& err)
     for (const QString& note : notes)
         err << note << '\n';
     if (installs.isEmpty()) {
-        err << u"Aucune installation d'X-Plane n'est enregistrée dans « %1 »."_s.arg(
-            QDir::toNativeSeparators(folder))
+        err << filled(Localisation::Cli_AucuneInstall(), {QDir::toNativeSeparators(folder)})
             << '\n';
         err.flush();
         return ExitFailed;
     }
     QString text;
     for (const xplane::Install& install : installs) {
-        text += u"X-Plane %1 : %2\n"_s.arg(install.version).arg(install.folder);
-        text += u"  %1 (%2)\n"_s.arg(install.sceneryIni,
-                                     install.iniExists ? u"présent"_s : u"absent"_s);
+        text +=
+            filled(Localisation::Cli_Install(),
+                   {QString::number(install.version), install.folder, install.sceneryIni,
+                    install.iniExists ? Localisation::Cli_Present() : Localisation::Cli_Absent()});
     }
     OutputWriter writer(out);
     writer.write(text);

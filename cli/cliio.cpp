@@ -1,7 +1,9 @@
 #include "cliio.h"
 
 #include "core/reorder/reorder.h"
+#include "core/text/localisation.h"
 #include "core/text/scenerytext.h"
+#include "core/text/textpieces.h"
 
 #include <QFileDevice>
 #include <QTextStream>
@@ -54,11 +56,17 @@ bool OutputWriter::finish(QTextStream& err)
     if (auto* file = qobject_cast<QFileDevice*>(&m_out))
         m_written = file->flush() && m_written;
     if (!m_written) {
-        err << QStringLiteral("Écriture impossible sur la sortie standard : ")
-            << m_out.errorString() << '\n';
+        err << filled(Localisation::Cli_SortieImposs(), {m_out.errorString()}) << '\n';
         err.flush();
     }
     return m_written;
+}
+
+QString filled(const QString& text, const QStringList& values)
+{
+    QTextStream err(stderr);
+    CliIO io(err);
+    return FillPlaceholders(text, values, io);
 }
 
 void reportErrorTexts(const SceneryTexts& texts, QTextStream& err)

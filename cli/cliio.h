@@ -53,6 +53,10 @@ private:
     bool m_written = true;
 };
 
+// A text of the table with its placeholders filled; a text with too few of them is an internal
+// error, told on standard error.
+QString filled(const QString& text, const QStringList& values);
+
 // The error texts that stand in place of the model or the user's text, on `err`.
 void reportErrorTexts(const SceneryTexts& texts, QTextStream& err);
 

@@ -5,6 +5,7 @@
 #include "core/net/modelfetch.h"
 #include "core/net/modelsources.h"
 #include "core/reorder/run.h"
+#include "core/text/localisation.h"
 
 #include <QDir>
 #include <QFileDevice>
@@ -70,9 +71,8 @@ std::optional<QString> sceneryIniPath(const QString& ini, QTextStream& err)
     for (const QString& note : notes)
         err << note << '\n';
     if (!found)
-        err << u"Aucune installation d'X-Plane %1 avec un fichier scenery_packs.ini n'est "
-               "enregistrée dans « %2 »."_s.arg(*version)
-                   .arg(QDir::toNativeSeparators(folder))
+        err << filled(Localisation::Cli_AucuneInstallVersion(),
+                      {QString::number(*version), QDir::toNativeSeparators(folder)})
             << '\n';
     return found;
 }
@@ -106,8 +106,9 @@ ParsedArgs parseArguments(const QStringList& args)
             command = &c;
     }
     if (!command) {
-        parsed.error = args.isEmpty() ? u"Commande manquante."_s
-                                      : u"Commande inconnue : « %1 »."_s.arg(args.constFirst());
+        parsed.error = args.isEmpty()
+                           ? Localisation::Cli_CommandeManquante()
+                           : filled(Localisation::Cli_CommandeInconnue(), {args.constFirst()});
         return parsed;
     }
     ReorderOptions& o = parsed.options;
@@ -117,18 +118,18 @@ ParsedArgs parseArguments(const QStringList& args)
             (arg == u"--json" ? o.json : o.dryRun) = true;
         } else if (command->valued.contains(arg)) {
             if (i + 1 >= args.size()) {
-                parsed.error = u"L'option %1 attend une valeur."_s.arg(arg);
+                parsed.error = filled(Localisation::Cli_OptionSansValeur(), {arg});
                 return parsed;
             }
             QString& value = arg == u"--model" ? o.model : arg == u"--ini" ? o.ini : o.archive;
             value = args.at(++i);
         } else {
-            parsed.error = u"Option inconnue pour %1 : « %2 »."_s.arg(command->name, arg);
+            parsed.error = filled(Localisation::Cli_OptionInconnue(), {command->name, arg});
             return parsed;
         }
     }
     if (command->kind != ParsedArgs::Kind::Installs && (o.model.isEmpty() || o.ini.isEmpty())) {
-        parsed.error = u"Les options --model et --ini sont obligatoires."_s;
+        parsed.error = Localisation::Cli_OptionsObligatoires();
         return parsed;
     }
     parsed.kind = command->kind;
@@ -137,62 +138,7 @@ ParsedArgs parseArguments(const QStringList& args)
 
 QString helpText()
 {
-    return uR"(Usage :
-  kestrolvandium-cli reorder --model <fichier ou URL> --ini <fichier ou xp12> [--json]
-  kestrolvandium-cli apply --model <fichier ou URL> --ini <fichier ou xp12>
-                           [--archive <dossier>] [--dry-run]
-  kestrolvandium-cli installs
-
-reorder   Réordonne un fichier scenery_packs.ini d'X-Plane d'après un modèle, comme un
-          clic sur « Générer » dans Kestrolvandium, sans fenêtre et sans rien écrire
-          sur le disque : le résultat est écrit sur la sortie standard.
-apply     Construit le même résultat et l'enregistre à la place du fichier, comme
-          « Sauv fichier ». Rien n'est écrit si le résultat est une erreur, si le
-          fichier est déjà dans cet ordre, s'il est en lecture seule, ou s'il change
-          pendant sa lecture ou avant d'être remplacé (un autre programme l'écrit :
-          réessayez). À lancer avant X-Plane, qui réécrit le fichier à sa façon.
-          D'ordinaire, un nouveau fichier, écrit à côté puis renommé, remplace
-          l'ancien d'un seul coup : une panne laisse l'ancien ou le nouveau, jamais
-          un mélange. Un fichier qui a d'autres noms (liens physiques), ou dont le
-          propriétaire ou un attribut ne peut pas être donné à un nouveau fichier,
-          est réécrit sur place, ce qui n'est pas atomique : une copie de l'ancien
-          contenu est d'abord mise à côté (.scenery_packs.ini.<lettres>.old) et
-          signalée par l'enregistrement suivant si une panne l'y a laissée.
-installs  Liste les installations d'X-Plane enregistrées sur cette machine (la plus
-          récente version d'abord), avec leur fichier scenery_packs.ini.
-
-  --model    le modèle : un chemin de fichier ou une adresse http:// ou https://
-  --ini      le fichier scenery_packs.ini (son dossier est comparé aux sous-dossiers
-             de « Custom Scenery »), ou xp12, xp11, xp10 : celui de la première
-             installation enregistrée de cette version dont le fichier existe
-  --json     (reorder) écrit un objet JSON : model, before, after, modelMissing,
-             afterAdded (positions de début de ligne, en points de code) et messages
-  --archive  (apply) copie d'abord l'ancien fichier dans ce dossier, sous un nom
-             daté (scenery_packs_2024-03-05_14'07'09.ini)
-  --dry-run  (apply) n'écrit rien et affiche les différences entre le fichier et
-             le résultat au format de diff -u, que patch applique (les blocs
-             peuvent être découpés autrement que par GNU diff)
-  --help     affiche cette aide
-
-Le texte de chaque message (toujours répondu par « Ok ») est écrit sur la sortie
-d'erreur. Les chemins relatifs partent du dossier courant.
-
-Code de sortie de reorder :
-  0   résultat construit, aucun message
-  1   résultat construit, avec des messages
-  2   échec : un texte d'erreur remplace le modèle, le fichier ou le résultat, ou le
-      résultat n'a pas pu être écrit en entier sur la sortie standard
-Code de sortie de apply (avec --dry-run : ce qui serait fait) :
-  0   fichier enregistré, aucun message
-  1   fichier enregistré, avec des messages
-  2   rien n'a été écrit à cause d'une erreur (modèle, fichier, archive, écriture,
-      fichier en lecture seule) ou parce que le fichier a changé pendant sa
-      lecture : réessayez ; l'ancien fichier est intact
-  3   rien n'a été écrit : le fichier est déjà dans cet ordre
-Code de sortie de installs : 0 si une installation au moins est enregistrée, 2 sinon.
-Pour toutes les commandes :
-  64  arguments incorrects
-)"_s;
+    return Localisation::Cli_Aide();
 }
 
 bool buildResult(SceneryTexts& texts, const QString& model, const QString& iniPath, UserIO& io)

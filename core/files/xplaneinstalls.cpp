@@ -1,7 +1,9 @@
 #include "xplaneinstalls.h"
 
 #include "core/files/textread.h"
+#include "core/text/localisation.h"
 #include "core/text/scenerytext.h"
+#include "core/text/textpieces.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -39,14 +41,13 @@ QList<Install> recordedInstalls(const QString& prefsFolder, QStringList* notes)
         const TextRead read = readTextFile(GetFitemAbsPath(listPath, false), MaxListBytes);
         const QString shownPath = QDir::toNativeSeparators(listPath);
         if (read.tooLarge) {
-            note(u"« %1 » dépasse 1 Mio : ce n'est pas une liste d'installations, il n'a pas "
-                 "été lu."_s.arg(shownPath));
+            note(FillPlaceholders(Localisation::Inst_ListeTropGrande(), {shownPath}));
             continue;
         }
         if (read.notUtf8 || read.changing) {
-            note(u"« %1 » n'a pas pu être lu (%2)."_s.arg(
-                shownPath, read.notUtf8 ? u"ce n'est pas du texte UTF-8"_s
-                                        : u"il changeait pendant sa lecture"_s));
+            note(FillPlaceholders(Localisation::Inst_ListeIlisible(),
+                                  {shownPath, read.notUtf8 ? Localisation::Inst_PasUtf8()
+                                                           : Localisation::Inst_Changeait()}));
             continue;
         }
         QSet<QString> seen;
@@ -57,10 +58,11 @@ QList<Install> recordedInstalls(const QString& prefsFolder, QStringList* notes)
                 continue;
             const QString cleaned = QDir::cleanPath(QDir::fromNativeSeparators(recorded));
             if (recorded.contains(QChar(0)) || !QDir::isAbsolutePath(cleaned)) {
-                note(u"Ligne %1 de « %2 » ignorée : %3."_s.arg(
-                    QString::number(number + 1), shownPath,
-                    recorded.contains(QChar(0)) ? u"elle contient un caractère nul"_s
-                                                : u"ce n'est pas un chemin absolu"_s));
+                note(FillPlaceholders(Localisation::Inst_LigneIgnoree(),
+                                      {QString::number(number + 1), shownPath,
+                                       recorded.contains(QChar(0))
+                                           ? Localisation::Inst_CaractereNul()
+                                           : Localisation::Inst_PasAbsolu()}));
                 continue;
             }
             if (seen.contains(cleaned))

@@ -24,6 +24,15 @@ QString FillPlaceholders(const QString& text, const QStringList& values, UserIO&
     return result;
 }
 
+QString FillPlaceholders(const QString& text, const QStringList& values)
+{
+    const QStringList pieces = text.split(Placeholder);
+    QString result = pieces.constFirst();
+    for (qsizetype i = 1; i < pieces.size(); ++i)
+        result += values.value(i - 1) + pieces.at(i);
+    return result;
+}
+
 QString MenuLabEt(const QString& text, bool direction)
 {
     QString result = text;

@@ -16,6 +16,9 @@ QString FracTexte(const QString& text, qint16 piece, UserIO& io);
 
 // The text with its placeholders filled in order: piece 1 + value 1 + piece 2 + ...
 QString FillPlaceholders(const QString& text, const QStringList& values, UserIO& io);
+// The same where no one is there to be told of a text with too few placeholders (the values
+// beyond its last one are then left out).
+QString FillPlaceholders(const QString& text, const QStringList& values);
 
 // A table cell holds one line: tabs and line breaks (which would split a saved table) become
 // spaces.

@@ -52,6 +52,42 @@ TEST(FillPlaceholders, putsValuesBetweenThePieces)
     EXPECT_TRUE(io.events.isEmpty());
 }
 
+TEST(FillPlaceholders, withNoOneToTellAnUnfilledPlaceholderIsEmptyAndAnExtraValueDropped)
+{
+    const QString two = u"A\u00BF%B\u00BF%C"_s;
+    const struct
+    {
+        QStringList values;
+        QString filled;
+    } cases[] = {
+        {{u"1"_s, u"2"_s}, u"A1B2C"_s},
+        {{u"1"_s}, u"A1BC"_s},
+        {{u"1"_s, u"2"_s, u"3"_s}, u"A1B2C"_s},
+        {{}, u"ABC"_s},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FillPlaceholders(two, c.values), c.filled) << c.values.join(u',').toStdString();
+        // Where the counts agree, both forms give the same text.
+        if (c.values.size() == 2) {
+            test::Recorder io;
+            EXPECT_EQ(FillPlaceholders(two, c.values, io), c.filled);
+        }
+    }
+    EXPECT_EQ(FillPlaceholders(u"none"_s, {u"x"_s}), u"none"_s);
+}
+
+TEST(OneLine, everyLineOrTabBreakBecomesASpaceAndNothingElseChanges)
+{
+    const QString breaks = u"\t\n\r\v\f\u0085\u2028\u2029"_s;
+    for (const QChar c : breaks) {
+        const QString cell = u"a"_s + c + u"b"_s;
+        EXPECT_EQ(oneLine(cell), u"a b"_s) << "U+" << std::hex << int(c.unicode());
+    }
+    // Other controls and spaces are the user's own.
+    const QString kept = u"a\u0000b\u001Fc\u00A0d\u200Be e"_s;
+    EXPECT_EQ(oneLine(kept), kept);
+}
+
 TEST(MenuLabEt, escapesAndUnescapesAmpersandsLeftToRight)
 {
     EXPECT_EQ(MenuLabEt(u"A&B"_s, true), u"A&&B"_s);
