@@ -2,6 +2,7 @@
 
 #include "core/text/scenerytext.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,6 +44,15 @@ QByteArray readFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+void ageFile(const QString& path, std::chrono::seconds age)
+{
+    QFile file(path);
+    const QDateTime past = QDateTime::currentDateTime().addSecs(-age.count());
+    EXPECT_TRUE(file.open(QIODevice::ReadWrite)
+                && file.setFileTime(past, QFileDevice::FileModificationTime))
+        << path.toStdString();
 }
 
 } // namespace kv::test

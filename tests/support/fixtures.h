@@ -1,12 +1,20 @@
 #pragma once
 
+#include <QtGlobal>
+
+#include <chrono>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+
+#include <csignal>
+#endif
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
-#include <csignal>
 #include <ostream>
-#include <sys/resource.h>
 
 // Readable QString values in assertion messages.
 QT_BEGIN_NAMESPACE
@@ -33,15 +41,19 @@ QString spack(const QStringList& lines);
 void writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
 
+// Sets the file's modification time `age` into the past, so that it reads as long settled.
+void ageFile(const QString& path, std::chrono::seconds age = std::chrono::seconds(60));
+
+#ifdef Q_OS_UNIX
 // Runs `work` while files may not grow past `bytes`: a full disk as a test sees one, since
-// permissions do not stop root. Returns what `work` returns.
-template <typename Work> auto withFileSizeLimit(rlim_t bytes, Work&& work)
+// permissions do not stop root (a POSIX resource limit). Returns what `work` returns.
+template <typename Work> auto withFileSizeLimit(qint64 bytes, Work&& work)
 {
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit saved{};
     getrlimit(RLIMIT_FSIZE, &saved);
     rlimit limited = saved;
-    limited.rlim_cur = bytes;
+    limited.rlim_cur = rlim_t(bytes);
     setrlimit(RLIMIT_FSIZE, &limited);
     struct Restore
     {
@@ -50,5 +62,7 @@ template <typename Work> auto withFileSizeLimit(rlim_t bytes, Work&& work)
     } restore{saved};
     return work();
 }
+
+#endif
 
 } // namespace kv::test

@@ -33,13 +33,4 @@ void Rewriter::join()
         m_thread.join();
 }
 
-void ageFile(const QString& path, std::chrono::seconds age)
-{
-    timespec times[2];
-    ::clock_gettime(CLOCK_REALTIME, &times[0]);
-    times[0].tv_sec -= age.count();
-    times[1] = times[0];
-    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
-}
-
 } // namespace kv::test

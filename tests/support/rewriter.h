@@ -8,8 +8,9 @@
 
 namespace kv::test {
 
-// Another program rewriting a file carelessly, as some do: after `startDelay`, it truncates the
-// file, then writes the new content in pieces with a pause after each, on its own thread.
+// Another program rewriting a file carelessly, with POSIX calls, as some do: after `startDelay`, it
+// truncates the file, then writes the new content in pieces with a pause after each, on its own
+// thread.
 class Rewriter
 {
 public:
@@ -26,8 +27,5 @@ public:
 private:
     std::thread m_thread;
 };
-
-// Sets the file's modification time `age` into the past, so that it reads as long settled.
-void ageFile(const QString& path, std::chrono::seconds age = std::chrono::seconds(60));
 
 } // namespace kv::test

@@ -29,6 +29,7 @@ TEST(ModelLocation, aUrlStartsWithHttpOrHttpsInAnyCase)
         {u"/home/pilot/model.ini"_s, false},
         {u"http:/127.0.0.1"_s, false},
         {u"C:\\http\\model.ini"_s, false},
+        {u"file:///etc/passwd"_s, false},
         {u""_s, false},
     };
     for (const auto& c : cases) {

@@ -154,4 +154,4 @@ TEST(Reveal, theFileManagerIsAskedWithoutWaitingAndTheFolderOpenedWhenItFails)
 
 } // namespace
 
-#include "test_reveal.moc"
+#include "test_desktop.moc"

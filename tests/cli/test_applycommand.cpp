@@ -1,6 +1,6 @@
-#include "clirun.h"
+#include "core/files/filestamp.h"
+#include "support/clirun.h"
 #include "support/fixtures.h"
-#include "support/rewriter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,9 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#ifdef Q_OS_UNIX
+#include "support/rewriter.h"
+
 #include <sys/stat.h>
+#endif
 
 using namespace Qt::StringLiterals;
+using kv::fileMetadata;
+using kv::FileStamp;
 using kv::test::CliResult;
 using kv::test::dis;
 using kv::test::en;
@@ -34,25 +40,20 @@ protected:
                   spack({en(u"Alpha"_s), en(u"Beta"_s), en(u"Gamma"_s)}).toUtf8());
     }
 
-    CliResult run(const QStringList& args, rlim_t sizeLimit = RLIM_INFINITY) const
+    CliResult run(const QStringList& args, std::optional<qint64> sizeLimit = std::nullopt) const
     {
         return runCli(args, dir.path(), dir.path(), sizeLimit);
     }
-    CliResult apply(const QStringList& extra = {}, rlim_t sizeLimit = RLIM_INFINITY) const
+    CliResult apply(const QStringList& extra = {},
+                    std::optional<qint64> sizeLimit = std::nullopt) const
     {
         return run(QStringList{u"apply"_s, u"--model"_s, u"model.ini"_s, u"--ini"_s, Ini} + extra,
                    sizeLimit);
     }
     QString iniPath() const { return dir.filePath(Ini); }
     void writeIni(const QByteArray& bytes) const { writeFile(iniPath(), bytes); }
-    ino_t inode() const
-    {
-        struct stat info
-        {
-        };
-        EXPECT_EQ(::stat(QFile::encodeName(iniPath()).constData(), &info), 0);
-        return info.st_ino;
-    }
+    // Which file the path leads to, and when it was last written.
+    std::optional<FileStamp> identity() const { return fileMetadata(iniPath()); }
 
     const QString Ini = u"Custom Scenery/scenery_packs.ini"_s;
     QTemporaryDir dir;
@@ -71,11 +72,12 @@ TEST_F(ApplyTest, writesWhatReorderPrintsAndThenFindsNothingToDo)
     EXPECT_TRUE(applied.err.contains(u"Enregistré"_s));
 
     // Already in order: not rewritten at all.
-    const ino_t before = inode();
+    const std::optional<FileStamp> before = identity();
+    ASSERT_TRUE(before);
     const CliResult again = apply();
     EXPECT_EQ(again.exitCode, 3);
     EXPECT_TRUE(again.err.contains(u"déjà dans cet ordre"_s));
-    EXPECT_EQ(inode(), before);
+    EXPECT_EQ(identity(), before);
     EXPECT_EQ(readFile(iniPath()), printed.out);
 }
 
@@ -144,6 +146,7 @@ TEST_F(ApplyTest, nothingIsWrittenForAnErrorOrAFailedWrite)
     EXPECT_TRUE(broken.err.contains(u"Content should begin with"_s));
     EXPECT_EQ(readFile(iniPath()), old);
 
+#ifdef Q_OS_UNIX
     // A file that may not grow past 64 bytes: the write fails, the old file stays whole.
     const CliResult cut = apply({}, 64);
     EXPECT_EQ(cut.exitCode, 2);
@@ -151,8 +154,11 @@ TEST_F(ApplyTest, nothingIsWrittenForAnErrorOrAFailedWrite)
     EXPECT_EQ(readFile(iniPath()), old);
     EXPECT_EQ(QDir(dir.filePath(u"Custom Scenery"_s)).entryList(QDir::Files | QDir::Hidden),
               QStringList{u"scenery_packs.ini"_s});
+#endif
 }
 
+#ifdef Q_OS_UNIX
+// The other program writes with POSIX calls.
 TEST_F(ApplyTest, aFileAnotherProgramIsWritingIsLeftToItAndTheCommandSaysSo)
 {
     const QByteArray theirs =
@@ -176,7 +182,10 @@ TEST_F(ApplyTest, aFileAnotherProgramIsWritingIsLeftToItAndTheCommandSaysSo)
     EXPECT_TRUE(readFile(iniPath()).startsWith(
         (spack({en(u"Alpha"_s), en(u"Beta"_s), dis(u"Gamma"_s)})).toUtf8()));
 }
+#endif
 
+#ifdef Q_OS_UNIX
+// POSIX modes.
 TEST_F(ApplyTest, aReadOnlyFileIsNotWrittenEvenByRoot)
 {
     const QByteArray old = (spack({en(u"Beta"_s), en(u"Alpha"_s)}) + u'\n').toUtf8();
@@ -194,6 +203,7 @@ TEST_F(ApplyTest, aReadOnlyFileIsNotWrittenEvenByRoot)
     ASSERT_EQ(::stat(QFile::encodeName(iniPath()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0444u);
 }
+#endif
 
 TEST_F(ApplyTest, installsListsWhatXPlaneRecordedAndXp12NamesItsFile)
 {

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace kv::test {
 
 struct CliResult
@@ -22,10 +24,11 @@ struct CliResult
 };
 
 // Runs the command while this process keeps serving events (the local HTTP server needs them).
-// `home`, when given, is its HOME, so that what it finds there is the test's own; `sizeLimit` is
-// how far a file it writes may grow.
+// `home`, when given, is its HOME, so that what it finds there is the test's own; `sizeLimit`, when
+// given, is how far a file it writes may grow (POSIX only).
 inline CliResult runCli(const QStringList& args, const QString& workingDir = QString(),
-                        const QString& home = QString(), rlim_t sizeLimit = RLIM_INFINITY)
+                        const QString& home = QString(),
+                        std::optional<qint64> sizeLimit = std::nullopt)
 {
     QProcess process;
     if (!workingDir.isEmpty())
@@ -35,10 +38,19 @@ inline CliResult runCli(const QStringList& args, const QString& workingDir = QSt
         environment.insert(QStringLiteral("HOME"), home);
         process.setProcessEnvironment(environment);
     }
-    withFileSizeLimit(sizeLimit, [&] {
+    const auto start = [&] {
         process.start(QString::fromUtf8(KV_CLI_PATH), args);
         return process.waitForStarted(10'000);
-    });
+    };
+#ifdef Q_OS_UNIX
+    if (sizeLimit)
+        withFileSizeLimit(*sizeLimit, start);
+    else
+        start();
+#else
+    EXPECT_FALSE(sizeLimit) << "a file size limit needs POSIX";
+    start();
+#endif
     EXPECT_EQ(process.state(), QProcess::Running);
     EXPECT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 60'000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);

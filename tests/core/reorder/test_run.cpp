@@ -1,18 +1,12 @@
-// Files and answers that are not what they should be: the program must neither crash nor hang,
-// and must never turn them into something a save would write back.
 #include "core/files/textread.h"
-#include "core/net/modelfetch.h"
 #include "core/reorder/run.h"
 #include "core/text/localisation.h"
 #include "support/fixtures.h"
-#include "support/localhttpserver.h"
 #include "support/recorder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QNetworkReply>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +14,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace kv;
+using kv::test::dis;
 using kv::test::en;
 using kv::test::readFile;
 using kv::test::spack;
@@ -27,30 +22,105 @@ using kv::test::writeFile;
 
 namespace {
 
-QString readBytes(const QByteArray& bytes)
+const QString Wrapped =
+    u"### Error ###  Content should begin with :\nI\n1000 version\nSCENERY\n\n"_s
+    + QString(89, u'*') + u'\n';
+
+class RunTest : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        for (const QString& name : {u"A"_s, u"B"_s})
+            ASSERT_TRUE(QDir(dir.path()).mkpath(u"Custom Scenery/"_s + name));
+    }
+    QString iniPath() const { return dir.filePath(u"Custom Scenery/scenery_packs.ini"_s); }
+    void writeIni(const QByteArray& bytes) { writeFile(iniPath(), bytes); }
+    bool run(const QString& model)
+    {
+        texts.TextModel = model;
+        return RunChecksAndReorder(texts, iniPath(), io);
+    }
+
     QTemporaryDir dir;
-    writeFile(dir.filePath(u"f.ini"_s), bytes);
-    return LireFichier(GetFitemAbsPath(dir.filePath(u"f.ini"_s), false));
-}
+    SceneryTexts texts;
+    test::Recorder io;
+};
 
-TEST(BadFiles, textThatIsNotUtf8IsUnreadableRatherThanReplaced)
+TEST_F(RunTest, readsChecksAndReordersAgainstTheFolderOfTheUsersFile)
 {
-    const QByteArray header = "I\n1000 Version\nSCENERY\n";
-    const QByteArray invalid[] = {
-        header + "SCENERY_PACK Custom Scenery/Caf\xE9/\n", // Latin-1
-        header + "\xC0\xAF",                               // overlong
-        header + "\x80 stray continuation",
-        header + "cut short \xE2\x82",     // truncated at the end
-        header + "\xED\xA0\x80 surrogate", // an encoded surrogate
-    };
-    for (const QByteArray& bytes : invalid)
-        EXPECT_EQ(readBytes(bytes), QString()) << bytes.toHex().toStdString();
-    // Valid UTF-8, control characters and NUL included, comes through unchanged.
-    EXPECT_EQ(readBytes(header + "a\0b\x01\xE2\x82\xAC"_ba),
-              QString::fromUtf8(header) + u"a\0b\x01\u20AC"_s);
+    writeIni(spack({dis(u"B"_s), en(u"A"_s)}).toUtf8() + '\n');
+    EXPECT_TRUE(run(spack({en(u"A"_s), en(u"B"_s)})));
+    EXPECT_EQ(texts.TextDestSpack, spack({en(u"A"_s), dis(u"B"_s)}) + u'\n');
+    EXPECT_TRUE(io.events.isEmpty()); // folders A and B match the entries
 }
 
+TEST_F(RunTest, theFolderCheckSeesTheRealSubFolders)
+{
+    writeIni(spack({en(u"A"_s), en(u"C"_s)}).toUtf8());
+    EXPECT_TRUE(run(spack({en(u"A"_s), en(u"C"_s)})));
+    EXPECT_EQ(io.messages(),
+              QStringList{Localisation::Txt_DossDsDossPasDsScen() + u"\n - B\n \n"_s
+                          + Localisation::Txt_ScenDsScenIniPasDsDoss() + u"\n - C"_s});
+}
+
+TEST_F(RunTest, anEmptyModelFailsAndTheUsersFileIsStillRead)
+{
+    writeIni(spack({en(u"A"_s)}).toUtf8());
+    EXPECT_FALSE(run(QString()));
+    EXPECT_EQ(texts.TextModel, u"### Error ###  empty"_s);
+    EXPECT_EQ(texts.TextSrcSpack, spack({en(u"A"_s)}));
+    EXPECT_EQ(texts.TextDestSpack, u"### Error ###"_s);
+    EXPECT_EQ(io.trace(), QStringList{u"beep"_s});
+}
+
+TEST_F(RunTest, bothTextsWithoutHeaderCarryTheirOwnErrors)
+{
+    writeIni("not a scenery file");
+    EXPECT_FALSE(run(u"<html>404</html>"_s));
+    EXPECT_EQ(texts.TextModel, Wrapped + u"<html>404</html>"_s);
+    EXPECT_EQ(texts.TextSrcSpack, Wrapped + u"not a scenery file"_s);
+    EXPECT_EQ(texts.TextDestSpack, u"### Error ###"_s);
+    EXPECT_EQ(io.beeps(), 1);
+}
+
+TEST_F(RunTest, aMissingUsersFileIsEmpty)
+{
+    EXPECT_FALSE(run(spack({en(u"A"_s)})));
+    EXPECT_EQ(texts.TextSrcSpack, u"### Error ###  empty"_s);
+    EXPECT_EQ(texts.TextDestSpack, u"### Error ###"_s);
+    // The model passed and was normalised.
+    EXPECT_EQ(texts.TextModel, spack({en(u"A"_s)}));
+}
+
+TEST_F(RunTest, anyLineEndingsAreNormalisedHeaderIncluded)
+{
+    writeIni("I\n1000 Version\nSCENERY\r\n\r\n" + en(u"B"_s).toUtf8() + "\r\n" + en(u"A"_s).toUtf8()
+             + "\r");
+    EXPECT_TRUE(run(u"I\n1000 version\nSCENERY\r"_s + en(u"A"_s) + u'\r' + en(u"B"_s)));
+    EXPECT_EQ(texts.TextSrcSpack,
+              u"I\n1000 Version\nSCENERY\n\n"_s + en(u"B"_s) + u'\n' + en(u"A"_s) + u'\n');
+    EXPECT_EQ(texts.TextDestSpack, spack({en(u"A"_s), en(u"B"_s)}) + u'\n');
+
+    // Both files saved by a Windows editor: the result has line feeds only.
+    writeIni("I\r\n1000 Version\r\nSCENERY\r\n\r\n" + en(u"A"_s).toUtf8() + "\r\n"
+             + en(u"B"_s).toUtf8() + "\r\n");
+    EXPECT_TRUE(run(u"I\r\n1000 version\r\nSCENERY\r\n\r\n"_s + en(u"B"_s) + u"\r\n"_s + en(u"A"_s)
+                    + u"\r\n"_s));
+    EXPECT_EQ(texts.TextDestSpack,
+              u"I\n1000 version\nSCENERY\n\n"_s + en(u"B"_s) + u'\n' + en(u"A"_s) + u'\n');
+    EXPECT_FALSE(texts.TextDestSpack.contains(u'\r'));
+}
+
+TEST_F(RunTest, aByteOrderMarkDoesNotFailTheHeaderCheck)
+{
+    writeIni("\xEF\xBB\xBF" + spack({en(u"A"_s), en(u"B"_s)}).toUtf8());
+    EXPECT_TRUE(run(spack({en(u"A"_s), en(u"B"_s)})));
+    EXPECT_EQ(texts.TextSrcSpack, spack({en(u"A"_s), en(u"B"_s)}));
+}
+
+// Files that are not what they should be: the run neither crashes nor hangs, and never turns
+// them into something a save would write back.
 TEST(BadFiles, aRunOnAFileThatIsNotUtf8SaysSoAndLeavesItAlone)
 {
     const QByteArray header = "I\n1000 Version\nSCENERY\n";
@@ -147,24 +217,6 @@ TEST(BadFiles, hugeFilesAndHugeLinesAreReorderedQuickly)
     // The folder holds none of these sub-folders: reported, not stuck on.
     ASSERT_EQ(io.dialogs().size(), 1);
     EXPECT_TRUE(io.messages().constFirst().startsWith(Localisation::Txt_ScenDsScenIniPasDsDoss()));
-}
-
-TEST(BadAnswers, aModelThatIsNotUtf8IsAFetchError)
-{
-    test::LocalHttpServer server;
-    server.route(u"/latin1.ini"_s, {200, "I\n1000 version\nSCENERY\nCaf\xE9\n"});
-    ModelFetcher fetcher;
-    int number = 0;
-    QString message;
-    QObject context;
-    QObject::connect(&fetcher, &ModelFetcher::error, &context, [&](int n, const QString& m) {
-        number = n;
-        message = m;
-    });
-    fetcher.get(server.url(u"/latin1.ini"_s));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return number != 0; }, 10'000));
-    EXPECT_EQ(number, QNetworkReply::UnknownContentError);
-    EXPECT_FALSE(message.isEmpty());
 }
 
 } // namespace

@@ -51,6 +51,8 @@ TEST(SauvFichier, writesUtf8AsGivenWithoutMarkOrAddedLineEnd)
     EXPECT_EQ(readFile(dir.filePath(u"out.ini"_s)), QByteArray("short"));
 }
 
+#ifdef Q_OS_UNIX
+// Symbolic links.
 TEST(SauvFichier, writesThroughALinkToItsTarget)
 {
     QTemporaryDir dir;
@@ -60,7 +62,10 @@ TEST(SauvFichier, writesThroughALinkToItsTarget)
     EXPECT_EQ(readFile(dir.filePath(u"real.ini"_s)), QByteArray("new"));
     EXPECT_TRUE(QFileInfo(dir.filePath(u"link.ini"_s)).isSymLink());
 }
+#endif
 
+#ifdef Q_OS_UNIX
+// A full disk, as a POSIX size limit makes one.
 TEST(SauvFichier, aFailedWriteLeavesTheOldFileWhole)
 {
     QTemporaryDir dir;
@@ -85,6 +90,7 @@ TEST(SauvFichier, aFailedWriteLeavesTheOldFileWhole)
         GetFitemAbsPath(dir.path(), false)->child(u"no"_s, false).child(u"x.ini"_s, false);
     EXPECT_TRUE(SauvFichier(deep, u"x"_s));
 }
+#endif
 
 // One save through its dialogues, with the answers given and the messages expected in order.
 struct SaveCase
@@ -303,6 +309,8 @@ INSTANTIATE_TEST_SUITE_P(Dialogues, ActSaveFileTest,
                                                     false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+#ifdef Q_OS_UNIX
+// A full disk, as a POSIX size limit makes one.
 TEST(ActSaveFile, anArchiveCopyCutShortLeavesNoArchiveAndAsks)
 {
     QTemporaryDir dir;
@@ -327,6 +335,7 @@ TEST(ActSaveFile, anArchiveCopyCutShortLeavesNoArchiveAndAsks)
     EXPECT_TRUE(QDir(dir.filePath(u"Archives"_s)).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_EQ(readFile(dir.filePath(u"scenery_packs.ini"_s)), QByteArray("short new text"));
 }
+#endif
 
 TEST(ActSaveFile, aViewWithoutUsablePathHasNoDestination)
 {

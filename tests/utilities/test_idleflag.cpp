@@ -8,7 +8,6 @@
 #include "support/fakedialogs.h"
 #include "support/fixtures.h"
 #include "support/guiapp.h"
-#include "support/rewriter.h"
 #include "utilities/controlset.h"
 
 #include <QAbstractButton>

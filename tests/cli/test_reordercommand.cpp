@@ -1,7 +1,6 @@
-#include "clirun.h"
 #include "core/net/modelfetch.h"
+#include "support/clirun.h"
 #include "support/fixtures.h"
-#include "support/floodserver.h"
 #include "support/localhttpserver.h"
 
 #include <QDir>
@@ -16,7 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#ifdef Q_OS_UNIX
+#include "support/floodserver.h"
+
 #include <sys/resource.h>
+#endif
 
 using namespace Qt::StringLiterals;
 using kv::test::CliResult;
@@ -111,6 +114,8 @@ TEST_F(CliTest, aFailedRunExitsWithTwoAndPrintsNoResult)
         << json.out.toStdString();
 }
 
+#ifdef Q_OS_UNIX
+// A full disk, a size limit and a closed output, as POSIX makes them.
 TEST_F(CliTest, aResultThatCannotBeWrittenWhollyFailsWithTwo)
 {
     QStringList entries;
@@ -162,7 +167,10 @@ TEST_F(CliTest, aResultThatCannotBeWrittenWhollyFailsWithTwo)
     EXPECT_EQ(process.exitCode(), 1); // a result, with the folder report (no such folders here)
     EXPECT_GT(QFileInfo(cut).size(), 200 * 1024);
 }
+#endif
 
+#ifdef Q_OS_UNIX
+// The flooding server sends with blocking POSIX calls.
 TEST_F(CliTest, anEndlessModelIsStoppedAtTheCapInBoundedMemory)
 {
     writeIni({en(u"Alpha"_s)});
@@ -192,7 +200,10 @@ TEST_F(CliTest, anEndlessModelIsStoppedAtTheCapInBoundedMemory)
     RecordProperty("ms_from_cap_to_close",
                    std::to_string(server.closedMs() - server.markReachedMs()));
 }
+#endif
 
+#ifdef Q_OS_UNIX
+// The flooding server sends with blocking POSIX calls.
 TEST_F(CliTest, aFloodOfHeadersOrInterimAnswersCannotHoldTheCommandPastTenSeconds)
 {
     writeIni({en(u"Alpha"_s)});
@@ -209,6 +220,7 @@ TEST_F(CliTest, aFloodOfHeadersOrInterimAnswersCannotHoldTheCommandPastTenSecond
         EXPECT_FALSE(result.err.isEmpty()) << int(flood);
     }
 }
+#endif
 
 TEST_F(CliTest, aServerThatNeverAnswersCannotHoldTheCommandPastTenSeconds)
 {

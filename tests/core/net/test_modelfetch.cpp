@@ -199,4 +199,22 @@ TEST(ModelFetcher, aDisconnectedFetchReportsNothing)
     EXPECT_EQ(fetch(fetcher, server.url(u"/ok"_s)).body, u"I"_s);
 }
 
+TEST(BadAnswers, aModelThatIsNotUtf8IsAFetchError)
+{
+    LocalHttpServer server;
+    server.route(u"/latin1.ini"_s, {200, "I\n1000 version\nSCENERY\nCaf\xE9\n"});
+    ModelFetcher fetcher;
+    int number = 0;
+    QString message;
+    QObject context;
+    QObject::connect(&fetcher, &ModelFetcher::error, &context, [&](int n, const QString& m) {
+        number = n;
+        message = m;
+    });
+    fetcher.get(server.url(u"/latin1.ini"_s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return number != 0; }, 10'000));
+    EXPECT_EQ(number, QNetworkReply::UnknownContentError);
+    EXPECT_FALSE(message.isEmpty());
+}
+
 } // namespace

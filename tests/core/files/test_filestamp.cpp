@@ -4,7 +4,6 @@
 #include "core/reorder/save.h"
 #include "support/fixtures.h"
 #include "support/recorder.h"
-#include "support/rewriter.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,8 +12,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <thread>
+
+#ifdef Q_OS_UNIX
+#include "support/rewriter.h"
+
+#include <sys/stat.h>
+#endif
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -22,7 +26,9 @@ using namespace kv;
 using kv::test::ageFile;
 using kv::test::en;
 using kv::test::readFile;
+#ifdef Q_OS_UNIX
 using kv::test::Rewriter;
+#endif
 using kv::test::spack;
 using kv::test::writeFile;
 
@@ -65,6 +71,8 @@ TEST(ReadStamped, aSettledFileIsReadWithItsStampAndAnyLaterChangeShows)
     EXPECT_FALSE(stillAsRead(FileStamp()));
 }
 
+#ifdef Q_OS_UNIX
+// The other program writes with POSIX calls.
 TEST(ReadStamped, aFileStillBeingWrittenIsReportedAsChanging)
 {
     QTemporaryDir dir;
@@ -86,7 +94,10 @@ TEST(ReadStamped, aFileStillBeingWrittenIsReportedAsChanging)
     EXPECT_EQ(settled.bytes, QByteArray(8 * 1024, 'b'));
     EXPECT_LT(clock.elapsed(), 1000);
 }
+#endif
 
+#ifdef Q_OS_UNIX
+// A named pipe.
 TEST(ReadStamped, whatIsNotARegularFileIsUnreadableAtOnce)
 {
     QTemporaryDir dir;
@@ -101,6 +112,7 @@ TEST(ReadStamped, whatIsNotARegularFileIsUnreadableAtOnce)
         EXPECT_LT(clock.elapsed(), 1000);
     }
 }
+#endif
 
 // A "Custom Scenery" folder of `count` packs, its scenery_packs.ini in alphabetical order and a
 // model that asks for the reverse.
@@ -164,6 +176,8 @@ WriteResult::Status runAndSave(const Install& install, QStringList& failures)
         .status;
 }
 
+#ifdef Q_OS_UNIX
+// The other program writes with POSIX calls.
 TEST(TornFile, aFileRewrittenDuringTheRunIsNeverReplacedByAResultBuiltOnHalfOfIt)
 {
     const Install install(300);
@@ -196,5 +210,6 @@ TEST(TornFile, aFileRewrittenDuringTheRunIsNeverReplacedByAResultBuiltOnHalfOfIt
     EXPECT_GT(outcomes.value(WriteResult::Status::Changed), 0);
     EXPECT_GT(outcomes.value(WriteResult::Status::Written), 0);
 }
+#endif
 
 } // namespace
