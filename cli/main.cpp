@@ -28,6 +28,8 @@ int main(int argc, char* argv[])
     }
     case kv::cli::ParsedArgs::Kind::Apply:
         return kv::cli::runApply(parsed.options, out, err);
+    case kv::cli::ParsedArgs::Kind::Propose:
+        return kv::cli::runPropose(parsed.options, out, err);
     case kv::cli::ParsedArgs::Kind::Installs:
         return kv::cli::runInstalls(out, err);
     default:

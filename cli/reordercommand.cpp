@@ -99,6 +99,7 @@ ParsedArgs parseArguments(const QStringList& args)
          {u"--model"_s, u"--ini"_s, u"--archive"_s},
          {u"--dry-run"_s}},
         {u"installs"_s, ParsedArgs::Kind::Installs, {}, {}},
+        {u"propose"_s, ParsedArgs::Kind::Propose, {u"--model"_s, u"--ini"_s}, {u"--json"_s}},
     };
     const Command* command = nullptr;
     for (const Command& c : commands) {
@@ -128,7 +129,12 @@ ParsedArgs parseArguments(const QStringList& args)
             return parsed;
         }
     }
-    if (command->kind != ParsedArgs::Kind::Installs && (o.model.isEmpty() || o.ini.isEmpty())) {
+    if (command->kind == ParsedArgs::Kind::Propose && o.ini.isEmpty()) {
+        parsed.error = Localisation::Cli_OptionIniObligatoire();
+        return parsed;
+    }
+    if (command->kind != ParsedArgs::Kind::Installs && command->kind != ParsedArgs::Kind::Propose
+        && (o.model.isEmpty() || o.ini.isEmpty())) {
         parsed.error = Localisation::Cli_OptionsObligatoires();
         return parsed;
     }

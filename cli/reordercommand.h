@@ -38,7 +38,7 @@ struct ReorderOptions
 // The arguments after the program name, or a French message saying what is wrong with them.
 struct ParsedArgs
 {
-    enum class Kind { Help, Reorder, Apply, Installs, Error } kind = Kind::Error;
+    enum class Kind { Help, Reorder, Apply, Installs, Propose, Error } kind = Kind::Error;
     ReorderOptions options;
     QString error;
 };
@@ -64,6 +64,9 @@ int runReorder(const ReorderOptions& options, QIODevice& out, QTextStream& err);
 // The result written over the user's file as "Sauv fichier" writes it, after the archive copy when
 // one is asked for; with dryRun, the difference it would make is printed on `out` instead.
 int runApply(const ReorderOptions& options, QIODevice& out, QTextStream& err);
+
+// A model proposed from what the installed packs contain, on `out`; warnings on `err`.
+int runPropose(const ReorderOptions& options, QIODevice& out, QTextStream& err);
 
 // The X-Plane installations recorded on this machine, newest version first.
 int runInstalls(QIODevice& out, QTextStream& err);

@@ -6,10 +6,10 @@ SECONDS_EACH="${1:-60}"
 install_packages "${PACKAGES[@]}"
 cmake -S "$ROOT" -B "$ROOT/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DKV_FUZZ=ON >/dev/null
-cmake --build "$ROOT/build-fuzz" --target fuzz_scenery fuzz_prefs fuzz_paths fuzz_lineindex
+cmake --build "$ROOT/build-fuzz" --target fuzz_scenery fuzz_prefs fuzz_paths fuzz_lineindex fuzz_scan
 mkdir -p "$ROOT/fuzz/artifacts"
 status=0
-for target in fuzz_scenery fuzz_prefs fuzz_paths fuzz_lineindex; do
+for target in fuzz_scenery fuzz_prefs fuzz_paths fuzz_lineindex fuzz_scan; do
   work="$(mktemp -d)"
   cp -r "$ROOT/fuzz/corpus/$target/." "$work/"
   echo "== $target, ${SECONDS_EACH}s"

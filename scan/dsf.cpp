@@ -1,0 +1,258 @@
+#include "dsf.h"
+
+#include "core/text/localisation.h"
+#include "core/text/textpieces.h"
+
+#include <QFile>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <cstring>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace kv::scan {
+namespace {
+
+constexpr qsizetype HeaderSize = 12; // cookie and master version
+constexpr qsizetype AtomHeaderSize = 8;
+constexpr qsizetype FooterSize = 16; // MD5 of everything before it
+
+// Atom ids are four-character constants stored little-endian: 'HEAD' reads "DAEH" on disk.
+constexpr quint32 atomId(const char (&name)[5])
+{
+    return quint32(quint8(name[0])) << 24 | quint32(quint8(name[1])) << 16
+           | quint32(quint8(name[2])) << 8 | quint32(quint8(name[3]));
+}
+constexpr quint32 Head = atomId("HEAD");
+constexpr quint32 Prop = atomId("PROP");
+constexpr quint32 Defn = atomId("DEFN");
+constexpr quint32 Tert = atomId("TERT");
+
+quint32 readLe32(QByteArrayView bytes, qsizetype at)
+{
+    quint32 value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = value << 8 | quint8(bytes.at(at + i));
+    return value;
+}
+
+DsfHeader failed(DsfHeader::Status status, const QString& reason)
+{
+    DsfHeader header;
+    header.status = status;
+    header.reason = reason;
+    return header;
+}
+
+// The NUL-terminated strings of a string table; a last string without its NUL is dropped.
+QList<QByteArrayView> strings(QByteArrayView table)
+{
+    QList<QByteArrayView> result;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < table.size(); ++i) {
+        if (table.at(i) == '\0') {
+            result << table.sliced(start, i - start);
+            start = i + 1;
+        }
+    }
+    return result;
+}
+
+// The sub-atom `id` of an atom of atoms, or nullopt; sets `bad` when a size cannot be right.
+std::optional<QByteArrayView> subAtom(QByteArrayView atom, quint32 id, bool& bad)
+{
+    qsizetype at = 0;
+    while (at + AtomHeaderSize <= atom.size()) {
+        const quint32 subId = readLe32(atom, at);
+        const qint64 size = qint32(readLe32(atom, at + 4));
+        if (size < AtomHeaderSize || size > atom.size() - at) {
+            bad = true;
+            return std::nullopt;
+        }
+        if (subId == id)
+            return atom.sliced(at + AtomHeaderSize, size - AtomHeaderSize);
+        at += size;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+DsfHeader parseDsfStart(QByteArrayView bytes, qint64 fileSize)
+{
+    if (!QByteArrayView(DsfCookie, 8).startsWith(bytes.first(std::min<qsizetype>(bytes.size(), 8))))
+        return failed(DsfHeader::Status::NotDsf, Localisation::Scan_PasDsf());
+    if (bytes.size() < HeaderSize) {
+        if (fileSize >= 0 && fileSize < HeaderSize)
+            return failed(DsfHeader::Status::Malformed, Localisation::Scan_DsfTronque());
+        DsfHeader more = failed(DsfHeader::Status::NeedMore, {});
+        more.wanted = HeaderSize;
+        return more;
+    }
+    if (bytes.first(8) != QByteArrayView(DsfCookie, 8))
+        return failed(DsfHeader::Status::NotDsf, Localisation::Scan_PasDsf());
+    if (readLe32(bytes, 8) != 1)
+        return failed(DsfHeader::Status::Malformed, Localisation::Scan_DsfVersion());
+    // Atoms end before the footer; when the size is unknown, at most at the end of what is here.
+    const qint64 end = fileSize >= 0 ? fileSize - FooterSize : std::numeric_limits<qint64>::max();
+    DsfHeader header;
+    bool headRead = false;
+    bool defnRead = false;
+    qint64 at = HeaderSize;
+    while (!(headRead && (defnRead || header.overlay))) {
+        if (at + AtomHeaderSize > end)
+            break; // no more atoms
+        if (at + AtomHeaderSize > bytes.size()) {
+            header.status = DsfHeader::Status::NeedMore;
+            header.wanted = at + AtomHeaderSize;
+            return header;
+        }
+        const quint32 id = readLe32(bytes, at);
+        const qint64 size = qint32(readLe32(bytes, at + 4));
+        if (size < AtomHeaderSize || size > end - at)
+            return failed(DsfHeader::Status::Malformed,
+                          FillPlaceholders(Localisation::Scan_DsfAtome(), {QString::number(at)}));
+        if (id == Head || id == Defn) {
+            if (at + size > bytes.size()) {
+                header.status = DsfHeader::Status::NeedMore;
+                header.wanted = at + size;
+                return header;
+            }
+            const QByteArrayView atom = bytes.sliced(at + AtomHeaderSize, size - AtomHeaderSize);
+            bool bad = false;
+            if (id == Head) {
+                headRead = true;
+                if (const auto prop = subAtom(atom, Prop, bad)) {
+                    const QList<QByteArrayView> table = strings(*prop);
+                    if (table.size() % 2 != 0)
+                        return failed(DsfHeader::Status::Malformed,
+                                      Localisation::Scan_DsfProprietes());
+                    for (qsizetype i = 0; i + 1 < table.size(); i += 2) {
+                        if (table.at(i) == "sim/overlay")
+                            header.overlay = table.at(i + 1) == "1";
+                    }
+                }
+            } else {
+                defnRead = true;
+                if (const auto tert = subAtom(atom, Tert, bad)) {
+                    for (const QByteArrayView terrain : strings(*tert)) {
+                        if (terrain.startsWith("lib/"))
+                            header.terrainFromLibrary = true;
+                        else if (terrain.contains('/') || terrain.endsWith(".ter"))
+                            header.terrainInPack = true;
+                    }
+                }
+            }
+            if (bad)
+                return failed(
+                    DsfHeader::Status::Malformed,
+                    FillPlaceholders(Localisation::Scan_DsfSousAtome(), {QString::number(at)}));
+        }
+        at += size;
+    }
+    if (!headRead)
+        return failed(DsfHeader::Status::Malformed, Localisation::Scan_DsfSansHead());
+    header.status = DsfHeader::Status::Read;
+    return header;
+}
+
+namespace {
+
+struct ArchiveFree
+{
+    void operator()(archive* a) const { archive_read_free(a); }
+};
+
+// The single file of a 7-Zip archive, decompressed from its start as far as the parser asks.
+DsfHeader readSevenZip(const QString& path, qint64 maxBytes)
+{
+    const std::unique_ptr<archive, ArchiveFree> reader(archive_read_new());
+    archive_read_support_format_7zip(reader.get());
+    if (archive_read_open_filename(reader.get(), QFile::encodeName(path).constData(), 64 * 1024)
+        != ARCHIVE_OK)
+        return failed(DsfHeader::Status::Unreadable, Localisation::Scan_7zIllisible());
+    archive_entry* entry = nullptr;
+    if (archive_read_next_header(reader.get(), &entry) != ARCHIVE_OK)
+        return failed(DsfHeader::Status::Unreadable, Localisation::Scan_7zIllisible());
+    if (archive_entry_is_encrypted(entry))
+        return failed(DsfHeader::Status::Unreadable, Localisation::Scan_7zChiffre());
+    const qint64 entrySize = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
+    QByteArray data;
+    qint64 wanted = 4096;
+    DsfHeader header;
+    for (;;) {
+        const qint64 target = std::min(wanted, maxBytes);
+        while (data.size() < target) {
+            char buffer[16 * 1024];
+            const la_ssize_t got =
+                archive_read_data(reader.get(), buffer,
+                                  size_t(std::min<qint64>(sizeof buffer, target - data.size())));
+            if (got < 0)
+                return failed(
+                    DsfHeader::Status::Unreadable,
+                    FillPlaceholders(Localisation::Scan_7zErreur(),
+                                     {QString::fromUtf8(archive_error_string(reader.get()))}));
+            if (got == 0)
+                break;
+            data.append(buffer, got);
+        }
+        header = parseDsfStart(data, data.size() < target ? data.size() : entrySize);
+        header.decoded = data.size();
+        if (header.status != DsfHeader::Status::NeedMore)
+            break;
+        if (header.wanted > maxBytes || data.size() < target) {
+            header = failed(DsfHeader::Status::Malformed,
+                            FillPlaceholders(Localisation::Scan_DsfEnteteTropGrand(),
+                                             {QString::number(maxBytes / 1024)}));
+            header.decoded = data.size();
+            return header;
+        }
+        wanted = header.wanted;
+    }
+    if (header.status == DsfHeader::Status::Read) {
+        archive_entry* next = nullptr;
+        if (archive_read_next_header(reader.get(), &next) == ARCHIVE_OK) {
+            const qint64 decoded = header.decoded;
+            header = failed(DsfHeader::Status::Malformed, Localisation::Scan_7zPlusieurs());
+            header.decoded = decoded;
+        }
+    }
+    return header;
+}
+
+} // namespace
+
+DsfHeader readDsfHeader(const QString& path, qint64 maxBytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return failed(DsfHeader::Status::Unreadable, Localisation::Scan_FichierIllisible());
+    const qint64 fileSize = file.size();
+    QByteArray data = file.read(std::min<qint64>(64 * 1024, maxBytes));
+    if (data.startsWith(QByteArrayView(SevenZipSignature, 6))) {
+        file.close();
+        return readSevenZip(path, maxBytes);
+    }
+    for (;;) {
+        DsfHeader header = parseDsfStart(data, fileSize);
+        header.decoded = data.size();
+        if (header.status != DsfHeader::Status::NeedMore)
+            return header;
+        if (header.wanted > maxBytes) {
+            header = failed(DsfHeader::Status::Malformed,
+                            FillPlaceholders(Localisation::Scan_DsfEnteteTropGrand(),
+                                             {QString::number(maxBytes / 1024)}));
+            header.decoded = data.size();
+            return header;
+        }
+        const QByteArray more = file.read(header.wanted - data.size());
+        if (more.isEmpty())
+            return failed(DsfHeader::Status::Malformed, Localisation::Scan_DsfTronque());
+        data += more;
+    }
+}
+
+} // namespace kv::scan

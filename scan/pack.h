@@ -1,0 +1,37 @@
+#pragma once
+
+#include "scan/aptdat.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace kv::scan {
+
+// What a pack folder holds, as far as its place in the load order goes.
+struct PackFacts
+{
+    enum class Place { Folder, Missing, NotAFolder, Unreadable } place = Place::Missing;
+    bool hasAptDat = false;
+    QList<Airport> airports;
+    bool library = false; // library.txt at the root, with its header
+    int overlayDsfs = 0;
+    int baseDsfs = 0;
+    QList<Tile> baseTiles; // sorted, each once
+    bool terrainInPack = false;
+    bool terrainFromLibrary = false;
+    // What could not be read, in French, each with the file it is about.
+    QStringList notes;
+    qint64 decoded = 0; // bytes of DSF read or decompressed
+};
+
+// Reads the pack folder at `folder`: Earth nav data/apt.dat, every Earth nav data/*/*.dsf (any
+// letter case) and library.txt. Nothing is written. `cancelled` is asked between files.
+PackFacts scanPack(const QString& folder, const std::function<bool()>& cancelled = {});
+
+// The tile a DSF file name gives ("+48+002.dsf"), if it is one.
+std::optional<Tile> tileOfDsfName(const QString& fileName);
+
+} // namespace kv::scan

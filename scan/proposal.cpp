@@ -1,0 +1,458 @@
+#include "proposal.h"
+
+#include "core/text/lineindex.h"
+#include "core/text/localisation.h"
+#include "core/text/scenerytext.h"
+#include "core/text/textpieces.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QMap>
+#include <QSet>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace kv::scan {
+namespace {
+
+constexpr Tier AllTiers[] = {
+    Tier::Pinned,         Tier::Airport, Tier::DefaultAirport, Tier::Landmarks,
+    Tier::GlobalAirports, Tier::Overlay, Tier::Library,        Tier::OrthoOverlay,
+    Tier::AirportMesh,    Tier::Ortho,   Tier::Mesh,           Tier::Unknown,
+};
+
+const QString GlobalAirportsToken = u"*GLOBAL_AIRPORTS*"_s;
+
+// An entry of the user's file, or a folder it lacks.
+struct Entry
+{
+    QString line;
+    QString path; // after the prefix
+    bool enabled = true;
+    bool isNew = false;
+    QString folder; // the pack's folder on disk; empty for the global airports token
+    QString name;   // the folder's own name
+    PackFacts facts;
+    Tier tier = Tier::Unknown;
+    QString evidence;
+};
+
+bool isAbsolutePathText(const QString& path)
+{
+    return path.startsWith(u'/') || path.startsWith(u'\\')
+           || (path.size() > 2 && path.at(1) == u':'
+               && (path.at(2) == u'\\' || path.at(2) == u'/'));
+}
+
+QString lastName(QString path)
+{
+    while (path.endsWith(u'/') || path.endsWith(u'\\'))
+        path.chop(1);
+    const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return path.mid(slash + 1);
+}
+
+// The overlays that belong to an ortho set: yOrtho4XP_Overlays, yAutoOrtho_Overlays,
+// XPME_Overlays and the like.
+bool isOrthoOverlayName(const QString& name)
+{
+    const QString lower = name.toLower();
+    return lower.contains(u"overlay"_s)
+           && (lower.contains(u"ortho4xp"_s) || lower.contains(u"autoortho"_s)
+               || lower.startsWith(u"xpme"_s));
+}
+
+// Streamed ortho: empty folders while their program is not running.
+bool isStreamedOrthoName(const QString& name)
+{
+    const QString lower = name.toLower();
+    return lower.startsWith(u"z_ao_"_s) || lower == u"z_autoortho"_s
+           || (lower.startsWith(u"xpme_"_s) && !lower.contains(u"overlay"_s));
+}
+
+QString tileList(const QList<Tile>& tiles)
+{
+    QStringList names;
+    for (qsizetype i = 0; i < tiles.size() && i < 8; ++i)
+        names << tiles.at(i).name();
+    if (tiles.size() > 8)
+        names << u"\u2026"_s;
+    return names.join(u", "_s);
+}
+
+QString airportList(const QList<Airport>& airports)
+{
+    QStringList ids;
+    for (qsizetype i = 0; i < airports.size() && i < 6; ++i)
+        ids << QString::fromUtf8(airports.at(i).id);
+    if (airports.size() > 6)
+        ids << u"\u2026 (%1)"_s.arg(airports.size());
+    return ids.join(u", "_s);
+}
+
+QString quotedNames(const QStringList& names)
+{
+    QStringList quoted;
+    for (const QString& name : names)
+        quoted << u"« %1 »"_s.arg(name);
+    return quoted.join(u", "_s);
+}
+
+// The tier a pack's name or content gives it; the airport-mesh tier is decided later, once every
+// custom airport is known.
+void classify(Entry& e)
+{
+    if (e.path == GlobalAirportsToken) {
+        e.tier = Tier::GlobalAirports;
+        e.evidence = Localisation::Scan_EvGlobalAirports();
+        return;
+    }
+    if (isAbsolutePathText(e.path)
+        && QDir::fromNativeSeparators(e.path).contains(u"/resources/plugins/"_s,
+                                                       Qt::CaseInsensitive)) {
+        e.tier = Tier::Pinned;
+        e.evidence = Localisation::Scan_EvPlugin();
+        return;
+    }
+    if (e.name.compare(u"Global Airports"_s, Qt::CaseInsensitive) == 0) {
+        e.tier = Tier::GlobalAirports;
+        e.evidence = Localisation::Scan_EvGlobalAirportsFolder();
+        return;
+    }
+    if (e.name.startsWith(u"X-Plane Landmarks - "_s, Qt::CaseInsensitive)) {
+        e.tier = Tier::Landmarks;
+        e.evidence = Localisation::Scan_EvLandmarks();
+        return;
+    }
+    if (e.name.startsWith(u"X-Plane Airports - "_s, Qt::CaseInsensitive)
+        || e.name.startsWith(u"Aerosoft - "_s, Qt::CaseInsensitive)
+        || e.name.endsWith(u"Demo Area"_s, Qt::CaseInsensitive)) {
+        e.tier = Tier::DefaultAirport;
+        e.evidence = Localisation::Scan_EvDefaultAirport();
+        return;
+    }
+    const PackFacts& f = e.facts;
+    QStringList evidence;
+    if (!f.airports.isEmpty())
+        evidence << FillPlaceholders(Localisation::Scan_EvAirports(), {airportList(f.airports)});
+    if (f.overlayDsfs + f.baseDsfs > 0) {
+        evidence << FillPlaceholders(Localisation::Scan_EvDsf(),
+                                     {QString::number(f.overlayDsfs), QString::number(f.baseDsfs)});
+        if (f.terrainInPack)
+            evidence << Localisation::Scan_EvTerrainInPack();
+        else if (f.terrainFromLibrary)
+            evidence << Localisation::Scan_EvTerrainLibrary();
+    }
+    if (f.library)
+        evidence << Localisation::Scan_EvLibrary();
+    if (!f.airports.isEmpty()) {
+        e.tier = Tier::Airport;
+    } else if (f.baseDsfs > 0) {
+        e.tier = f.terrainInPack ? Tier::Ortho : Tier::Mesh;
+    } else if (f.overlayDsfs > 0) {
+        e.tier = isOrthoOverlayName(e.name) ? Tier::OrthoOverlay : Tier::Overlay;
+        if (e.tier == Tier::OrthoOverlay)
+            evidence << Localisation::Scan_EvOrthoOverlayName();
+    } else if (f.library) {
+        e.tier = Tier::Library;
+    } else if (isOrthoOverlayName(e.name) && f.place != PackFacts::Place::Missing) {
+        e.tier = Tier::OrthoOverlay;
+        evidence << Localisation::Scan_EvStreamedOrtho();
+    } else if (isStreamedOrthoName(e.name) && f.place != PackFacts::Place::Missing) {
+        e.tier = Tier::Ortho;
+        evidence << Localisation::Scan_EvStreamedOrtho();
+    } else {
+        e.tier = Tier::Unknown;
+        switch (f.place) {
+        case PackFacts::Place::Missing:
+            evidence << Localisation::Scan_EvMissing();
+            break;
+        case PackFacts::Place::NotAFolder:
+            evidence << Localisation::Scan_EvNotFolder();
+            break;
+        case PackFacts::Place::Unreadable:
+            evidence << Localisation::Scan_EvUnreadable();
+            break;
+        case PackFacts::Place::Folder:
+            evidence << Localisation::Scan_EvEmpty();
+            break;
+        }
+    }
+    evidence << f.notes;
+    e.evidence = evidence.join(u" ; "_s);
+}
+
+int rank(Tier tier)
+{
+    return int(tier);
+}
+
+// The entries in the proposed order. Known entries are sorted by tier, keeping their order in
+// `entries`; an unknown entry follows the entry above it wherever that goes; new ones go to the
+// top of their tier.
+QList<const Entry*> ordered(const QList<Entry>& entries)
+{
+    struct Group
+    {
+        Tier tier;
+        bool leading; // unknown entries before any known one: they stay on top
+        bool isNew;
+        QList<const Entry*> members;
+    };
+    QList<Group> groups;
+    for (const Entry& e : entries) {
+        if (e.tier == Tier::Unknown && !e.isNew) {
+            if (groups.isEmpty())
+                groups.append({Tier::Pinned, true, false, {}});
+            groups.last().members << &e;
+            continue;
+        }
+        groups.append({e.tier, false, e.isNew, {&e}});
+    }
+    std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
+        if (a.leading != b.leading)
+            return a.leading;
+        if (rank(a.tier) != rank(b.tier))
+            return rank(a.tier) < rank(b.tier);
+        return a.isNew && !b.isNew;
+    });
+    QList<const Entry*> result;
+    for (const Group& g : groups)
+        result << g.members;
+    return result;
+}
+
+// With a model: its order for the packs it lists; each other pack goes to the top of its tier
+// (an unknown one under the entry above it in the user's file).
+QList<const Entry*> orderedAsModel(const QList<Entry>& entries, const QString& model)
+{
+    QHash<QString, qsizetype> modelPlace;
+    const QList<QStringView> lines = lineViews(model);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const LineKey key = LineKey::of(lines.at(i));
+        if (key.prefix != EntryPrefix::None)
+            modelPlace.insert(foldedCase(key.rest), i);
+    }
+    QList<std::pair<qsizetype, const Entry*>> listed;
+    QList<const Entry*> others;
+    for (const Entry& e : entries) {
+        const auto at = modelPlace.constFind(foldedCase(e.path));
+        if (at != modelPlace.constEnd())
+            listed.append({*at, &e});
+        else
+            others << &e;
+    }
+    std::stable_sort(listed.begin(), listed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<const Entry*> result;
+    for (const auto& [place, e] : listed)
+        result << e;
+    for (const Entry* e : others) {
+        qsizetype at = result.size();
+        if (e->tier == Tier::Unknown) {
+            // Under the entry above it in the user's file, when that one is placed.
+            const qsizetype own = e - entries.constData();
+            for (qsizetype above = own - 1; above >= 0; --above) {
+                const qsizetype found = result.indexOf(&entries.at(above));
+                if (found >= 0) {
+                    at = found + 1;
+                    break;
+                }
+            }
+        } else {
+            for (qsizetype i = 0; i < result.size(); ++i) {
+                if (rank(result.at(i)->tier) >= rank(e->tier)) {
+                    at = i;
+                    break;
+                }
+            }
+        }
+        result.insert(at, e);
+    }
+    return result;
+}
+
+QStringList warningsOf(const QList<const Entry*>& order, const QList<Entry>& entries)
+{
+    QStringList warnings;
+    // Airports defined twice: the highest enabled pack wins.
+    QMap<QByteArray, QStringList> byId;
+    for (const Entry* e : order) {
+        if (!e->enabled)
+            continue;
+        QSet<QByteArray> seen;
+        for (const Airport& airport : e->facts.airports) {
+            if (!seen.contains(airport.id)) {
+                seen.insert(airport.id);
+                byId[airport.id] << e->name;
+            }
+        }
+    }
+    for (auto it = byId.cbegin(); it != byId.cend(); ++it) {
+        if (it->size() > 1)
+            warnings << FillPlaceholders(
+                Localisation::Scan_WarnSameAirport(),
+                {QString::fromUtf8(it.key()), quotedNames(*it), it->constFirst()});
+    }
+    for (const Entry* e : order) {
+        if (e->tier == Tier::Airport && e->facts.baseDsfs > 0)
+            warnings << FillPlaceholders(Localisation::Scan_WarnAirportMesh(),
+                                         {e->name, tileList(e->facts.baseTiles)});
+        if ((e->tier == Tier::Mesh || e->tier == Tier::Ortho || e->tier == Tier::AirportMesh)
+            && e->facts.overlayDsfs > 0)
+            warnings << FillPlaceholders(Localisation::Scan_WarnMixed(),
+                                         {e->name, tileList(e->facts.baseTiles)});
+    }
+    // Tiles with a base mesh in more than one enabled pack, grouped by the packs involved.
+    QMap<Tile, QStringList> byTile;
+    for (const Entry* e : order) {
+        if (!e->enabled)
+            continue;
+        for (const Tile& tile : e->facts.baseTiles)
+            byTile[tile] << e->name;
+    }
+    QMap<QStringList, QList<Tile>> byPacks;
+    QList<QStringList> packOrder;
+    for (auto it = byTile.cbegin(); it != byTile.cend(); ++it) {
+        if (it->size() < 2)
+            continue;
+        if (!byPacks.contains(*it))
+            packOrder << *it;
+        byPacks[*it] << it.key();
+    }
+    for (const QStringList& packs : packOrder)
+        warnings << FillPlaceholders(
+            Localisation::Scan_WarnSameTile(),
+            {tileList(byPacks.value(packs)), quotedNames(packs), packs.constFirst()});
+    // The global airports.
+    const bool hasGlobal = std::any_of(entries.begin(), entries.end(), [](const Entry& e) {
+        return e.tier == Tier::GlobalAirports
+               && (e.folder.isEmpty() || e.facts.place != PackFacts::Place::Missing);
+    });
+    bool malformed = false;
+    for (const Entry& e : entries) {
+        if (e.tier != Tier::GlobalAirports
+            && e.path.contains(u"GLOBAL_AIRPORTS"_s, Qt::CaseInsensitive)) {
+            warnings << FillPlaceholders(Localisation::Scan_WarnBadGlobalAirports(), {e.line});
+            malformed = true;
+        }
+    }
+    if (!hasGlobal && !malformed)
+        warnings << Localisation::Scan_WarnNoGlobalAirports();
+    return warnings;
+}
+
+} // namespace
+
+QString tierKey(Tier tier)
+{
+    static const QStringList keys = {
+        u"pinned"_s,  u"airport"_s, u"default_airport"_s, u"landmarks"_s,    u"global_airports"_s,
+        u"overlay"_s, u"library"_s, u"ortho_overlay"_s,   u"airport_mesh"_s, u"ortho"_s,
+        u"mesh"_s,    u"unknown"_s,
+    };
+    return keys.value(int(tier));
+}
+
+QString tierName(Tier tier)
+{
+    return Localisation::Scan_Tiers().split(u'\n').value(int(tier));
+}
+
+std::optional<Proposal> propose(const ProposalInput& input)
+{
+    const QString customScenery = QDir(input.xplaneRoot).filePath(u"Custom Scenery"_s);
+    QList<Entry> entries;
+    QSet<QString> listedFolders;
+    const QStringList lines = splitLines(normaliseLineEndings(input.iniText));
+    for (const QString& line : lines) {
+        const EntryPrefix prefix = entryPrefixOf(line);
+        if (prefix == EntryPrefix::None)
+            continue;
+        Entry e;
+        e.line = line;
+        e.path = line.mid(prefixLength(prefix));
+        e.enabled = prefix == EntryPrefix::Enabled;
+        e.name = lastName(e.path);
+        if (e.path != GlobalAirportsToken) {
+            const QString path = QDir::fromNativeSeparators(e.path);
+            e.folder = isAbsolutePathText(e.path) ? path : QDir(input.xplaneRoot).filePath(path);
+            const QString inCustom = folderNameOf(line).toString();
+            if (!inCustom.isEmpty())
+                listedFolders.insert(inCustom.toCaseFolded());
+        }
+        entries << e;
+    }
+    // Folders of Custom Scenery that the file lacks.
+    const QFileInfoList folders =
+        QDir(customScenery).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& folder : folders) {
+        if (listedFolders.contains(folder.fileName().toCaseFolded()))
+            continue;
+        Entry e;
+        e.path = u"Custom Scenery/%1/"_s.arg(folder.fileName());
+        e.line = PrefixEnabled + e.path;
+        e.name = folder.fileName();
+        e.folder = folder.filePath();
+        e.isNew = true;
+        entries << e;
+    }
+
+    // Every pack read, then classified.
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        Entry& e = entries[i];
+        if (!e.folder.isEmpty())
+            e.facts = scanPack(e.folder,
+                               [&] { return input.progress && input.progress(i, entries.size()); });
+        if (input.progress && input.progress(i + 1, entries.size()))
+            return std::nullopt;
+        classify(e);
+        if (e.isNew)
+            e.evidence = Localisation::Scan_EvNew() + u" ; "_s + e.evidence;
+    }
+    // A small base mesh on the tile of one of this install's custom airports.
+    QHash<QString, QString> airportOfTile;
+    for (const Entry& e : entries) {
+        if (e.tier != Tier::Airport)
+            continue;
+        for (const Airport& airport : e.facts.airports) {
+            if (airport.tile && !airportOfTile.contains(airport.tile->name()))
+                airportOfTile.insert(airport.tile->name(), QString::fromUtf8(airport.id));
+        }
+    }
+    for (Entry& e : entries) {
+        if ((e.tier != Tier::Mesh && e.tier != Tier::Ortho) || e.facts.baseTiles.isEmpty()
+            || e.facts.baseTiles.size() > 4)
+            continue;
+        for (const Tile& tile : e.facts.baseTiles) {
+            const QString airport = airportOfTile.value(tile.name());
+            if (!airport.isEmpty()) {
+                e.tier = Tier::AirportMesh;
+                e.evidence +=
+                    u" ; "_s + FillPlaceholders(Localisation::Scan_EvAirportTile(), {airport});
+                break;
+            }
+        }
+    }
+
+    const QList<const Entry*> order =
+        input.model ? orderedAsModel(entries, *input.model) : ordered(entries);
+    Proposal proposal;
+    QStringList modelLines = splitLines(TxtDebSpack);
+    // The blank line X-Plane writes after the header, when the user's file has it: the model then
+    // has the same lines as the file, and reordering by it finds nothing missing.
+    if (lines.size() > HeaderLineCount && lines.at(HeaderLineCount).isEmpty())
+        modelLines << QString();
+    for (const Entry* e : order) {
+        proposal.packs.append({e->line, e->tier, e->evidence, e->isNew});
+        modelLines << e->line;
+    }
+    proposal.model = modelLines.join(TxtEoF) + TxtEoF;
+    proposal.warnings = warningsOf(order, entries);
+    return proposal;
+}
+
+} // namespace kv::scan

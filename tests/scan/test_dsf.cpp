@@ -1,0 +1,147 @@
+#include "scan/dsf.h"
+#include "support/fixtures.h"
+#include "support/packbuilder.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace kv::scan;
+using kv::test::atom;
+using kv::test::dsfBytes;
+using kv::test::DsfSpec;
+using kv::test::writeFile;
+using kv::test::writeSevenZip;
+
+namespace {
+
+QByteArray le32(qint32 value)
+{
+    QByteArray bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = char((quint32(value) >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+TEST(ParseDsfStart, readsTheOverlayFlagAndWhereTheTerrainComesFrom)
+{
+    const struct
+    {
+        const char* name;
+        DsfSpec spec;
+        bool overlay;
+        bool inPack;
+        bool library;
+    } cases[] = {
+        {"overlay", {true, {}, 0}, true, false, false},
+        {"landclass mesh",
+         {false, {u"lib/g10/terrain10/apt_terrain.ter"_s}, 0},
+         false,
+         false,
+         true},
+        {"ortho",
+         {false, {u"terrain_Water"_s, u"terrain/33632_21968_BI16.ter"_s}, 0},
+         false,
+         true,
+         false},
+        {"mesh with no terrain", {false, {}, 0}, false, false, false},
+    };
+    for (const auto& c : cases) {
+        const QByteArray bytes = dsfBytes(c.spec);
+        const DsfHeader header = parseDsfStart(bytes, bytes.size());
+        ASSERT_EQ(header.status, DsfHeader::Status::Read) << c.name;
+        EXPECT_EQ(header.overlay, c.overlay) << c.name;
+        EXPECT_EQ(header.terrainInPack, c.inPack) << c.name;
+        EXPECT_EQ(header.terrainFromLibrary, c.library) << c.name;
+    }
+}
+
+TEST(ParseDsfStart, aFileThatLiesIsRefusedWithAReasonNeverReadPast)
+{
+    const QByteArray good = dsfBytes({true, {}, 0});
+    const QByteArray start = "XPLNEDSF" + le32(1);
+    const QByteArray head = atom("HEAD", atom("PROP", QByteArray("sim/overlay\0001\0", 14)));
+    const QByteArray footer(16, '\0');
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        DsfHeader::Status status;
+    } cases[] = {
+        {"wrong magic", "XPLNEDSG" + le32(1) + head + footer, DsfHeader::Status::NotDsf},
+        {"version 2", "XPLNEDSF" + le32(2) + head + footer, DsfHeader::Status::Malformed},
+        {"atom size 0", start + le32(0x48454144) + le32(0) + footer, DsfHeader::Status::Malformed},
+        {"negative atom size", start + le32(0x48454144) + le32(-20) + footer,
+         DsfHeader::Status::Malformed},
+        {"atom past the end", start + le32(0x48454144) + le32(1 << 30) + footer,
+         DsfHeader::Status::Malformed},
+        {"atom over the footer", start + head + QByteArray(4, '\0'), DsfHeader::Status::Malformed},
+        {"sub-atom past its atom", start + atom("HEAD", le32(0x50524F50) + le32(4096)) + footer,
+         DsfHeader::Status::Malformed},
+        {"odd property table",
+         start + atom("HEAD", atom("PROP", QByteArray("sim/overlay\0", 12))) + footer,
+         DsfHeader::Status::Malformed},
+        {"no HEAD", start + atom("GEOD", "x") + footer, DsfHeader::Status::Malformed},
+        {"truncated", good.first(40), DsfHeader::Status::Malformed},
+        {"empty", QByteArray(), DsfHeader::Status::Malformed},
+    };
+    for (const auto& c : cases) {
+        const DsfHeader header = parseDsfStart(c.bytes, c.bytes.size());
+        EXPECT_EQ(header.status, c.status) << c.name;
+        EXPECT_FALSE(header.reason.isEmpty()) << c.name;
+    }
+    // Only the start given: the parser asks for what the atoms say they need, no more.
+    const DsfHeader more = parseDsfStart(good.first(20), good.size());
+    EXPECT_EQ(more.status, DsfHeader::Status::NeedMore);
+    EXPECT_GT(more.wanted, 20);
+    EXPECT_LE(more.wanted, good.size());
+}
+
+TEST(ReadDsfHeader, readsRawAndSevenZipFilesByTheirFirstBytesAndOnlyTheirStart)
+{
+    QTemporaryDir dir;
+    // 2 MB of geometry after the definitions, as a real tile has.
+    const QByteArray mesh = dsfBytes({false, {u"terrain/a.ter"_s}, 2 * 1024 * 1024});
+    writeFile(dir.filePath(u"raw.dsf"_s), mesh);
+    writeSevenZip(dir.filePath(u"packed.dsf"_s), {{u"+48+002.dsf"_s, mesh}});
+    for (const QString& name : {u"raw.dsf"_s, u"packed.dsf"_s}) {
+        const DsfHeader header = readDsfHeader(dir.filePath(name));
+        ASSERT_EQ(header.status, DsfHeader::Status::Read) << name.toStdString();
+        EXPECT_FALSE(header.overlay);
+        EXPECT_TRUE(header.terrainInPack);
+        EXPECT_LE(header.decoded, 256 * 1024) << name.toStdString();
+    }
+}
+
+TEST(ReadDsfHeader, archivesThatAreNotOneDsfGiveAReason)
+{
+    QTemporaryDir dir;
+    const QByteArray overlay = dsfBytes({true, {}, 0});
+    writeSevenZip(dir.filePath(u"two.dsf"_s), {{u"a.dsf"_s, overlay}, {u"b.dsf"_s, overlay}});
+    writeSevenZip(dir.filePath(u"other.dsf"_s), {{u"readme.txt"_s, "not a DSF"}});
+    // A bomb: a tiny archive of 64 MB of zeros; only its start is ever decoded.
+    writeSevenZip(dir.filePath(u"bomb.dsf"_s), {{u"a.dsf"_s, QByteArray(64 << 20, '\0')}});
+    writeFile(dir.filePath(u"cut.dsf"_s), QByteArray("7z\xBC\xAF\x27\x1C", 6) + "garbage");
+    writeFile(dir.filePath(u"text.dsf"_s), "hello");
+    const struct
+    {
+        QString name;
+        DsfHeader::Status status;
+    } cases[] = {
+        {u"two.dsf"_s, DsfHeader::Status::Malformed},
+        {u"other.dsf"_s, DsfHeader::Status::NotDsf},
+        {u"bomb.dsf"_s, DsfHeader::Status::NotDsf},
+        {u"cut.dsf"_s, DsfHeader::Status::Unreadable},
+        {u"text.dsf"_s, DsfHeader::Status::NotDsf},
+        {u"missing.dsf"_s, DsfHeader::Status::Unreadable},
+    };
+    for (const auto& c : cases) {
+        const DsfHeader header = readDsfHeader(dir.filePath(c.name));
+        EXPECT_EQ(header.status, c.status) << c.name.toStdString();
+        EXPECT_FALSE(header.reason.isEmpty()) << c.name.toStdString();
+        EXPECT_LE(header.decoded, 256 * 1024) << c.name.toStdString();
+    }
+}
+
+} // namespace

@@ -1,0 +1,245 @@
+#include "core/text/localisation.h"
+#include "scan/proposal.h"
+#include "support/fixtures.h"
+#include "support/packbuilder.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace kv::scan;
+using kv::test::aptDat;
+using kv::test::dsfBytes;
+using kv::test::writeFile;
+
+namespace {
+
+// An X-Plane folder whose "Custom Scenery" holds one pack of each kind.
+class Install
+{
+public:
+    Install()
+    {
+        airport(u"LFPG Paris"_s, {{"LFPG", {49.0097, 2.5477}}});
+        dsf(u"LFPG Paris"_s, u"+49+002"_s, {true, {}, 0});
+        airport(u"Aerosoft - LFPG Paris"_s, {{"LFPG", {49.0097, 2.5477}}});
+        airport(u"KSEA Mesh Airport"_s, {{"KSEA", {47.449, -122.309}}});
+        dsf(u"KSEA Mesh Airport"_s, u"+47-123"_s, {false, {u"lib/g10/a.ter"_s}, 0});
+        airport(u"New Airport"_s, {{"EGLL", {51.47, -0.45}}});
+        airport(u"X-Plane Landmarks - Paris"_s, {{"XLM", {48.85, 2.29}}});
+        dsf(u"simHeaven_X-Europe"_s, u"+48+002"_s, {true, {}, 0});
+        dsf(u"simHeaven_X-Europe"_s, u"+49+002"_s, {true, {}, 0});
+        writeFile(pack(u"MisterX_Library/library.txt"_s), kv::test::LibraryTxt);
+        dsf(u"yOrtho4XP_Overlays"_s, u"+48+002"_s, {true, {}, 0});
+        dsf(u"LFPG_Mesh"_s, u"+49+002"_s, {false, {u"terrain/lfpg.ter"_s}, 0});
+        dsf(u"zOrtho4XP_+48+002"_s, u"+48+002"_s, {false, {u"terrain/x.ter"_s}, 0});
+        folder(u"z_ao_eur"_s);
+        // A regional mesh: more tiles than an airport's own mesh would have.
+        for (const QString& tile :
+             {u"+48+002"_s, u"+49+002"_s, u"+48+003"_s, u"+49+003"_s, u"+47+002"_s})
+            dsf(u"zzz_UHD_Mesh"_s, tile, {false, {u"lib/g10/terrain10/a.ter"_s}, 0});
+        dsf(u"Mixed Pack"_s, u"+50+010"_s, {false, {u"lib/g10/a.ter"_s}, 0});
+        dsf(u"Mixed Pack"_s, u"+50+011"_s, {true, {}, 0});
+        folder(u"-----Separator-----"_s);
+    }
+
+    QString root() const { return m_dir.path(); }
+    QString pack(const QString& relative) const
+    {
+        return m_dir.filePath(u"Custom Scenery/"_s + relative);
+    }
+    void folder(const QString& name) const { ASSERT_TRUE(QDir().mkpath(pack(name))); }
+    void airport(const QString& name,
+                 const QList<std::pair<QByteArray, std::pair<double, double>>>& airports) const
+    {
+        writeFile(pack(name + u"/Earth nav data/apt.dat"_s), aptDat(airports));
+    }
+    void dsf(const QString& name, const QString& tile, const kv::test::DsfSpec& spec) const
+    {
+        const QString bucket =
+            tile.left(3) + (tile.at(3) == u'-' ? u"-"_s : u"+"_s) + tile.mid(4, 2) + u"0"_s;
+        writeFile(pack(name + u"/Earth nav data/"_s + bucket + u"/"_s + tile + u".dsf"_s),
+                  dsfBytes(spec));
+    }
+    // The user's file: the header, then these entries.
+    QString ini(const QStringList& entries) const
+    {
+        return u"I\n1000 version\nSCENERY\n\n"_s + entries.join(u'\n') + u'\n';
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+const QString Sam = u"SCENERY_PACK /opt/X-Plane 12/Resources/plugins/SAM/lib/SAM_Library/"_s;
+
+QString en(const QString& name)
+{
+    return u"SCENERY_PACK Custom Scenery/"_s + name + u'/';
+}
+
+QStringList userEntries()
+{
+    return {en(u"zzz_UHD_Mesh"_s),
+            en(u"-----Separator-----"_s),
+            en(u"LFPG Paris"_s),
+            u"SCENERY_PACK_DISABLED Custom Scenery/simHeaven_X-Europe/"_s,
+            u"SCENERY_PACK *GLOBAL_AIRPORTS*"_s,
+            en(u"X-Plane Landmarks - Paris"_s),
+            en(u"MisterX_Library"_s),
+            en(u"zOrtho4XP_+48+002"_s),
+            en(u"Aerosoft - LFPG Paris"_s),
+            Sam,
+            en(u"KSEA Mesh Airport"_s),
+            en(u"yOrtho4XP_Overlays"_s),
+            en(u"LFPG_Mesh"_s),
+            en(u"z_ao_eur"_s),
+            en(u"Mixed Pack"_s),
+            en(u"Gone Pack"_s)};
+}
+
+TEST(Propose, ordersEveryPackByTierKeepingTheUsersOrderAndLines)
+{
+    const Install install;
+    const std::optional<Proposal> proposal =
+        propose({install.ini(userEntries()), install.root(), std::nullopt, {}});
+    ASSERT_TRUE(proposal);
+    const QList<std::pair<QString, QString>> expected = {
+        {Sam, u"pinned"_s},
+        {en(u"New Airport"_s), u"airport"_s}, // not in the file: top of its tier
+        {en(u"LFPG Paris"_s), u"airport"_s},
+        {en(u"KSEA Mesh Airport"_s), u"airport"_s},
+        {en(u"Aerosoft - LFPG Paris"_s), u"default_airport"_s},
+        {en(u"X-Plane Landmarks - Paris"_s), u"landmarks"_s},
+        {u"SCENERY_PACK *GLOBAL_AIRPORTS*"_s, u"global_airports"_s},
+        {u"SCENERY_PACK_DISABLED Custom Scenery/simHeaven_X-Europe/"_s, u"overlay"_s},
+        {en(u"MisterX_Library"_s), u"library"_s},
+        {en(u"yOrtho4XP_Overlays"_s), u"ortho_overlay"_s},
+        {en(u"LFPG_Mesh"_s), u"airport_mesh"_s},
+        {en(u"zOrtho4XP_+48+002"_s), u"ortho"_s},
+        {en(u"z_ao_eur"_s), u"ortho"_s},
+        {en(u"zzz_UHD_Mesh"_s), u"mesh"_s},
+        {en(u"-----Separator-----"_s), u"unknown"_s}, // stays under the entry above it
+        {en(u"Mixed Pack"_s), u"mesh"_s},
+        {en(u"Gone Pack"_s), u"unknown"_s},
+    };
+    ASSERT_EQ(proposal->packs.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(proposal->packs.at(i).line, expected.at(i).first) << i;
+        EXPECT_EQ(tierKey(proposal->packs.at(i).tier), expected.at(i).second)
+            << proposal->packs.at(i).line.toStdString();
+        EXPECT_FALSE(proposal->packs.at(i).evidence.isEmpty()) << i;
+        EXPECT_EQ(proposal->packs.at(i).isNew, i == 1) << i;
+    }
+    QStringList modelLines = {u"I"_s, u"1000 version"_s, u"SCENERY"_s, QString()};
+    for (const auto& [line, tier] : expected)
+        modelLines << line;
+    EXPECT_EQ(proposal->model, modelLines.join(u'\n') + u'\n');
+    EXPECT_TRUE(proposal->packs.at(2).evidence.contains(u"LFPG"_s));
+    EXPECT_TRUE(proposal->packs.at(10).evidence.contains(u"LFPG"_s)) << "the airport's tile";
+}
+
+TEST(Propose, warnsOfWhatOneEntryHidesOfAnother)
+{
+    const Install install;
+    const std::optional<Proposal> proposal =
+        propose({install.ini(userEntries()), install.root(), std::nullopt, {}});
+    ASSERT_TRUE(proposal);
+    const QStringList expected = {
+        u"L'aéroport LFPG est défini par « LFPG Paris », « Aerosoft - LFPG Paris » : X-Plane "
+        u"prend celui de « LFPG Paris », le plus haut."_s,
+        u"« KSEA Mesh Airport » est un aéroport qui contient aussi un maillage de base (tuiles "
+        u"+47-123) : tout ce qui est plus bas sur ces tuiles est caché."_s,
+        u"« Mixed Pack » mêle superpositions et maillage de base (tuiles +50+010) : classé comme "
+        u"maillage."_s,
+        u"Les tuiles +48+002 ont un maillage de base dans « zOrtho4XP_+48+002 », « zzz_UHD_Mesh » "
+        u": « zOrtho4XP_+48+002 », le plus haut, cache les autres."_s,
+        u"Les tuiles +49+002 ont un maillage de base dans « LFPG_Mesh », « zzz_UHD_Mesh » : "
+        u"« LFPG_Mesh », le plus haut, cache les autres."_s,
+    };
+    EXPECT_EQ(proposal->warnings, expected);
+}
+
+TEST(Propose, theGlobalAirportsEntryMissingOrMalformedIsNamed)
+{
+    const Install install;
+    QStringList entries = userEntries();
+    entries.removeAll(u"SCENERY_PACK *GLOBAL_AIRPORTS*"_s);
+    const auto missing = propose({install.ini(entries), install.root(), std::nullopt, {}});
+    ASSERT_TRUE(missing);
+    EXPECT_TRUE(missing->warnings.contains(Localisation::Scan_WarnNoGlobalAirports()));
+
+    entries << u"SCENERY_PACK GLOBAL_AIRPORTS"_s;
+    const auto malformed = propose({install.ini(entries), install.root(), std::nullopt, {}});
+    ASSERT_TRUE(malformed);
+    EXPECT_FALSE(malformed->warnings.contains(Localisation::Scan_WarnNoGlobalAirports()));
+    EXPECT_TRUE(malformed->warnings.contains(Localisation::Scan_WarnBadGlobalAirports().replace(
+        u"¿%"_s, u"SCENERY_PACK GLOBAL_AIRPORTS"_s)));
+    // Kept where it was, never dropped.
+    EXPECT_TRUE(malformed->model.contains(u"\nSCENERY_PACK GLOBAL_AIRPORTS\n"_s));
+
+    // X-Plane 10 and 11 kept them in a folder.
+    install.folder(u"Global Airports/Earth nav data"_s);
+    writeFile(install.pack(u"Global Airports/Earth nav data/apt.dat"_s),
+              aptDat({{"KJFK", {40.6, -73.8}}}));
+    entries.removeLast();
+    entries << en(u"Global Airports"_s);
+    const auto folder = propose({install.ini(entries), install.root(), std::nullopt, {}});
+    ASSERT_TRUE(folder);
+    EXPECT_FALSE(folder->warnings.contains(Localisation::Scan_WarnNoGlobalAirports()));
+    EXPECT_EQ(tierKey(folder->packs.at(6).tier), u"global_airports"_s);
+}
+
+TEST(Propose, aModelKeepsItsOrderAndEachPackItLacksGoesToTheTopOfItsTier)
+{
+    const Install install;
+    const QString model = install.ini({
+        en(u"KSEA Mesh Airport"_s),
+        en(u"LFPG Paris"_s),
+        u"SCENERY_PACK *GLOBAL_AIRPORTS*"_s,
+        u"SCENERY_PACK Custom Scenery/simHeaven_X-Europe/"_s, // enabled in the model
+        en(u"zzz_UHD_Mesh"_s),
+        en(u"zOrtho4XP_+48+002"_s), // the model's own choice, below the mesh
+        en(u"Not Installed"_s),
+    });
+    const QStringList entries = {en(u"LFPG Paris"_s),
+                                 en(u"zzz_UHD_Mesh"_s),
+                                 en(u"-----Separator-----"_s),
+                                 en(u"zOrtho4XP_+48+002"_s),
+                                 u"SCENERY_PACK *GLOBAL_AIRPORTS*"_s,
+                                 u"SCENERY_PACK_DISABLED Custom Scenery/simHeaven_X-Europe/"_s,
+                                 en(u"KSEA Mesh Airport"_s),
+                                 en(u"MisterX_Library"_s)};
+    const auto proposal = propose({install.ini(entries), install.root(), model, {}});
+    ASSERT_TRUE(proposal);
+    QStringList lines;
+    for (const ProposedPack& pack : proposal->packs) {
+        if (!pack.isNew)
+            lines << pack.line;
+    }
+    EXPECT_EQ(lines, (QStringList{en(u"KSEA Mesh Airport"_s), en(u"LFPG Paris"_s),
+                                  u"SCENERY_PACK *GLOBAL_AIRPORTS*"_s,
+                                  u"SCENERY_PACK_DISABLED Custom Scenery/simHeaven_X-Europe/"_s,
+                                  en(u"MisterX_Library"_s), en(u"zzz_UHD_Mesh"_s),
+                                  en(u"-----Separator-----"_s), en(u"zOrtho4XP_+48+002"_s)}));
+    // A new airport goes above the model's airports.
+    EXPECT_EQ(proposal->packs.constFirst().line, en(u"New Airport"_s));
+}
+
+TEST(Propose, stopsWhenAskedBetweenPacks)
+{
+    const Install install;
+    qsizetype furthest = 0;
+    const auto stopped = propose({install.ini(userEntries()), install.root(), std::nullopt,
+                                  [&](qsizetype done, qsizetype total) {
+                                      EXPECT_LE(done, total);
+                                      furthest = std::max(furthest, done);
+                                      return done >= 2;
+                                  }});
+    EXPECT_FALSE(stopped);
+    EXPECT_EQ(furthest, 2); // asked after each pack, and never again once told to stop
+}
+
+} // namespace

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+
+// Scenery packs made by the tests: DSF files (raw or in a 7-Zip archive), apt.dat and library.txt.
+namespace kv::test {
+
+struct DsfSpec
+{
+    bool overlay = false;
+    QStringList terrains; // the TERT entries ("lib/…" or "terrain/…ter")
+    qint64 padding = 0;   // bytes of a GEOD atom after the definitions, as real tiles have
+};
+
+// A DSF as Laminar's writer lays it out: cookie, version 1, HEAD{PROP}, DEFN{TERT}, GEOD, then a
+// 16-byte footer.
+QByteArray dsfBytes(const DsfSpec& spec);
+
+// An atom: its id stored little-endian, its size with its 8-byte header, then `payload`.
+QByteArray atom(const char (&id)[5], const QByteArray& payload);
+
+// Writes a 7-Zip archive holding `files` (name, content), LZMA2-compressed.
+void writeSevenZip(const QString& path, const QList<std::pair<QString, QByteArray>>& files);
+
+// An apt.dat with one land airport per ID, each with its datum on `lat`, `lon`.
+QByteArray aptDat(const QList<std::pair<QByteArray, std::pair<double, double>>>& airports);
+
+// A library.txt with one export.
+inline const QByteArray LibraryTxt =
+    "A\n800\nLIBRARY\n\nEXPORT lib/x/thing.obj objects/thing.obj\n";
+
+} // namespace kv::test
