@@ -2,6 +2,7 @@
 #include "reordercommand.h"
 
 #include "cliio.h"
+#include "core/files/prefsformat.h"
 #include "core/files/textread.h"
 #include "core/net/modelfetch.h"
 #include "core/net/modelsources.h"
@@ -47,7 +48,12 @@ int runPropose(const ReorderOptions& options, QIODevice& out, QTextStream& err)
     }
     // The ini lives in "Custom Scenery", inside the X-Plane folder.
     const QString root = QFileInfo(QFileInfo(*iniPath).absolutePath()).absolutePath();
-    const std::optional<scan::Proposal> proposal = scan::propose({ini, root, model, {}});
+    // What earlier scans read of the DSF files, in the data folder the window uses too.
+    const QString dataFolder = QDir(prefs::systemDataRoot()).filePath(prefs::DataFolderName);
+    scan::DsfCache cache(QDir(dataFolder).exists() ? scan::dsfCachePath(dataFolder) : QString());
+    cache.load();
+    const std::optional<scan::Proposal> proposal = scan::propose({ini, root, model, {}, &cache});
+    cache.save();
     if (!proposal)
         return ExitFailed;
 

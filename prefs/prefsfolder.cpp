@@ -1,5 +1,6 @@
 #include "prefsfolder.h"
 
+#include "core/files/prefsformat.h"
 #include "utilities/desktop.h"
 #include "utilities/fncts.h"
 
@@ -21,7 +22,7 @@ MaybeItem folderAt(const QString& path)
 
 QString prefsFolderName()
 {
-    return MakerIdentifier + u".Kestrolvandium Datas"_s;
+    return prefs::DataFolderName;
 }
 
 bool DefDossAppDataPref(const Desktop& desktop)

@@ -6,10 +6,7 @@ namespace kv {
 
 class Desktop;
 
-// The maker's reverse-domain identifier at the head of the preferences folder's name.
-inline const QString MakerIdentifier = QStringLiteral("org.kestrolvandium");
-
-// "org.kestrolvandium.Kestrolvandium Datas"
+// "org.kestrolvandium.Kestrolvandium Datas" (prefs::DataFolderName)
 QString prefsFolderName();
 
 // Finds, takes over from the older layout, or creates the preferences folder, and sets

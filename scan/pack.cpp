@@ -65,7 +65,7 @@ std::optional<Tile> tileOfDsfName(const QString& fileName)
     return Tile{match.captured(1).toInt(), match.captured(2).toInt()};
 }
 
-PackFacts scanPack(const QString& folder, const std::function<bool()>& cancelled)
+PackFacts scanPack(const QString& folder, const std::function<bool()>& cancelled, DsfCache* cache)
 {
     PackFacts facts;
     const QFileInfo info(folder);
@@ -128,7 +128,13 @@ PackFacts scanPack(const QString& folder, const std::function<bool()>& cancelled
                 note(file.filePath(), Localisation::Scan_PasUnFichier());
                 continue;
             }
-            const DsfHeader header = readDsfHeader(file.filePath());
+            std::optional<DsfHeader> known = cache ? cache->find(file.filePath()) : std::nullopt;
+            if (!known) {
+                known = readDsfHeader(file.filePath());
+                if (cache)
+                    cache->put(file.filePath(), *known);
+            }
+            const DsfHeader& header = *known;
             facts.decoded += header.decoded;
             if (header.status != DsfHeader::Status::Read) {
                 note(file.filePath(), header.reason);

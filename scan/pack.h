@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scan/aptdat.h"
+#include "scan/dsfcache.h"
 
 #include <QList>
 #include <QString>
@@ -28,8 +29,10 @@ struct PackFacts
 };
 
 // Reads the pack folder at `folder`: Earth nav data/apt.dat, every Earth nav data/*/*.dsf (any
-// letter case) and library.txt. Nothing is written. `cancelled` is asked between files.
-PackFacts scanPack(const QString& folder, const std::function<bool()>& cancelled = {});
+// letter case) and library.txt. Nothing is written. `cancelled` is asked between files; `cache`,
+// when given, answers for the DSF files that did not change and learns the others.
+PackFacts scanPack(const QString& folder, const std::function<bool()>& cancelled = {},
+                   DsfCache* cache = nullptr);
 
 // The tile a DSF file name gives ("+48+002.dsf"), if it is one.
 std::optional<Tile> tileOfDsfName(const QString& fileName);

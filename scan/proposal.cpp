@@ -347,6 +347,11 @@ QStringList warningsOf(const QList<const Entry*>& order, const QList<Entry>& ent
 
 } // namespace
 
+QString dsfCachePath(const QString& dataFolder)
+{
+    return QDir(dataFolder).filePath(DsfCache::FileName);
+}
+
 QString tierKey(Tier tier)
 {
     static const QStringList keys = {
@@ -405,8 +410,9 @@ std::optional<Proposal> propose(const ProposalInput& input)
     for (qsizetype i = 0; i < entries.size(); ++i) {
         Entry& e = entries[i];
         if (!e.folder.isEmpty())
-            e.facts = scanPack(e.folder,
-                               [&] { return input.progress && input.progress(i, entries.size()); });
+            e.facts = scanPack(
+                e.folder, [&] { return input.progress && input.progress(i, entries.size()); },
+                input.cache);
         if (input.progress && input.progress(i + 1, entries.size()))
             return std::nullopt;
         classify(e);

@@ -55,7 +55,12 @@ struct ProposalInput
     std::optional<QString> model;
     // Called after each pack with (packs done, packs in all); answers whether to stop.
     std::function<bool(qsizetype, qsizetype)> progress;
+    // What earlier scans read of the DSF files, when given.
+    DsfCache* cache = nullptr;
 };
+
+// The file of DSF results in the program's data folder (`dataFolder`).
+QString dsfCachePath(const QString& dataFolder);
 
 // Classifies every entry of the user's file, and every sub-folder of "Custom Scenery" it lacks,
 // and orders them by tier, keeping the user's order inside each. Nothing is disabled, dropped or

@@ -1,5 +1,6 @@
 #include "desktop.h"
 
+#include "core/files/prefsformat.h"
 #include "core/files/xplaneinstalls.h"
 
 #include <QDesktopServices>
@@ -73,11 +74,7 @@ bool QtDesktop::openWebUrl(const QString& url)
 
 QString QtDesktop::appDataRoot() const
 {
-#ifdef Q_OS_WIN
-    return QDir::fromNativeSeparators(qEnvironmentVariable("APPDATA"));
-#else
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-#endif
+    return prefs::systemDataRoot();
 }
 
 QString QtDesktop::xplanePrefsFolder() const

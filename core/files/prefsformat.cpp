@@ -2,7 +2,9 @@
 
 #include "core/text/textpieces.h"
 
+#include <QDir>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <cmath>
 #include <functional>
@@ -114,6 +116,15 @@ const QList<Key>& keys()
 }
 
 } // namespace
+
+QString systemDataRoot()
+{
+#ifdef Q_OS_WIN
+    return QDir::fromNativeSeparators(qEnvironmentVariable("APPDATA"));
+#else
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+#endif
+}
 
 QStringList keyTexts()
 {

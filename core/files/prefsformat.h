@@ -11,6 +11,12 @@
 namespace kv::prefs {
 
 inline const QString FileName = QStringLiteral("Kestrolvandium Prefs.txt");
+// The program's data folder, under the platform's data root, holds the preferences, the lock and
+// the cache of the pack scan.
+inline const QString MakerIdentifier = QStringLiteral("org.kestrolvandium");
+inline const QString DataFolderName = MakerIdentifier + QStringLiteral(".Kestrolvandium Datas");
+// The platform's data root: %APPDATA% on Windows, the generic data location elsewhere.
+QString systemDataRoot();
 // Beside it: held by the copy of the program that owns the preferences.
 inline const QString LockName = QStringLiteral("Kestrolvandium.lock");
 inline const QString Separator = QStringLiteral(" :@: ");
