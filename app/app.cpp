@@ -26,10 +26,8 @@ namespace kv {
 namespace {
 
 const QStringList FileItemsFollowingDrapMenu = {
-    u"FichSelFichModel"_s,
-    u"FichSelArchivDoss"_s,
-    u"FichSelFichSpack"_s,
-    u"FichSaveFile"_s,
+    u"FichSelFichModel"_s, u"FichSelArchivDoss"_s,  u"FichSelFichSpack"_s,
+    u"FichSaveFile"_s,     u"FichProposerModele"_s,
 };
 
 // The platform's standard editing commands, on whichever text control has the focus.
@@ -106,6 +104,8 @@ WinMain& App::createWindows(GuiDialogs& dialogs, Desktop& desktop)
             guarded([main] { main->ActSelFichSpack(false); }));
     connect(menuItem(u"FichSelArchivDoss"_s), &QAction::triggered, main,
             guarded([main] { main->ActSelArchivDoss(false); }));
+    connect(menuItem(u"FichProposerModele"_s), &QAction::triggered, main,
+            guarded([main] { main->ActProposerModele(); }));
     return *main;
 }
 
@@ -195,6 +195,7 @@ void App::buildMenuBar()
     addItem(file, u"FichSelArchivDoss"_s, Localisation::Menu_FichSelDossArchiv(), u"Ctrl+Alt+O"_s);
     addItem(file, u"FichSelFichSpack"_s, Localisation::Menu_FichSelFichScenPack(), u"Ctrl+O"_s);
     addItem(file, u"FichSaveFile"_s, Localisation::Btn_SauvFichier(), u"Ctrl+S"_s);
+    addItem(file, u"FichProposerModele"_s, Localisation::Menu_FichProposerModele(), QString());
     file->addSeparator()->setObjectName(u"UntitledSeparator"_s);
     QAction* quit = addItem(file, u"FileQuit"_s, u"E&xit"_s, QString());
     quit->setMenuRole(QAction::QuitRole);

@@ -58,6 +58,10 @@ public:
         return {};
     }
     MaybeItem MyDialogFolder(const MaybeItem&, const QString&, QWidget*) override { return {}; }
+    MaybeItem MyDialogSave(const FolderItem&, const QString&, const QString&, QWidget*) override
+    {
+        return {};
+    }
 };
 
 const bench::Pair& pair10k()

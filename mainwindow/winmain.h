@@ -2,7 +2,9 @@
 
 #include "core/net/modelsources.h"
 #include "core/reorder/reorder.h"
+#include "core/worker.h"
 #include "mainwindow/textarea.h"
+#include "scan/proposal.h"
 #include "utilities/idleflag.h"
 #include "utilities/programstate.h"
 
@@ -119,6 +121,10 @@ public:
         std::function<std::unique_ptr<ModelSource>(ModelKind kind, const QString& location)>;
     void setSourceMaker(SourceMaker make) { m_makeSource = std::move(make); }
 
+    // "Proposer un modèle": reads the packs of the scenery_packs.ini field's folder on a worker
+    // thread, then saves the model where the user says and runs with it.
+    void ActProposerModele();
+
     // Saving the text shown.
     void BtnSave_Pressed();
     void ActSaveFile();
@@ -166,6 +172,8 @@ private:
         IdleFlag::Work m_work;
         bool m_outer;
     };
+    void ProposerModele_Done(std::optional<scan::Proposal> proposal, const QString& modelPath);
+
     // Cancels the source of a run under way and waits for its thread.
     void endModelSource();
 
@@ -180,6 +188,8 @@ private:
     SourceMaker m_makeSource;
     // The source of the last run's model, kept until the next run or the window's end.
     std::unique_ptr<ModelSource> m_source;
+    // Reads the packs for "Proposer un modèle"; its end waits for the reading.
+    Worker* m_scanWorker = nullptr;
     // Held while this copy owns the preferences; another copy with the same data folder holds it
     // instead, and this one then leaves the preferences file alone.
     std::unique_ptr<QLockFile> m_prefsLock;

@@ -204,6 +204,7 @@ void WinMain::buildControls()
 
     URLCnctLirePage = new ModelFetcher(this);
     URLCnctLirePage->setObjectName(u"URLCnctLirePage"_s);
+    m_scanWorker = new Worker(this);
     m_makeSource = [this](ModelKind kind, const QString& location) {
         return makeModelSource(kind, location, *URLCnctLirePage);
     };

@@ -125,6 +125,19 @@ MaybeItem QtDialogs::MyDialogFolder(const MaybeItem& initial, const QString& tit
     return itemForPath(dialog.selectedFiles().constFirst());
 }
 
+MaybeItem QtDialogs::MyDialogSave(const FolderItem& initial, const QString& title,
+                                  const QString& filter, QWidget* window)
+{
+    DialogDiscipline discipline(m_idle, windowOf(window));
+    QFileDialog dialog(nullptr, title, initial.fsPath(), filter);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return itemForPath(dialog.selectedFiles().constFirst());
+}
+
 void PressPapTxt(const QString& text)
 {
     QGuiApplication::clipboard()->setText(text);

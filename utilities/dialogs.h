@@ -21,6 +21,10 @@ public:
     // The chosen folder, or nil when the user cancelled.
     virtual MaybeItem MyDialogFolder(const MaybeItem& initial, const QString& title,
                                      QWidget* window) = 0;
+    // Where to save a file, starting from `initial` (a file that may not exist yet), or nil when
+    // the user cancelled.
+    virtual MaybeItem MyDialogSave(const FolderItem& initial, const QString& title,
+                                   const QString& filter, QWidget* window) = 0;
 };
 
 // The real thing, with Qt's dialogs.
@@ -40,6 +44,8 @@ public:
                            QWidget* window) override;
     MaybeItem MyDialogFolder(const MaybeItem& initial, const QString& title,
                              QWidget* window) override;
+    MaybeItem MyDialogSave(const FolderItem& initial, const QString& title, const QString& filter,
+                           QWidget* window) override;
 
 private:
     IdleFlag& m_idle;

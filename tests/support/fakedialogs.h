@@ -36,6 +36,13 @@ public:
         return folderAnswers.isEmpty() ? std::nullopt : folderAnswers.takeFirst();
     }
 
+    MaybeItem MyDialogSave(const FolderItem& initial, const QString& title, const QString& filter,
+                           QWidget*) override
+    {
+        saves << Request{initial, title, filter};
+        return saveAnswers.isEmpty() ? std::nullopt : saveAnswers.takeFirst();
+    }
+
     struct Request
     {
         MaybeItem initial;
@@ -48,8 +55,10 @@ public:
     std::function<void(const MessageBoxRequest&)> onDialog;
     QList<MaybeItem> loadAnswers;
     QList<MaybeItem> folderAnswers;
+    QList<MaybeItem> saveAnswers;
     QList<Request> loads;
     QList<Request> folders;
+    QList<Request> saves;
 };
 
 } // namespace kv::test
