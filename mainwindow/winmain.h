@@ -22,6 +22,7 @@ class QLabel;
 class QLineEdit;
 class QMenuBar;
 class QPlainTextEdit;
+class QProgressDialog;
 class QPushButton;
 class QRadioButton;
 class QTimer;
@@ -173,6 +174,8 @@ private:
         bool m_outer;
     };
     void ProposerModele_Done(std::optional<scan::Proposal> proposal, const QString& modelPath);
+    // Stops the reading of the packs: nothing follows.
+    void stopProposer();
 
     // Cancels the source of a run under way and waits for its thread.
     void endModelSource();
@@ -190,6 +193,7 @@ private:
     std::unique_ptr<ModelSource> m_source;
     // Reads the packs for "Proposer un modèle"; its end waits for the reading.
     Worker* m_scanWorker = nullptr;
+    QPointer<QProgressDialog> m_scanProgress;
     // Held while this copy owns the preferences; another copy with the same data folder holds it
     // instead, and this one then leaves the preferences file alone.
     std::unique_ptr<QLockFile> m_prefsLock;

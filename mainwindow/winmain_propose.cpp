@@ -86,11 +86,8 @@ void WinMain::ActProposerModele()
         progress->setLabelText(FillPlaceholders(Localisation::Txt_ProposerLecture(),
                                                 {QString::number(done), QString::number(total)}));
     });
-    connect(progress, &QProgressDialog::canceled, this, [this, progress] {
-        m_scanWorker->cancel();
-        progress->deleteLater();
-        m_idle.setIdle(true);
-    });
+    m_scanProgress = progress;
+    connect(progress, &QProgressDialog::canceled, this, [this] { stopProposer(); });
     auto result = std::make_shared<std::optional<scan::Proposal>>();
     m_scanWorker->start(
         [=](const Worker::Control& control) {
@@ -106,10 +103,22 @@ void WinMain::ActProposerModele()
                 cache.save();
         },
         [this, progress, result, modelPath] {
+            // Hidden at once: the dialogs that follow run their own event loops.
+            progress->hide();
             progress->deleteLater();
             ProposerModele_Done(std::move(*result), modelPath);
         });
     progress->show();
+}
+
+void WinMain::stopProposer()
+{
+    m_scanWorker->cancel();
+    if (m_scanProgress) {
+        m_scanProgress->hide();
+        m_scanProgress->deleteLater();
+    }
+    m_idle.setIdle(true);
 }
 
 void WinMain::ProposerModele_Done(std::optional<scan::Proposal> proposal, const QString& modelPath)

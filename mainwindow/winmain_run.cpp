@@ -37,7 +37,10 @@ void WinMain::BtnRun_Pressed()
         TimerDebRun->start();
         return;
     }
-    // Stop: a run still waiting for its timer or for its model is abandoned.
+    // Stop: a run still waiting for its timer or for its model, or the reading of the packs for a
+    // proposed model, is abandoned.
+    if (m_scanWorker->isBusy())
+        return stopProposer();
     TimerDebRun->stop();
     if (m_source)
         m_source->cancel();
