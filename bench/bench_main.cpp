@@ -11,6 +11,12 @@
 //   speca_10mb_1000rows_over_one_pass "Spécial A" processing of a 10 MB text with 1,000 rows over
 //                                     one case-insensitive pass of every row's original over it
 //   speca_10mb_1000rows_seconds       the processing's own time
+//   propose_over_full_decode          "Proposer un modèle" on a synthetic install of 500 packs and
+//                                     5,000 DSF files, first scan, over reading every DSF whole and
+//                                     decompressing the 7-Zip ones whole
+//   propose_cached_over_walk          a second scan, with the cache, over listing every file
+//   propose_7zip_bytes_decoded_max    the most bytes decompressed of one 7-Zip DSF
+#include "bench_scan.h"
 #include "core/reorder/reorder.h"
 #include "core/replace/multisearch.h"
 #include "core/replace/replace.h"
@@ -394,6 +400,7 @@ int main(int argc, char** argv)
     std::printf("speca_10mb_1000rows_over_one_pass: %.2f\n",
                 time("BM_speca_10mb_1000rows") / time("BM_speca_one_pass"));
     std::printf("speca_10mb_1000rows_seconds: %.2f\n", time("BM_speca_10mb_1000rows"));
+    bench::printScanFigures([&](const char* name) { return time(name); });
     const auto& results = lastResults();
     const auto reference = results.find("reference_10k");
     const auto fast = results.find("fast_10k");

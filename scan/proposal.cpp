@@ -18,12 +18,6 @@ using namespace Qt::StringLiterals;
 namespace kv::scan {
 namespace {
 
-constexpr Tier AllTiers[] = {
-    Tier::Pinned,         Tier::Airport, Tier::DefaultAirport, Tier::Landmarks,
-    Tier::GlobalAirports, Tier::Overlay, Tier::Library,        Tier::OrthoOverlay,
-    Tier::AirportMesh,    Tier::Ortho,   Tier::Mesh,           Tier::Unknown,
-};
-
 const QString GlobalAirportsToken = u"*GLOBAL_AIRPORTS*"_s;
 
 // An entry of the user's file, or a folder it lacks.

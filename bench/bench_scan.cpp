@@ -1,0 +1,221 @@
+// "Proposer un modèle" on a synthetic install: 500 packs, 5,000 DSF files of 100 to 600 KB (about
+// 1.75 GB), a fifth of them in 7-Zip archives, a few airports and libraries.
+#include "bench_scan.h"
+
+#include "scan/dsf.h"
+#include "scan/dsfcache.h"
+#include "scan/proposal.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <random>
+
+using namespace Qt::StringLiterals;
+
+namespace kv::bench {
+namespace {
+
+constexpr int Packs = 500;
+constexpr int DsfsPerPack = 10;
+
+QByteArray le32(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = char((value >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+QByteArray atom(quint32 id, const QByteArray& payload)
+{
+    return le32(id) + le32(quint32(8 + payload.size())) + payload;
+}
+
+// A DSF of `size` bytes: HEAD{PROP}, DEFN{TERT}, then geometry of no particular kind.
+QByteArray dsf(bool overlay, qint64 size, std::mt19937& random)
+{
+    QByteArray props("sim/west\0"
+                     "2\0",
+                     11);
+    if (overlay)
+        props += QByteArray("sim/overlay\0"
+                            "1\0",
+                            14);
+    QByteArray head = "XPLNEDSF" + le32(1) + atom(0x48454144, atom(0x50524F50, props))
+                      + atom(0x4445464E, atom(0x54455254, QByteArray("terrain/a.ter\0", 14)));
+    QByteArray geometry(std::max<qint64>(0, size - head.size() - 8 - 16), Qt::Uninitialized);
+    // Half random, half repeated: about as compressible as real tiles.
+    for (qsizetype i = 0; i < geometry.size(); ++i)
+        geometry[i] = char(i % 2 == 0 ? random() : i % 251);
+    return head + atom(0x47454F44, geometry) + QByteArray(16, '\0');
+}
+
+void writeSevenZip(const QString& path, const QByteArray& content)
+{
+    archive* writer = archive_write_new();
+    archive_write_set_format_7zip(writer);
+    archive_write_set_format_option(writer, "7zip", "compression-level", "1");
+    archive_write_open_filename(writer, QFile::encodeName(path).constData());
+    archive_entry* entry = archive_entry_new();
+    archive_entry_set_pathname(entry, "tile.dsf");
+    archive_entry_set_size(entry, content.size());
+    archive_entry_set_filetype(entry, AE_IFREG);
+    archive_entry_set_perm(entry, 0644);
+    archive_write_header(writer, entry);
+    archive_write_data(writer, content.constData(), size_t(content.size()));
+    archive_entry_free(entry);
+    archive_write_close(writer);
+    archive_write_free(writer);
+}
+
+struct Install
+{
+    QTemporaryDir dir;
+    QString ini;
+    QStringList dsfs;
+    QStringList sevenZip;
+    qint64 bytes = 0;
+};
+
+const Install& install()
+{
+    static const Install made = [] {
+        Install install;
+        std::mt19937 random(25);
+        const QString custom = install.dir.filePath(u"Custom Scenery"_s);
+        QString ini = u"I\n1000 version\nSCENERY\n\n"_s;
+        for (int p = 0; p < Packs; ++p) {
+            const QString name = u"Pack %1"_s.arg(p, 3, 10, QChar(u'0'));
+            const QString nav = custom + u'/' + name + u"/Earth nav data/+40+000/"_s;
+            QDir().mkpath(nav);
+            const bool overlay = p % 3 == 0;
+            for (int d = 0; d < DsfsPerPack; ++d) {
+                const qint64 size = 100 * 1024 + qint64(random() % (500 * 1024));
+                const QString path =
+                    nav + u"+%1+%2.dsf"_s.arg(40 + d).arg(p % 180, 3, 10, QChar(u'0'));
+                const QByteArray bytes = dsf(overlay, size, random);
+                if ((p * DsfsPerPack + d) % 5 == 0) {
+                    writeSevenZip(path, bytes);
+                    install.sevenZip << path;
+                } else {
+                    QFile file(path);
+                    file.open(QIODevice::WriteOnly);
+                    file.write(bytes);
+                }
+                install.dsfs << path;
+                install.bytes += QFileInfo(path).size();
+            }
+            if (p % 50 == 0) {
+                QFile apt(custom + u'/' + name + u"/Earth nav data/apt.dat"_s);
+                apt.open(QIODevice::WriteOnly);
+                apt.write("I\n1200\n1 0 0 0 X" + QByteArray::number(p) + " x\n99\n");
+            }
+            ini += u"SCENERY_PACK Custom Scenery/%1/\n"_s.arg(name);
+        }
+        install.ini = ini;
+        return install;
+    }();
+    return made;
+}
+
+// What other tools do: every DSF read whole, the 7-Zip ones decompressed whole.
+qint64 decodeWhole(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    if (!bytes.startsWith(QByteArrayView(scan::SevenZipSignature, 6)))
+        return bytes.size();
+    archive* reader = archive_read_new();
+    archive_read_support_format_7zip(reader);
+    archive_read_open_memory(reader, bytes.constData(), size_t(bytes.size()));
+    archive_entry* entry = nullptr;
+    qint64 decoded = 0;
+    if (archive_read_next_header(reader, &entry) == ARCHIVE_OK) {
+        QByteArray whole(archive_entry_size(entry), Qt::Uninitialized);
+        const la_ssize_t got = archive_read_data(reader, whole.data(), size_t(whole.size()));
+        decoded = got > 0 ? got : 0;
+    }
+    archive_read_free(reader);
+    return decoded;
+}
+
+std::optional<scan::Proposal> proposeOnce(scan::DsfCache& cache)
+{
+    const Install& i = install();
+    return scan::propose({i.ini, i.dir.path(), std::nullopt, {}, &cache});
+}
+
+void BM_propose_first_scan(benchmark::State& state)
+{
+    for (auto _ : state) {
+        scan::DsfCache cache; // no file, empty: every DSF is read
+        benchmark::DoNotOptimize(proposeOnce(cache));
+    }
+}
+
+void BM_full_decode(benchmark::State& state)
+{
+    for (auto _ : state) {
+        qint64 bytes = 0;
+        for (const QString& path : install().dsfs)
+            bytes += decodeWhole(path);
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+
+void BM_propose_cached(benchmark::State& state)
+{
+    static scan::DsfCache cache;
+    (void)proposeOnce(cache); // fills it
+    for (auto _ : state)
+        benchmark::DoNotOptimize(proposeOnce(cache));
+}
+
+void BM_walk(benchmark::State& state)
+{
+    for (auto _ : state) {
+        qint64 files = 0;
+        QDirIterator it(install().dir.filePath(u"Custom Scenery"_s),
+                        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            files += it.fileInfo().isFile() ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(files);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_propose_first_scan)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_full_decode)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_propose_cached)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_walk)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+void printScanFigures(const std::function<double(const char*)>& time)
+{
+    if (time("BM_propose_first_scan") <= 0)
+        return;
+    qint64 most = 0;
+    for (const QString& path : install().sevenZip)
+        most = std::max(most, scan::readDsfHeader(path).decoded);
+    std::printf("propose_install: %d packs, %lld DSF (%lld in 7-Zip), %.2f GB on disk\n", Packs,
+                qint64(install().dsfs.size()), qint64(install().sevenZip.size()),
+                double(install().bytes) / 1e9);
+    std::printf("propose_over_full_decode: %.3f\n",
+                time("BM_propose_first_scan") / time("BM_full_decode"));
+    std::printf("propose_cached_over_walk: %.2f\n", time("BM_propose_cached") / time("BM_walk"));
+    std::printf("propose_7zip_bytes_decoded_max: %lld\n", most);
+}
+
+} // namespace kv::bench
