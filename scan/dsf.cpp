@@ -9,6 +9,7 @@
 #include <archive_entry.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -212,7 +213,11 @@ DsfHeader readSevenZip(const QString& path, qint64 maxBytes)
         }
         wanted = header.wanted;
     }
-    if (header.status == DsfHeader::Status::Read) {
+    // Another entry can only be looked for by moving past the rest of this one, which libarchive
+    // decompresses: done only while that stays within the budget.
+    const qint64 rest =
+        entrySize < 0 ? std::numeric_limits<qint64>::max() : entrySize - data.size();
+    if (header.status == DsfHeader::Status::Read && rest <= maxBytes - data.size()) {
         archive_entry* next = nullptr;
         if (archive_read_next_header(reader.get(), &next) == ARCHIVE_OK) {
             const qint64 decoded = header.decoded;
