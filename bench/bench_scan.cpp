@@ -5,6 +5,7 @@
 #include "scan/dsf.h"
 #include "scan/dsfcache.h"
 #include "scan/proposal.h"
+#include "support/packbuilder.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -26,54 +27,14 @@ namespace {
 constexpr int Packs = 500;
 constexpr int DsfsPerPack = 10;
 
-QByteArray le32(quint32 value)
-{
-    QByteArray bytes(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = char((value >> (8 * i)) & 0xFF);
-    return bytes;
-}
-
-QByteArray atom(quint32 id, const QByteArray& payload)
-{
-    return le32(id) + le32(quint32(8 + payload.size())) + payload;
-}
-
-// A DSF of `size` bytes: HEAD{PROP}, DEFN{TERT}, then geometry of no particular kind.
+// A DSF of `size` bytes whose geometry is half random, half repeated: about as compressible as
+// real tiles.
 QByteArray dsf(bool overlay, qint64 size, std::mt19937& random)
 {
-    QByteArray props("sim/west\0"
-                     "2\0",
-                     11);
-    if (overlay)
-        props += QByteArray("sim/overlay\0"
-                            "1\0",
-                            14);
-    QByteArray head = "XPLNEDSF" + le32(1) + atom(0x48454144, atom(0x50524F50, props))
-                      + atom(0x4445464E, atom(0x54455254, QByteArray("terrain/a.ter\0", 14)));
-    QByteArray geometry(std::max<qint64>(0, size - head.size() - 8 - 16), Qt::Uninitialized);
-    // Half random, half repeated: about as compressible as real tiles.
+    QByteArray geometry(std::max<qint64>(0, size - 128), Qt::Uninitialized);
     for (qsizetype i = 0; i < geometry.size(); ++i)
         geometry[i] = char(i % 2 == 0 ? random() : i % 251);
-    return head + atom(0x47454F44, geometry) + QByteArray(16, '\0');
-}
-
-void writeSevenZip(const QString& path, const QByteArray& content)
-{
-    archive* writer = archive_write_new();
-    archive_write_set_format_7zip(writer);
-    archive_write_set_format_option(writer, "7zip", "compression-level", "1");
-    archive_write_open_filename(writer, QFile::encodeName(path).constData());
-    archive_entry* entry = archive_entry_new();
-    archive_entry_set_pathname(entry, "tile.dsf");
-    archive_entry_set_size(entry, content.size());
-    archive_entry_set_filetype(entry, AE_IFREG);
-    archive_entry_set_perm(entry, 0644);
-    archive_write_header(writer, entry);
-    archive_write_data(writer, content.constData(), size_t(content.size()));
-    archive_entry_free(entry);
-    archive_write_close(writer);
-    archive_write_free(writer);
+    return test::dsfBytes({overlay, {u"terrain/a.ter"_s}, 0}, geometry);
 }
 
 struct Install
@@ -103,7 +64,7 @@ const Install& install()
                     nav + u"+%1+%2.dsf"_s.arg(40 + d).arg(p % 180, 3, 10, QChar(u'0'));
                 const QByteArray bytes = dsf(overlay, size, random);
                 if ((p * DsfsPerPack + d) % 5 == 0) {
-                    writeSevenZip(path, bytes);
+                    test::writeSevenZip(path, {{u"tile.dsf"_s, bytes}}, 1);
                     install.sevenZip << path;
                 } else {
                     QFile file(path);

@@ -2,10 +2,9 @@
 #include "reordercommand.h"
 
 #include "cliio.h"
+#include "core/files/modelsource.h"
 #include "core/files/prefsformat.h"
 #include "core/files/textread.h"
-#include "core/net/modelfetch.h"
-#include "core/net/modelsources.h"
 #include "core/text/localisation.h"
 #include "core/text/scenerytext.h"
 #include "scan/proposal.h"
@@ -28,14 +27,8 @@ int runPropose(const ReorderOptions& options, QIODevice& out, QTextStream& err)
         return ExitFailed;
     QString ini = LireFichierSpack(GetFitemAbsPath(*iniPath, false));
     std::optional<QString> model;
-    if (!options.model.isEmpty()) {
-        static ModelFetcher* const fetcher = new ModelFetcher; // kept, as for reorder
-        const ModelKind kind = kindOfLocation(options.model);
-        const std::unique_ptr<ModelSource> source = makeModelSource(
-            kind, kind == ModelKind::File ? absolutePathText(options.model) : options.model,
-            *fetcher);
-        model = awaitModel(*source).text;
-    }
+    if (!options.model.isEmpty())
+        model = readModel(options.model).text;
     const bool iniOk = checkSceneryText(ini);
     const bool modelOk = !model || checkSceneryText(*model);
     if (!iniOk || !modelOk) {

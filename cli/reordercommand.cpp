@@ -147,13 +147,18 @@ QString helpText()
     return Localisation::Cli_Aide();
 }
 
+ModelRead readModel(const QString& location)
+{
+    const ModelKind kind = kindOfLocation(location);
+    const std::unique_ptr<ModelSource> source = makeModelSource(
+        kind, kind == ModelKind::File ? absolutePathText(location) : location, fetcher());
+    return awaitModel(*source);
+}
+
 bool buildResult(SceneryTexts& texts, const QString& model, const QString& iniPath, UserIO& io)
 {
     InitVars(texts, true, true);
-    const ModelKind kind = kindOfLocation(model);
-    const std::unique_ptr<ModelSource> source =
-        makeModelSource(kind, kind == ModelKind::File ? absolutePathText(model) : model, fetcher());
-    ModelRead read = awaitModel(*source);
+    ModelRead read = readModel(model);
     texts.TextModel = std::move(read.text);
     texts.ModelStamp = std::move(read.stamp);
     return RunChecksAndReorder(texts, iniPath, io);

@@ -51,10 +51,10 @@ void DsfCache::load()
     }
 }
 
-std::optional<DsfHeader> DsfCache::find(const QString& path) const
+std::optional<DsfHeader> DsfCache::find(const QString& path, const Key& key) const
 {
     const auto at = m_entries.constFind(path);
-    if (at == m_entries.constEnd() || keyOf(path) != std::optional<Key>(at->key))
+    if (at == m_entries.constEnd() || at->key != key)
         return std::nullopt;
     m_used.insert(path);
     ++m_hits;
@@ -66,14 +66,11 @@ std::optional<DsfHeader> DsfCache::find(const QString& path) const
     return header;
 }
 
-void DsfCache::put(const QString& path, const DsfHeader& header)
+void DsfCache::put(const QString& path, const Key& key, const DsfHeader& header)
 {
     if (header.status != DsfHeader::Status::Read || path.contains(u'\n'))
         return;
-    const std::optional<Key> key = keyOf(path);
-    if (!key)
-        return;
-    m_entries.insert(path, {*key, header.overlay, header.terrainInPack, header.terrainFromLibrary});
+    m_entries.insert(path, {key, header.overlay, header.terrainInPack, header.terrainFromLibrary});
     m_used.insert(path);
 }
 

@@ -19,11 +19,21 @@ public:
     // `file` empty: kept in memory only.
     explicit DsfCache(QString file = {});
 
+    // What tells a DSF file's versions apart: its size and modification time.
+    struct Key
+    {
+        qint64 size = -1;
+        qint64 modified = 0;
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+    // The key of the file at `path` now; nullopt when it is not there.
+    static std::optional<Key> keyOf(const QString& path);
+
     // Reads the file; lines that cannot be right are skipped.
     void load();
-    // The header of the DSF at `path` when the file is still what it was; the entry counts as used.
-    std::optional<DsfHeader> find(const QString& path) const;
-    void put(const QString& path, const DsfHeader& header);
+    // The header of the DSF at `path` when it was read at `key`; the entry counts as used.
+    std::optional<DsfHeader> find(const QString& path, const Key& key) const;
+    void put(const QString& path, const Key& key, const DsfHeader& header);
     // Writes the entries used or put since loading, whole or not at all; the others (files no
     // longer installed) are dropped. Returns whether the file was written.
     bool save() const;
@@ -33,12 +43,6 @@ public:
     static inline const QString FileName = QStringLiteral("Cache DSF.txt");
 
 private:
-    struct Key
-    {
-        qint64 size = -1;
-        qint64 modified = 0;
-        friend bool operator==(const Key&, const Key&) = default;
-    };
     struct Entry
     {
         Key key;
@@ -46,8 +50,6 @@ private:
         bool terrainInPack = false;
         bool terrainFromLibrary = false;
     };
-    static std::optional<Key> keyOf(const QString& path);
-
     QString m_file;
     QHash<QString, Entry> m_entries;
     mutable QSet<QString> m_used;

@@ -128,11 +128,15 @@ PackFacts scanPack(const QString& folder, const std::function<bool()>& cancelled
                 note(file.filePath(), Localisation::Scan_PasUnFichier());
                 continue;
             }
-            std::optional<DsfHeader> known = cache ? cache->find(file.filePath()) : std::nullopt;
+            // One look at the file's size and time serves the look-up and the new entry.
+            const std::optional<DsfCache::Key> key =
+                cache ? DsfCache::keyOf(file.filePath()) : std::nullopt;
+            std::optional<DsfHeader> known =
+                key ? cache->find(file.filePath(), *key) : std::nullopt;
             if (!known) {
                 known = readDsfHeader(file.filePath());
-                if (cache)
-                    cache->put(file.filePath(), *known);
+                if (key)
+                    cache->put(file.filePath(), *key, *known);
             }
             const DsfHeader& header = *known;
             facts.decoded += header.decoded;

@@ -10,26 +10,19 @@ using namespace Qt::StringLiterals;
 using namespace kv::scan;
 using kv::test::atom;
 using kv::test::dsfBytes;
-using kv::test::DsfSpec;
+using kv::test::DsfContent;
+using kv::test::le32;
 using kv::test::writeFile;
 using kv::test::writeSevenZip;
 
 namespace {
-
-QByteArray le32(qint32 value)
-{
-    QByteArray bytes(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = char((quint32(value) >> (8 * i)) & 0xFF);
-    return bytes;
-}
 
 TEST(ParseDsfStart, readsTheOverlayFlagAndWhereTheTerrainComesFrom)
 {
     const struct
     {
         const char* name;
-        DsfSpec spec;
+        DsfContent content;
         bool overlay;
         bool inPack;
         bool library;
@@ -48,7 +41,7 @@ TEST(ParseDsfStart, readsTheOverlayFlagAndWhereTheTerrainComesFrom)
         {"mesh with no terrain", {false, {}, 0}, false, false, false},
     };
     for (const auto& c : cases) {
-        const QByteArray bytes = dsfBytes(c.spec);
+        const QByteArray bytes = dsfBytes(c.content);
         const DsfHeader header = parseDsfStart(bytes, bytes.size());
         ASSERT_EQ(header.status, DsfHeader::Status::Read) << c.name;
         EXPECT_EQ(header.overlay, c.overlay) << c.name;
@@ -72,7 +65,7 @@ TEST(ParseDsfStart, aFileThatLiesIsRefusedWithAReasonNeverReadPast)
         {"wrong magic", "XPLNEDSG" + le32(1) + head + footer, DsfHeader::Status::NotDsf},
         {"version 2", "XPLNEDSF" + le32(2) + head + footer, DsfHeader::Status::Malformed},
         {"atom size 0", start + le32(0x48454144) + le32(0) + footer, DsfHeader::Status::Malformed},
-        {"negative atom size", start + le32(0x48454144) + le32(-20) + footer,
+        {"negative atom size", start + le32(0x48454144) + le32(quint32(-20)) + footer,
          DsfHeader::Status::Malformed},
         {"atom past the end", start + le32(0x48454144) + le32(1 << 30) + footer,
          DsfHeader::Status::Malformed},
@@ -104,7 +97,7 @@ TEST(ReadDsfHeader, readsRawAndSevenZipFilesByTheirFirstBytesAndOnlyTheirStart)
     // 2 MB of geometry after the definitions, as a real tile has.
     const QByteArray mesh = dsfBytes({false, {u"terrain/a.ter"_s}, 2 * 1024 * 1024});
     writeFile(dir.filePath(u"raw.dsf"_s), mesh);
-    writeSevenZip(dir.filePath(u"packed.dsf"_s), {{u"+48+002.dsf"_s, mesh}});
+    ASSERT_TRUE(writeSevenZip(dir.filePath(u"packed.dsf"_s), {{u"+48+002.dsf"_s, mesh}}));
     for (const QString& name : {u"raw.dsf"_s, u"packed.dsf"_s}) {
         const DsfHeader header = readDsfHeader(dir.filePath(name));
         ASSERT_EQ(header.status, DsfHeader::Status::Read) << name.toStdString();
@@ -118,10 +111,12 @@ TEST(ReadDsfHeader, archivesThatAreNotOneDsfGiveAReason)
 {
     QTemporaryDir dir;
     const QByteArray overlay = dsfBytes({true, {}, 0});
-    writeSevenZip(dir.filePath(u"two.dsf"_s), {{u"a.dsf"_s, overlay}, {u"b.dsf"_s, overlay}});
-    writeSevenZip(dir.filePath(u"other.dsf"_s), {{u"readme.txt"_s, "not a DSF"}});
+    ASSERT_TRUE(
+        writeSevenZip(dir.filePath(u"two.dsf"_s), {{u"a.dsf"_s, overlay}, {u"b.dsf"_s, overlay}}));
+    ASSERT_TRUE(writeSevenZip(dir.filePath(u"other.dsf"_s), {{u"readme.txt"_s, "not a DSF"}}));
     // A bomb: a tiny archive of 64 MB of zeros; only its start is ever decoded.
-    writeSevenZip(dir.filePath(u"bomb.dsf"_s), {{u"a.dsf"_s, QByteArray(64 << 20, '\0')}});
+    ASSERT_TRUE(
+        writeSevenZip(dir.filePath(u"bomb.dsf"_s), {{u"a.dsf"_s, QByteArray(64 << 20, '\0')}}));
     writeFile(dir.filePath(u"cut.dsf"_s), QByteArray("7z\xBC\xAF\x27\x1C", 6) + "garbage");
     writeFile(dir.filePath(u"text.dsf"_s), "hello");
     const struct

@@ -71,10 +71,11 @@ TEST_F(DsfCacheTest, onlyWhatThisScanUsedIsKeptAndBadLinesAreSkipped)
     writeFile(gone, dsfBytes({true, {}, 0}));
     {
         DsfCache cache(cacheFile());
-        cache.put(gone, readDsfHeader(gone));
-        cache.put(dsf(u"+48+002.dsf"_s), readDsfHeader(dsf(u"+48+002.dsf"_s)));
+        cache.put(gone, *DsfCache::keyOf(gone), readDsfHeader(gone));
+        cache.put(dsf(u"+48+002.dsf"_s), *DsfCache::keyOf(dsf(u"+48+002.dsf"_s)),
+                  readDsfHeader(dsf(u"+48+002.dsf"_s)));
         // A header that was not read whole is never kept.
-        cache.put(dir.filePath(u"x.dsf"_s), DsfHeader{});
+        cache.put(dir.filePath(u"x.dsf"_s), {1, 1}, DsfHeader{});
         ASSERT_TRUE(cache.save());
     }
     QByteArray text = kv::test::readFile(cacheFile());
@@ -84,7 +85,8 @@ TEST_F(DsfCacheTest, onlyWhatThisScanUsedIsKeptAndBadLinesAreSkipped)
     {
         DsfCache cache(cacheFile());
         cache.load();
-        const std::optional<DsfHeader> found = cache.find(dsf(u"+48+002.dsf"_s));
+        const std::optional<DsfHeader> found =
+            cache.find(dsf(u"+48+002.dsf"_s), *DsfCache::keyOf(dsf(u"+48+002.dsf"_s)));
         ASSERT_TRUE(found);
         EXPECT_TRUE(found->overlay);
         ASSERT_TRUE(cache.save());
@@ -92,13 +94,13 @@ TEST_F(DsfCacheTest, onlyWhatThisScanUsedIsKeptAndBadLinesAreSkipped)
     // gone.dsf was not asked for: dropped.
     DsfCache reloaded(cacheFile());
     reloaded.load();
-    EXPECT_FALSE(reloaded.find(gone));
-    EXPECT_TRUE(reloaded.find(dsf(u"+48+002.dsf"_s)));
+    EXPECT_FALSE(reloaded.find(gone, *DsfCache::keyOf(gone)));
+    EXPECT_TRUE(reloaded.find(dsf(u"+48+002.dsf"_s), *DsfCache::keyOf(dsf(u"+48+002.dsf"_s))));
     // A cache file of another kind is ignored.
     writeFile(cacheFile(), "something else\n1\t2\to\t" + dsf(u"+48+002.dsf"_s).toUtf8() + "\n");
     DsfCache foreign(cacheFile());
     foreign.load();
-    EXPECT_FALSE(foreign.find(dsf(u"+48+002.dsf"_s)));
+    EXPECT_FALSE(foreign.find(dsf(u"+48+002.dsf"_s), *DsfCache::keyOf(dsf(u"+48+002.dsf"_s))));
 }
 
 } // namespace

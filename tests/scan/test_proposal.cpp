@@ -56,12 +56,12 @@ public:
     {
         writeFile(pack(name + u"/Earth nav data/apt.dat"_s), aptDat(airports));
     }
-    void dsf(const QString& name, const QString& tile, const kv::test::DsfSpec& spec) const
+    void dsf(const QString& name, const QString& tile, const kv::test::DsfContent& content) const
     {
         const QString bucket =
             tile.left(3) + (tile.at(3) == u'-' ? u"-"_s : u"+"_s) + tile.mid(4, 2) + u"0"_s;
         writeFile(pack(name + u"/Earth nav data/"_s + bucket + u"/"_s + tile + u".dsf"_s),
-                  dsfBytes(spec));
+                  dsfBytes(content));
     }
     // The user's file: the header, then these entries.
     QString ini(const QStringList& entries) const

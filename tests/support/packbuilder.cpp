@@ -5,11 +5,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-#include <gtest/gtest.h>
-
 namespace kv::test {
-namespace {
-
 QByteArray le32(quint32 value)
 {
     QByteArray bytes(4, '\0');
@@ -17,6 +13,8 @@ QByteArray le32(quint32 value)
         bytes[i] = char((value >> (8 * i)) & 0xFF);
     return bytes;
 }
+
+namespace {
 
 QByteArray table(const QList<QByteArray>& strings)
 {
@@ -35,46 +33,54 @@ QByteArray atom(const char (&id)[5], const QByteArray& payload)
     return le32(value) + le32(quint32(8 + payload.size())) + payload;
 }
 
-QByteArray dsfBytes(const DsfSpec& spec)
+QByteArray dsfBytes(const DsfContent& content, const QByteArray& geometry)
 {
     QList<QByteArray> props = {"sim/west", "2", "sim/south", "48",
                                "sim/east", "3", "sim/north", "49"};
-    if (spec.overlay)
+    if (content.overlay)
         props << "sim/overlay"
               << "1";
     props << "sim/creation_agent"
           << "kestrolvandium tests";
     QList<QByteArray> terrains;
-    for (const QString& t : spec.terrains)
+    for (const QString& t : content.terrains)
         terrains << t.toUtf8();
     QByteArray dsf = "XPLNEDSF" + le32(1);
     dsf += atom("HEAD", atom("PROP", table(props)));
     dsf += atom("DEFN", atom("TERT", table(terrains)) + atom("OBJT", {}) + atom("POLY", {})
                             + atom("NETW", {}));
-    dsf += atom("GEOD", QByteArray(spec.padding, '\x5A'));
+    dsf += atom("GEOD", geometry.isEmpty() ? QByteArray(content.padding, '\x5A') : geometry);
     dsf += atom("CMDS", {});
     dsf += QByteArray(16, '\x11'); // where the MD5 goes
     return dsf;
 }
 
-void writeSevenZip(const QString& path, const QList<std::pair<QString, QByteArray>>& files)
+bool writeSevenZip(const QString& path, const QList<std::pair<QString, QByteArray>>& files,
+                   int level)
 {
     archive* writer = archive_write_new();
-    ASSERT_EQ(archive_write_set_format_7zip(writer), ARCHIVE_OK);
-    ASSERT_EQ(archive_write_open_filename(writer, QFile::encodeName(path).constData()), ARCHIVE_OK);
-    for (const auto& [name, content] : files) {
+    bool ok =
+        archive_write_set_format_7zip(writer) == ARCHIVE_OK
+        && (level == 0
+            || archive_write_set_format_option(writer, "7zip", "compression-level",
+                                               QByteArray::number(level).constData())
+                   == ARCHIVE_OK)
+        && archive_write_open_filename(writer, QFile::encodeName(path).constData()) == ARCHIVE_OK;
+    for (qsizetype i = 0; ok && i < files.size(); ++i) {
+        const auto& [name, content] = files.at(i);
         archive_entry* entry = archive_entry_new();
         archive_entry_set_pathname(entry, name.toUtf8().constData());
         archive_entry_set_size(entry, content.size());
         archive_entry_set_filetype(entry, AE_IFREG);
         archive_entry_set_perm(entry, 0644);
-        ASSERT_EQ(archive_write_header(writer, entry), ARCHIVE_OK);
-        ASSERT_EQ(archive_write_data(writer, content.constData(), size_t(content.size())),
-                  content.size());
+        ok = archive_write_header(writer, entry) == ARCHIVE_OK
+             && archive_write_data(writer, content.constData(), size_t(content.size()))
+                    == content.size();
         archive_entry_free(entry);
     }
-    ASSERT_EQ(archive_write_close(writer), ARCHIVE_OK);
+    ok = archive_write_close(writer) == ARCHIVE_OK && ok;
     archive_write_free(writer);
+    return ok;
 }
 
 QByteArray aptDat(const QList<std::pair<QByteArray, std::pair<double, double>>>& airports)

@@ -7,25 +7,31 @@
 
 #include <utility>
 
-// Scenery packs made by the tests: DSF files (raw or in a 7-Zip archive), apt.dat and library.txt.
+// Scenery packs made by the tests and the benchmark: DSF files (raw or in a 7-Zip archive), apt.dat
+// and library.txt.
 namespace kv::test {
 
-struct DsfSpec
+struct DsfContent
 {
     bool overlay = false;
     QStringList terrains; // the TERT entries ("lib/…" or "terrain/…ter")
     qint64 padding = 0;   // bytes of a GEOD atom after the definitions, as real tiles have
 };
 
+// A 32-bit value as DSF and 7-Zip files store it, little-endian.
+QByteArray le32(quint32 value);
+
 // A DSF as Laminar's writer lays it out: cookie, version 1, HEAD{PROP}, DEFN{TERT}, GEOD, then a
-// 16-byte footer.
-QByteArray dsfBytes(const DsfSpec& spec);
+// 16-byte footer. `geometry`, when given, is the GEOD atom's bytes instead of the padding.
+QByteArray dsfBytes(const DsfContent& content, const QByteArray& geometry = {});
 
 // An atom: its id stored little-endian, its size with its 8-byte header, then `payload`.
 QByteArray atom(const char (&id)[5], const QByteArray& payload);
 
-// Writes a 7-Zip archive holding `files` (name, content), LZMA2-compressed.
-void writeSevenZip(const QString& path, const QList<std::pair<QString, QByteArray>>& files);
+// Writes a 7-Zip archive holding `files` (name, content), LZMA2-compressed at `level` (0: the
+// library's default). Returns whether it was written.
+bool writeSevenZip(const QString& path, const QList<std::pair<QString, QByteArray>>& files,
+                   int level = 0);
 
 // An apt.dat with one land airport per ID, each with its datum on `lat`, `lon`.
 QByteArray aptDat(const QList<std::pair<QByteArray, std::pair<double, double>>>& airports);
