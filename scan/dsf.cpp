@@ -2,6 +2,7 @@
 
 #include "core/text/localisation.h"
 #include "core/text/textpieces.h"
+#include "scan/sevenzip.h"
 
 #include <QFile>
 
@@ -9,6 +10,7 @@
 #include <archive_entry.h>
 
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -167,8 +169,38 @@ struct ArchiveFree
     void operator()(archive* a) const { archive_read_free(a); }
 };
 
-// The single file of a 7-Zip archive, decompressed from its start as far as the parser asks.
-DsfHeader readSevenZip(const QString& path, qint64 maxBytes)
+// The header of a file decoded from its start as far as the parser asks: `fill(data, target)`
+// decodes until `data` holds `target` bytes or the file ends, and returns an error text or
+// nothing. `fileSize` is the decoded file's size, -1 when unknown.
+using Fill = std::function<QString(QByteArray& data, qint64 target)>;
+DsfHeader parseDecoded(const Fill& fill, qint64 fileSize, qint64 maxBytes, QByteArray& data)
+{
+    qint64 wanted = 4096;
+    for (;;) {
+        const qint64 target = std::min(wanted, maxBytes);
+        if (const QString error = fill(data, target); !error.isEmpty()) {
+            DsfHeader header = failed(DsfHeader::Status::Unreadable,
+                                      FillPlaceholders(Localisation::Scan_7zErreur(), {error}));
+            header.decoded = data.size();
+            return header;
+        }
+        DsfHeader header = parseDsfStart(data, data.size() < target ? data.size() : fileSize);
+        header.decoded = data.size();
+        if (header.status != DsfHeader::Status::NeedMore)
+            return header;
+        if (header.wanted > maxBytes || data.size() < target) {
+            header = failed(DsfHeader::Status::Malformed,
+                            FillPlaceholders(Localisation::Scan_DsfEnteteTropGrand(),
+                                             {QString::number(maxBytes / 1024)}));
+            header.decoded = data.size();
+            return header;
+        }
+        wanted = header.wanted;
+    }
+}
+
+// Any 7-Zip archive, through libarchive: the single file, decompressed from its start.
+DsfHeader readSevenZipWithLibarchive(const QString& path, qint64 maxBytes)
 {
     const std::unique_ptr<archive, ArchiveFree> reader(archive_read_new());
     archive_read_support_format_7zip(reader.get());
@@ -182,37 +214,22 @@ DsfHeader readSevenZip(const QString& path, qint64 maxBytes)
         return failed(DsfHeader::Status::Unreadable, Localisation::Scan_7zChiffre());
     const qint64 entrySize = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
     QByteArray data;
-    qint64 wanted = 4096;
-    DsfHeader header;
-    for (;;) {
-        const qint64 target = std::min(wanted, maxBytes);
-        while (data.size() < target) {
-            char buffer[16 * 1024];
-            const la_ssize_t got =
-                archive_read_data(reader.get(), buffer,
-                                  size_t(std::min<qint64>(sizeof buffer, target - data.size())));
-            if (got < 0)
-                return failed(
-                    DsfHeader::Status::Unreadable,
-                    FillPlaceholders(Localisation::Scan_7zErreur(),
-                                     {QString::fromUtf8(archive_error_string(reader.get()))}));
-            if (got == 0)
-                break;
-            data.append(buffer, got);
-        }
-        header = parseDsfStart(data, data.size() < target ? data.size() : entrySize);
-        header.decoded = data.size();
-        if (header.status != DsfHeader::Status::NeedMore)
-            break;
-        if (header.wanted > maxBytes || data.size() < target) {
-            header = failed(DsfHeader::Status::Malformed,
-                            FillPlaceholders(Localisation::Scan_DsfEnteteTropGrand(),
-                                             {QString::number(maxBytes / 1024)}));
-            header.decoded = data.size();
-            return header;
-        }
-        wanted = header.wanted;
-    }
+    DsfHeader header = parseDecoded(
+        [&](QByteArray& bytes, qint64 target) {
+            while (bytes.size() < target) {
+                char buffer[16 * 1024];
+                const la_ssize_t got = archive_read_data(
+                    reader.get(), buffer,
+                    size_t(std::min<qint64>(sizeof buffer, target - bytes.size())));
+                if (got < 0)
+                    return QString::fromUtf8(archive_error_string(reader.get()));
+                if (got == 0)
+                    break;
+                bytes.append(buffer, got);
+            }
+            return QString();
+        },
+        entrySize, maxBytes, data);
     // Another entry can only be looked for by moving past the rest of this one, which libarchive
     // decompresses: done only while that stays within the budget.
     const qint64 rest =
@@ -228,6 +245,29 @@ DsfHeader readSevenZip(const QString& path, qint64 maxBytes)
     return header;
 }
 
+// A 7-Zip archive of one LZMA file is decoded here, from its end header and the packed bytes its
+// start needs; any other kind goes to libarchive, whose set-up costs more than the decoding.
+DsfHeader readSevenZip(const QString& path, qint64 maxBytes)
+{
+    SevenZipFile archive(path, maxBytes);
+    switch (archive.layout()) {
+    case SevenZipFile::Layout::SeveralFiles:
+        return failed(DsfHeader::Status::Malformed, Localisation::Scan_7zPlusieurs());
+    case SevenZipFile::Layout::Broken:
+        return failed(DsfHeader::Status::Unreadable, Localisation::Scan_7zIllisible());
+    case SevenZipFile::Layout::Other:
+        return readSevenZipWithLibarchive(path, maxBytes);
+    case SevenZipFile::Layout::OneFile:
+        break;
+    }
+    QByteArray data;
+    return parseDecoded(
+        [&](QByteArray& bytes, qint64 target) {
+            return archive.decodeTo(bytes, target) ? QString() : Localisation::Scan_7zDonnees();
+        },
+        archive.size(), maxBytes, data);
+}
+
 } // namespace
 
 DsfHeader readDsfHeader(const QString& path, qint64 maxBytes)
@@ -236,7 +276,7 @@ DsfHeader readDsfHeader(const QString& path, qint64 maxBytes)
     if (!file.open(QIODevice::ReadOnly))
         return failed(DsfHeader::Status::Unreadable, Localisation::Scan_FichierIllisible());
     const qint64 fileSize = file.size();
-    QByteArray data = file.read(std::min<qint64>(64 * 1024, maxBytes));
+    QByteArray data = file.read(std::min<qint64>(16 * 1024, maxBytes));
     if (data.startsWith(QByteArrayView(SevenZipSignature, 6))) {
         file.close();
         return readSevenZip(path, maxBytes);

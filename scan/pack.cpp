@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -57,12 +56,27 @@ bool isLibraryFile(const QString& path)
 
 std::optional<Tile> tileOfDsfName(const QString& fileName)
 {
-    static const QRegularExpression pattern(u"^([+-]\\d{2})([+-]\\d{3})\\.dsf$"_s,
-                                            QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = pattern.match(fileName);
-    if (!match.hasMatch())
+    // "+48+002.dsf": a signed latitude of two digits, a signed longitude of three.
+    if (fileName.size() != 11 || !fileName.endsWith(u".dsf"_s, Qt::CaseInsensitive))
         return std::nullopt;
-    return Tile{match.captured(1).toInt(), match.captured(2).toInt()};
+    const auto number = [&](qsizetype at, qsizetype digits) -> std::optional<int> {
+        const QChar sign = fileName.at(at);
+        if (sign != u'+' && sign != u'-')
+            return std::nullopt;
+        int value = 0;
+        for (qsizetype i = at + 1; i <= at + digits; ++i) {
+            const char16_t c = fileName.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                return std::nullopt;
+            value = value * 10 + (c - u'0');
+        }
+        return sign == u'-' ? -value : value;
+    };
+    const std::optional<int> latitude = number(0, 2);
+    const std::optional<int> longitude = number(3, 3);
+    if (!latitude || !longitude)
+        return std::nullopt;
+    return Tile{*latitude, *longitude};
 }
 
 PackFacts scanPack(const QString& folder, const std::function<bool()>& cancelled, DsfCache* cache)

@@ -6,7 +6,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PACKAGES=(
   cmake ninja-build g++
   qt6-base-dev qt6-multimedia-dev libxkbcommon-dev qt6-translations-l10n libqt6svg6
-  libgtest-dev libbenchmark-dev clang libclang-rt-14-dev libarchive-dev
+  libgtest-dev libbenchmark-dev clang libclang-rt-14-dev libarchive-dev liblzma-dev
   fonts-dejavu-core fonts-symbola ca-certificates libssl3
 )
 

@@ -113,7 +113,13 @@ TEST(ReadDsfHeader, archivesThatAreNotOneDsfGiveAReason)
     const QByteArray overlay = dsfBytes({true, {}, 0});
     ASSERT_TRUE(
         writeSevenZip(dir.filePath(u"two.dsf"_s), {{u"a.dsf"_s, overlay}, {u"b.dsf"_s, overlay}}));
+    // Named at any size: the archive's end header counts the files.
+    const QByteArray large = dsfBytes({true, {}, 1024 * 1024});
+    ASSERT_TRUE(
+        writeSevenZip(dir.filePath(u"twolarge.dsf"_s), {{u"a.dsf"_s, large}, {u"b.dsf"_s, large}}));
     ASSERT_TRUE(writeSevenZip(dir.filePath(u"other.dsf"_s), {{u"readme.txt"_s, "not a DSF"}}));
+    ASSERT_TRUE(
+        writeSevenZip(dir.filePath(u"deflate.dsf"_s), {{u"a.dsf"_s, "not a DSF"}}, 0, "deflate"));
     // A bomb: a tiny archive of 64 MB of zeros; only its start is ever decoded.
     ASSERT_TRUE(
         writeSevenZip(dir.filePath(u"bomb.dsf"_s), {{u"a.dsf"_s, QByteArray(64 << 20, '\0')}}));
@@ -125,6 +131,8 @@ TEST(ReadDsfHeader, archivesThatAreNotOneDsfGiveAReason)
         DsfHeader::Status status;
     } cases[] = {
         {u"two.dsf"_s, DsfHeader::Status::Malformed},
+        {u"twolarge.dsf"_s, DsfHeader::Status::Malformed},
+        {u"deflate.dsf"_s, DsfHeader::Status::NotDsf},
         {u"other.dsf"_s, DsfHeader::Status::NotDsf},
         {u"bomb.dsf"_s, DsfHeader::Status::NotDsf},
         {u"cut.dsf"_s, DsfHeader::Status::Unreadable},

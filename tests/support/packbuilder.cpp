@@ -4,6 +4,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <lzma.h>
 
 namespace kv::test {
 QByteArray le32(quint32 value)
@@ -56,11 +57,14 @@ QByteArray dsfBytes(const DsfContent& content, const QByteArray& geometry)
 }
 
 bool writeSevenZip(const QString& path, const QList<std::pair<QString, QByteArray>>& files,
-                   int level)
+                   int level, const QByteArray& method)
 {
     archive* writer = archive_write_new();
     bool ok =
         archive_write_set_format_7zip(writer) == ARCHIVE_OK
+        && (method.isEmpty()
+            || archive_write_set_format_option(writer, "7zip", "compression", method.constData())
+                   == ARCHIVE_OK)
         && (level == 0
             || archive_write_set_format_option(writer, "7zip", "compression-level",
                                                QByteArray::number(level).constData())
@@ -81,6 +85,104 @@ bool writeSevenZip(const QString& path, const QList<std::pair<QString, QByteArra
     ok = archive_write_close(writer) == ARCHIVE_OK && ok;
     archive_write_free(writer);
     return ok;
+}
+
+namespace {
+
+// 7-Zip's variable-length number: leading one bits in the first byte count the bytes after it.
+QByteArray number(quint64 value)
+{
+    quint8 first = 0;
+    quint8 mask = 0x80;
+    int extra = 0;
+    for (; extra < 8; ++extra) {
+        if (value < (quint64(1) << (7 * (extra + 1)))) {
+            first |= quint8(value >> (8 * extra));
+            break;
+        }
+        first |= mask;
+        mask >>= 1;
+    }
+    QByteArray bytes(1, char(first));
+    for (int i = 0; i < extra; ++i)
+        bytes += char(value >> (8 * i));
+    return bytes;
+}
+
+QByteArray le(quint64 value, int count)
+{
+    QByteArray bytes;
+    for (int i = 0; i < count; ++i)
+        bytes += char(value >> (8 * i));
+    return bytes;
+}
+
+quint32 crc(const QByteArray& bytes)
+{
+    return lzma_crc32(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), 0);
+}
+
+struct Packed
+{
+    QByteArray bytes;
+    QByteArray coder; // the folder's one coder: flags, method id, properties
+};
+
+// `content` packed raw, with the coder that tells how to unpack it.
+Packed pack(const QByteArray& content, bool lzma2)
+{
+    lzma_options_lzma options;
+    lzma_lzma_preset(&options, 1);
+    lzma_filter filters[2] = {{lzma2 ? LZMA_FILTER_LZMA2 : LZMA_FILTER_LZMA1, &options},
+                              {LZMA_VLI_UNKNOWN, nullptr}};
+    Packed packed;
+    packed.bytes.resize(content.size() + content.size() / 2 + 1024);
+    size_t written = 0;
+    if (lzma_raw_buffer_encode(
+            filters, nullptr, reinterpret_cast<const uint8_t*>(content.constData()),
+            size_t(content.size()), reinterpret_cast<uint8_t*>(packed.bytes.data()), &written,
+            size_t(packed.bytes.size()))
+        != LZMA_OK)
+        return {};
+    packed.bytes.resize(qsizetype(written));
+    uint32_t size = 0;
+    lzma_properties_size(&size, &filters[0]);
+    QByteArray properties(qsizetype(size), '\0');
+    lzma_properties_encode(&filters[0], reinterpret_cast<uint8_t*>(properties.data()));
+    const QByteArray method = lzma2 ? QByteArray("\x21", 1) : QByteArray("\x03\x01\x01", 3);
+    packed.coder = char(0x20 | method.size()) + method + number(quint64(size)) + properties;
+    return packed;
+}
+
+// PackInfo and UnpackInfo of one packed stream at `packPos` (after the signature header).
+QByteArray streamsInfo(quint64 packPos, const Packed& packed, const QByteArray& content)
+{
+    return "\x06" + number(packPos) + number(1) + "\x09" + number(quint64(packed.bytes.size()))
+           + QByteArray(1, '\0') + "\x07\x0B" + number(1) + QByteArray(1, '\0') + number(1)
+           + packed.coder + "\x0C" + number(quint64(content.size())) + "\x0A\x01"
+           + le(crc(content), 4) + QByteArray(2, '\0');
+}
+
+} // namespace
+
+QByteArray sevenZipBytes(const QString& name, const QByteArray& content, SevenZipShape shape)
+{
+    const Packed file = pack(content, shape.lzma2);
+    QByteArray names(1, '\0'); // not external
+    for (const QChar c : name)
+        names += le(c.unicode(), 2);
+    names += QByteArray(2, '\0');
+    QByteArray header = "\x01\x04" + streamsInfo(0, file, content) + "\x05" + number(1) + "\x11"
+                        + number(quint64(names.size())) + names + QByteArray(2, '\0');
+    QByteArray body = file.bytes;
+    if (shape.packedHeader) {
+        const Packed packedHeader = pack(header, false);
+        header = "\x17" + streamsInfo(quint64(body.size()), packedHeader, header);
+        body += packedHeader.bytes;
+    }
+    const QByteArray next =
+        le(quint64(body.size()), 8) + le(quint64(header.size()), 8) + le(crc(header), 4);
+    return QByteArray("7z\xBC\xAF\x27\x1C\x00\x04", 8) + le(crc(next), 4) + next + body + header;
 }
 
 QByteArray aptDat(const QList<std::pair<QByteArray, std::pair<double, double>>>& airports)

@@ -28,10 +28,20 @@ QByteArray dsfBytes(const DsfContent& content, const QByteArray& geometry = {});
 // An atom: its id stored little-endian, its size with its 8-byte header, then `payload`.
 QByteArray atom(const char (&id)[5], const QByteArray& payload);
 
-// Writes a 7-Zip archive holding `files` (name, content), LZMA2-compressed at `level` (0: the
-// library's default). Returns whether it was written.
+// Writes a 7-Zip archive holding `files` (name, content) with libarchive, LZMA-compressed at
+// `level` (0: the library's default) or with another of its methods ("deflate", "bzip2",
+// "store", "lzma2"). Returns whether it was written.
 bool writeSevenZip(const QString& path, const QList<std::pair<QString, QByteArray>>& files,
-                   int level = 0);
+                   int level = 0, const QByteArray& method = {});
+
+// A one-file 7-Zip archive as 7-Zip itself lays it out: the packed file after the 32-byte
+// signature header, then the end header, itself LZMA-packed when `packedHeader`.
+struct SevenZipShape
+{
+    bool lzma2 = false; // else LZMA
+    bool packedHeader = false;
+};
+QByteArray sevenZipBytes(const QString& name, const QByteArray& content, SevenZipShape shape);
 
 // An apt.dat with one land airport per ID, each with its datum on `lat`, `lon`.
 QByteArray aptDat(const QList<std::pair<QByteArray, std::pair<double, double>>>& airports);
