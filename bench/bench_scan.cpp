@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <archive.h>
@@ -17,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <memory>
 #include <random>
 
 using namespace Qt::StringLiterals;
@@ -46,10 +49,12 @@ struct Install
     qint64 bytes = 0;
 };
 
-const Install& install()
+// `Packs` packs of `DsfsPerPack` DSF files each, of `smallest` to `smallest + spread` bytes.
+std::unique_ptr<Install> makeInstall(qint64 smallest, qint64 spread)
 {
-    static const Install made = [] {
-        Install install;
+    auto made = std::make_unique<Install>();
+    {
+        Install& install = *made;
         std::mt19937 random(25);
         const QString custom = install.dir.filePath(u"Custom Scenery"_s);
         QString ini = u"I\n1000 version\nSCENERY\n\n"_s;
@@ -59,7 +64,7 @@ const Install& install()
             QDir().mkpath(nav);
             const bool overlay = p % 3 == 0;
             for (int d = 0; d < DsfsPerPack; ++d) {
-                const qint64 size = 100 * 1024 + qint64(random() % (500 * 1024));
+                const qint64 size = smallest + qint64(random() % spread);
                 const QString path =
                     nav + u"+%1+%2.dsf"_s.arg(40 + d).arg(p % 180, 3, 10, QChar(u'0'));
                 const QByteArray bytes = dsf(overlay, size, random);
@@ -82,9 +87,43 @@ const Install& install()
             ini += u"SCENERY_PACK Custom Scenery/%1/\n"_s.arg(name);
         }
         install.ini = ini;
-        return install;
-    }();
+        QFile file(custom + u"/scenery_packs.ini"_s);
+        file.open(QIODevice::WriteOnly);
+        file.write(ini.toUtf8());
+    }
     return made;
+}
+
+const Install& install()
+{
+    static const std::unique_ptr<Install> made = makeInstall(100 * 1024, 500 * 1024);
+    return *made;
+}
+
+// The same packs and files, 20 to 30 KB each.
+const Install& smallInstall()
+{
+    static const std::unique_ptr<Install> made = makeInstall(20 * 1024, 10 * 1024);
+    return *made;
+}
+
+// Peak memory of the command line's proposal for an install, in KiB, through the small helper (a
+// child forked from this large process would count its pages); in a data folder of its own, so
+// with no cache.
+double proposePeakKiB(const Install& install)
+{
+    QTemporaryDir data;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"XDG_DATA_HOME"_s, data.path());
+    QProcess cli;
+    cli.setProcessEnvironment(environment);
+    cli.setStandardErrorFile(QProcess::nullDevice());
+    cli.start(QString::fromUtf8(KV_PEAKRSS_PATH),
+              {QString::fromUtf8(KV_CLI_PATH), u"propose"_s, u"--ini"_s,
+               install.dir.filePath(u"Custom Scenery/scenery_packs.ini"_s)});
+    cli.waitForFinished(600'000);
+    // The proposal goes to standard output first; the peak is the last line.
+    return cli.readAllStandardOutput().trimmed().split('\n').constLast().toDouble();
 }
 
 // What other tools do: every DSF read whole, the 7-Zip ones decompressed whole.
@@ -177,6 +216,11 @@ void printScanFigures(const std::function<double(const char*)>& time)
                 time("BM_propose_first_scan") / time("BM_full_decode"));
     std::printf("propose_cached_over_walk: %.2f\n", time("BM_propose_cached") / time("BM_walk"));
     std::printf("propose_7zip_bytes_decoded_max: %lld\n", most);
+    const double large = proposePeakKiB(install());
+    const double small = proposePeakKiB(smallInstall());
+    std::printf("propose_peak_rss_kib: %.0f with DSF of 20-30 KB, %.0f with DSF of 100-600 KB\n",
+                small, large);
+    std::printf("propose_peak_rss_large_over_small: %.2f\n", large / small);
 }
 
 } // namespace kv::bench

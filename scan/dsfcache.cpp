@@ -56,7 +56,7 @@ std::optional<DsfHeader> DsfCache::find(const QString& path, const Key& key) con
     const auto at = m_entries.constFind(path);
     if (at == m_entries.constEnd() || at->key != key)
         return std::nullopt;
-    m_used.insert(path);
+    at->used = true;
     ++m_hits;
     DsfHeader header;
     header.status = DsfHeader::Status::Read;
@@ -70,8 +70,8 @@ void DsfCache::put(const QString& path, const Key& key, const DsfHeader& header)
 {
     if (header.status != DsfHeader::Status::Read || path.contains(u'\n'))
         return;
-    m_entries.insert(path, {key, header.overlay, header.terrainInPack, header.terrainFromLibrary});
-    m_used.insert(path);
+    m_entries.insert(path,
+                     {key, header.overlay, header.terrainInPack, header.terrainFromLibrary, true});
 }
 
 bool DsfCache::save() const
@@ -80,7 +80,7 @@ bool DsfCache::save() const
         return false;
     QString text = Header + u'\n';
     for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
-        if (!m_used.contains(it.key()))
+        if (!it->used)
             continue;
         QString flags;
         if (it->overlay)

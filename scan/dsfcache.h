@@ -3,7 +3,6 @@
 #include "scan/dsf.h"
 
 #include <QHash>
-#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -49,10 +48,10 @@ private:
         bool overlay = false;
         bool terrainInPack = false;
         bool terrainFromLibrary = false;
+        mutable bool used = false; // found or put since loading: kept by save()
     };
     QString m_file;
     QHash<QString, Entry> m_entries;
-    mutable QSet<QString> m_used;
     mutable qsizetype m_hits = 0;
 };
 

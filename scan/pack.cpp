@@ -3,6 +3,7 @@
 #include "core/text/localisation.h"
 #include "core/text/textpieces.h"
 #include "scan/dsf.h"
+#include "scan/folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,24 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace kv::scan {
 namespace {
-
-// The entry of `dir` named `name` in any letter case.
-std::optional<QFileInfo> childNamed(const QFileInfoList& entries, const QString& name)
-{
-    for (const QFileInfo& entry : entries) {
-        if (entry.fileName().compare(name, Qt::CaseInsensitive) == 0)
-            return entry;
-    }
-    return std::nullopt;
-}
-
-QFileInfoList entriesOf(const QString& folder, bool& listed)
-{
-    QDir dir(folder);
-    listed = dir.isReadable();
-    return dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                             QDir::Name);
-}
 
 // library.txt begins with "A" or "I", a version, then "LIBRARY".
 bool isLibraryFile(const QString& path)
@@ -82,19 +65,16 @@ std::optional<Tile> tileOfDsfName(const QString& fileName)
 PackFacts scanPack(const QString& folder, const std::function<bool()>& cancelled, DsfCache* cache)
 {
     PackFacts facts;
-    const QFileInfo info(folder);
-    if (!info.exists()) {
-        facts.place = info.isSymLink() ? PackFacts::Place::Unreadable : PackFacts::Place::Missing;
-        return facts;
-    }
-    if (!info.isDir()) {
-        facts.place = PackFacts::Place::NotAFolder;
-        return facts;
-    }
-    bool listed = false;
-    const QFileInfoList entries = entriesOf(folder, listed);
-    if (!listed) {
-        facts.place = PackFacts::Place::Unreadable;
+    const Folder root(folder);
+    if (!root.listed()) {
+        // Only now is it worth a second look to say why.
+        const QFileInfo info(folder);
+        if (!info.exists())
+            facts.place =
+                info.isSymLink() ? PackFacts::Place::Unreadable : PackFacts::Place::Missing;
+        else
+            facts.place =
+                info.isDir() ? PackFacts::Place::Unreadable : PackFacts::Place::NotAFolder;
         return facts;
     }
     facts.place = PackFacts::Place::Folder;
@@ -102,60 +82,60 @@ PackFacts scanPack(const QString& folder, const std::function<bool()>& cancelled
         facts.notes << FillPlaceholders(Localisation::Scan_NoteFichier(),
                                         {QDir(folder).relativeFilePath(file), what});
     };
+    using Kind = Folder::Item::Kind;
 
-    if (const auto library = childNamed(entries, u"library.txt"_s); library && library->isFile()) {
-        facts.library = isLibraryFile(library->filePath());
+    if (const auto library = root.child(u"library.txt"_s); library && library->kind == Kind::File) {
+        const QString path = root.filePath(library->name);
+        facts.library = isLibraryFile(path);
         if (!facts.library)
-            note(library->filePath(), Localisation::Scan_LibSansEntete());
+            note(path, Localisation::Scan_LibSansEntete());
     }
-    const auto nav = childNamed(entries, u"Earth nav data"_s);
-    if (!nav || !nav->isDir())
+    const auto navItem = root.child(u"Earth nav data"_s);
+    if (!navItem || navItem->kind != Kind::Folder)
         return facts;
-    bool navListed = false;
-    const QFileInfoList navEntries = entriesOf(nav->filePath(), navListed);
-    if (!navListed)
-        note(nav->filePath(), Localisation::Scan_DossierIllisible());
-    if (const auto apt = childNamed(navEntries, u"apt.dat"_s)) {
-        if (apt->isFile()) {
+    const Folder nav(root.filePath(navItem->name));
+    if (!nav.listed())
+        note(root.filePath(navItem->name), Localisation::Scan_DossierIllisible());
+    if (const auto apt = nav.child(u"apt.dat"_s)) {
+        const QString path = nav.filePath(apt->name);
+        if (apt->kind == Kind::File) {
             facts.hasAptDat = true;
-            AptDatRead read = scanAptDat(apt->filePath());
+            AptDatRead read = scanAptDat(path);
             facts.airports = std::move(read.airports);
             if (!read.note.isEmpty())
-                note(apt->filePath(), read.note);
+                note(path, read.note);
         } else {
-            note(apt->filePath(), Localisation::Scan_PasUnFichier());
+            note(path, Localisation::Scan_PasUnFichier());
         }
     }
-    for (const QFileInfo& bucket : navEntries) {
-        if (!bucket.isDir())
+    for (const Folder::Item& bucketItem : nav.items()) {
+        if (bucketItem.kind != Kind::Folder)
             continue;
-        bool bucketListed = false;
-        const QFileInfoList files = entriesOf(bucket.filePath(), bucketListed);
-        if (!bucketListed)
-            note(bucket.filePath(), Localisation::Scan_DossierIllisible());
-        for (const QFileInfo& file : files) {
-            if (!file.fileName().endsWith(u".dsf"_s, Qt::CaseInsensitive))
+        const Folder bucket(nav.filePath(bucketItem.name));
+        if (!bucket.listed())
+            note(nav.filePath(bucketItem.name), Localisation::Scan_DossierIllisible());
+        for (const Folder::Item& file : bucket.items()) {
+            if (!file.name.endsWith(u".dsf"_s, Qt::CaseInsensitive))
                 continue;
             if (cancelled && cancelled())
                 return facts;
-            if (!file.isFile()) {
-                note(file.filePath(), Localisation::Scan_PasUnFichier());
+            const QString path = bucket.filePath(file.name);
+            if (file.kind != Kind::File) {
+                note(path, Localisation::Scan_PasUnFichier());
                 continue;
             }
             // One look at the file's size and time serves the look-up and the new entry.
-            const std::optional<DsfCache::Key> key =
-                cache ? DsfCache::keyOf(file.filePath()) : std::nullopt;
-            std::optional<DsfHeader> known =
-                key ? cache->find(file.filePath(), *key) : std::nullopt;
+            const std::optional<DsfCache::Key> key = cache ? bucket.keyOf(file.name) : std::nullopt;
+            std::optional<DsfHeader> known = key ? cache->find(path, *key) : std::nullopt;
             if (!known) {
-                known = readDsfHeader(file.filePath());
+                known = readDsfHeader(path);
                 if (key)
-                    cache->put(file.filePath(), *key, *known);
+                    cache->put(path, *key, *known);
             }
             const DsfHeader& header = *known;
             facts.decoded += header.decoded;
             if (header.status != DsfHeader::Status::Read) {
-                note(file.filePath(), header.reason);
+                note(path, header.reason);
                 continue;
             }
             if (header.overlay) {
@@ -165,7 +145,7 @@ PackFacts scanPack(const QString& folder, const std::function<bool()>& cancelled
             ++facts.baseDsfs;
             facts.terrainInPack |= header.terrainInPack;
             facts.terrainFromLibrary |= header.terrainFromLibrary;
-            if (const std::optional<Tile> tile = tileOfDsfName(file.fileName()))
+            if (const std::optional<Tile> tile = tileOfDsfName(file.name))
                 facts.baseTiles << *tile;
         }
     }

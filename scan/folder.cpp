@@ -1,0 +1,129 @@
+#include "folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace kv::scan {
+namespace {
+
+#ifdef Q_OS_UNIX
+
+Folder::Item::Kind kindOf(const struct stat& info)
+{
+    if (S_ISREG(info.st_mode))
+        return Folder::Item::Kind::File;
+    return S_ISDIR(info.st_mode) ? Folder::Item::Kind::Folder : Folder::Item::Kind::Other;
+}
+
+#endif
+
+} // namespace
+
+#ifdef Q_OS_UNIX
+
+Folder::Folder(const QString& path) : m_path(path)
+{
+    m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_fd < 0)
+        return;
+    // The listing gets a descriptor of its own: closedir closes it, and m_fd stays for fstatat.
+    DIR* dir = ::fdopendir(::dup(m_fd));
+    if (!dir)
+        return;
+    m_listed = true;
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        Item item{QFile::decodeName(name), Item::Kind::Other};
+        if (entry->d_type == DT_REG) {
+            item.kind = Item::Kind::File;
+        } else if (entry->d_type == DT_DIR) {
+            item.kind = Item::Kind::Folder;
+        } else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat info
+            {
+            };
+            if (::fstatat(m_fd, name, &info, 0) == 0)
+                item.kind = kindOf(info);
+        }
+        m_items << item;
+    }
+    ::closedir(dir);
+    std::sort(m_items.begin(), m_items.end(),
+              [](const Item& a, const Item& b) { return a.name < b.name; });
+}
+
+Folder::~Folder()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+std::optional<DsfCache::Key> Folder::keyOf(const QString& name) const
+{
+    struct stat info
+    {
+    };
+    if (m_fd < 0 || ::fstatat(m_fd, QFile::encodeName(name).constData(), &info, 0) != 0)
+        return std::nullopt;
+#if defined(Q_OS_DARWIN)
+    const timespec& t = info.st_mtimespec;
+#else
+    const timespec& t = info.st_mtim;
+#endif
+    return DsfCache::Key{qint64(info.st_size), qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec};
+}
+
+#else
+
+Folder::Folder(const QString& path) : m_path(path)
+{
+    const QDir dir(path);
+    m_listed = dir.exists() && dir.isReadable();
+    if (!m_listed)
+        return;
+    for (const QFileInfo& info : dir.entryInfoList(
+             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+        const Item::Kind kind = info.isFile()  ? Item::Kind::File
+                                : info.isDir() ? Item::Kind::Folder
+                                               : Item::Kind::Other;
+        m_items << Item{info.fileName(), kind};
+    }
+}
+
+Folder::~Folder() = default;
+
+std::optional<DsfCache::Key> Folder::keyOf(const QString& name) const
+{
+    return DsfCache::keyOf(filePath(name));
+}
+
+#endif
+
+std::optional<Folder::Item> Folder::child(const QString& name) const
+{
+    for (const Item& item : m_items) {
+        if (item.name.compare(name, Qt::CaseInsensitive) == 0)
+            return item;
+    }
+    return std::nullopt;
+}
+
+QString Folder::filePath(const QString& name) const
+{
+    return m_path + u'/' + name;
+}
+
+} // namespace kv::scan

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "scan/dsfcache.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace kv::scan {
+
+// One folder of a pack, listed once. The kind of each entry comes from the listing itself where
+// the system gives it, and the size and time of a file are looked up relative to the open folder:
+// a scan of thousands of DSF files walks no full path per file.
+class Folder
+{
+public:
+    struct Item
+    {
+        QString name;
+        enum class Kind { File, Folder, Other } kind = Kind::Other; // links followed
+    };
+
+    explicit Folder(const QString& path);
+    ~Folder();
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    // False when the folder could not be listed (missing, not a folder, no permission).
+    bool listed() const { return m_listed; }
+    // Sorted by name.
+    const QList<Item>& items() const { return m_items; }
+    // The entry named `name` in any letter case.
+    std::optional<Item> child(const QString& name) const;
+    QString filePath(const QString& name) const;
+    // The cache key of the file `name` of this folder, as DsfCache::keyOf gives it.
+    std::optional<DsfCache::Key> keyOf(const QString& name) const;
+
+private:
+    QString m_path;
+    bool m_listed = false;
+    QList<Item> m_items;
+    int m_fd = -1; // the open folder, on systems that have them
+};
+
+} // namespace kv::scan
