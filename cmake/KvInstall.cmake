@@ -1,6 +1,9 @@
 # Installs the two programs and what a desktop needs to show the window program, and describes the
 # Debian package `cpack -G DEB` makes of it. Included from the root once both programs exist.
 include(GNUInstallDirs)
+set(KV_MAINTAINER "Kestrolvandium <kestrolvandium@example.org>"
+    CACHE STRING "Maintainer of the Debian package, \"Name <address>\"")
+include(${CMAKE_CURRENT_LIST_DIR}/KvRelease.cmake)
 
 install(TARGETS kestrolvandium kestrolvandium-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
@@ -16,8 +19,28 @@ install(FILES ${PROJECT_SOURCE_DIR}/resources/kestrolvandium.svg
 install(FILES ${CMAKE_BINARY_DIR}/generated/${KV_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
-set(KV_MAINTAINER "Kestrolvandium <kestrolvandium@example.org>"
-    CACHE STRING "Maintainer of the Debian package, \"Name <address>\"")
+
+# The manual pages, from their sources with the version and the release's day, compressed as
+# Debian wants them.
+foreach(page kestrolvandium kestrolvandium-cli)
+  configure_file(${PROJECT_SOURCE_DIR}/man/${page}.1.in ${CMAKE_BINARY_DIR}/generated/man/${page}.1
+                 @ONLY)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/generated/man/${page}.1.gz
+                     COMMAND gzip -9 -n -k -f ${CMAKE_BINARY_DIR}/generated/man/${page}.1
+                     DEPENDS ${CMAKE_BINARY_DIR}/generated/man/${page}.1 VERBATIM)
+  list(APPEND kv_man_pages ${CMAKE_BINARY_DIR}/generated/man/${page}.1.gz)
+endforeach()
+file(WRITE ${CMAKE_BINARY_DIR}/generated/doc/changelog "${KV_DEBIAN_CHANGELOG}")
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/generated/doc/changelog.gz
+                   COMMAND gzip -9 -n -k -f ${CMAKE_BINARY_DIR}/generated/doc/changelog
+                   DEPENDS ${CMAKE_BINARY_DIR}/generated/doc/changelog VERBATIM)
+add_custom_target(kv_release_files ALL
+                  DEPENDS ${kv_man_pages} ${CMAKE_BINARY_DIR}/generated/doc/changelog.gz)
+install(FILES ${kv_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Debian's place for the package's licence and changelog.
+install(FILES ${PROJECT_SOURCE_DIR}/resources/copyright
+              ${CMAKE_BINARY_DIR}/generated/doc/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kestrolvandium)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kestrolvandium)

@@ -13,7 +13,7 @@ elif [[ $# -gt 0 ]]; then
   echo "usage: $0 [--quick]" >&2
   exit 64
 fi
-install_packages "${PACKAGES[@]}" clang-format dbus-daemon desktop-file-utils appstream
+install_packages "${PACKAGES[@]}" clang-format dbus-daemon desktop-file-utils appstream man-db
 export QT_QPA_PLATFORM=offscreen
 
 # The C++ sources, relative to the root, NUL-separated (the build folders left out).

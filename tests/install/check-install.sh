@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs a build into a throw-away prefix and checks that a desktop would find the programs: both
 # binaries, the desktop file, the icon and the metainfo where the desktop looks, each valid, and the
-# names inside them pointing at installed files.
+# names inside them pointing at installed files; the manual pages render without a warning; the
+# licence and the changelog are where Debian looks.
 # Usage: check-install.sh BUILD_DIR [PREFIX]   (without PREFIX, a temporary one, removed afterwards)
 set -euo pipefail
 
@@ -16,8 +17,8 @@ fail() {
 build=$1
 [[ -f $build/cmake_install.cmake ]] || fail "$build is not a configured build directory"
 
-for tool in cmake desktop-file-validate appstreamcli; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (Debian: cmake, desktop-file-utils, appstream)"
+for tool in cmake desktop-file-validate appstreamcli man; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (Debian: cmake, desktop-file-utils, appstream, man-db)"
 done
 
 if (($# >= 2)); then
@@ -72,5 +73,22 @@ grep -q "<launchable type=\"desktop-id\">$APP_ID.desktop</launchable>" "$metainf
 while read -r binary; do
   [[ -x $prefix/bin/$binary ]] || fail "the metainfo provides $binary, which is not in bin/"
 done < <(sed -n 's:.*<binary>\(.*\)</binary>.*:\1:p' "$metainfo")
+
+# The manual pages, rendered as lintian renders them: any warning of groff or man fails.
+for page in kestrolvandium kestrolvandium-cli; do
+  file=$prefix/share/man/man1/$page.1.gz
+  [[ -f $file ]] || fail "share/man/man1/$page.1.gz is missing"
+  out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$file" 2>&1 >/dev/null) \
+    || fail "man cannot render $page.1.gz:"$'\n'"$out"
+  [[ -z $out ]] || fail "man warns about $page.1.gz:"$'\n'"$out"
+done
+
+# The licence and the changelog, where Debian looks for them.
+doc=$prefix/share/doc/kestrolvandium
+grep -q '^License: GPL-3+$' "$doc/copyright" 2>/dev/null || fail "share/doc/kestrolvandium/copyright is missing or names no GPL-3+"
+zcat "$doc/changelog.gz" 2>/dev/null | head -1 | grep -q '^kestrolvandium (' \
+  || fail "share/doc/kestrolvandium/changelog.gz is missing or not a Debian changelog"
+grep -q '<project_license>GPL-3.0-or-later</project_license>' "$metainfo" \
+  || fail "the metainfo names no GPL-3.0-or-later project licence"
 
 echo "check-install: $prefix holds a complete, valid desktop installation"
