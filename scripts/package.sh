@@ -25,8 +25,8 @@ dpkg-deb --info "$deb"
 echo "== dpkg-deb --contents"
 dpkg-deb --contents "$deb"
 
-# Until the project has a licence and a changelog to ship, lintian calls their absence errors: by
-# default its findings are shown, not fatal. It exits 2 for findings, 1 when it could not run.
+# By default lintian's findings are shown, not fatal; KV_LINTIAN_STRICT=1 makes them fail the run.
+# It exits 2 for findings, 1 when it could not run.
 if command -v lintian >/dev/null; then
   echo "== lintian"
   lintian_status=0
