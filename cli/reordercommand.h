@@ -1,5 +1,7 @@
 #pragma once
 
+#include "arguments.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -25,27 +27,6 @@ enum ExitStatus : int {
     ExitUnchanged = 3, // apply: the file already holds the result
     ExitUsage = 64,
 };
-
-struct ReorderOptions
-{
-    QString model; // file path or http(s) URL
-    QString ini;   // file path, or xp12, xp11, xp10 for a recorded X-Plane installation
-    bool json = false;
-    // apply only
-    QString archive;
-    bool dryRun = false;
-};
-
-// The arguments after the program name, or a French message saying what is wrong with them.
-struct ParsedArgs
-{
-    enum class Kind { Help, Reorder, Apply, Installs, Propose, Error } kind = Kind::Error;
-    ReorderOptions options;
-    QString error;
-};
-ParsedArgs parseArguments(const QStringList& args);
-
-QString helpText();
 
 // A path typed on the command line, taken from the current folder and written in the platform's
 // path text.
