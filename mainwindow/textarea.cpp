@@ -17,7 +17,29 @@ void TextArea::keyPressEvent(QKeyEvent* event)
         event->setAccepted(plain.isAccepted());
         return;
     }
+    // Printable text typed without a shortcut's modifier (Ctrl+Alt is AltGr on Windows) goes in as
+    // Qt would put it, but plain.
+    const QString text = event->text();
+    const Qt::KeyboardModifiers modifiers =
+        event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier | Qt::GroupSwitchModifier);
+    const bool typing =
+        modifiers == Qt::NoModifier || modifiers == (Qt::ControlModifier | Qt::AltModifier);
+    if (typing && !isReadOnly() && !text.isEmpty() && text.at(0).isPrint()) {
+        QTextCursor cursor = textCursor();
+        cursor.insertText(text, plainFormat());
+        setTextCursor(cursor);
+        ensureCursorVisible();
+        event->accept();
+        return;
+    }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+QTextCharFormat TextArea::plainFormat()
+{
+    QTextCharFormat plain;
+    plain.setForeground(QColor(0, 0, 0));
+    return plain;
 }
 
 namespace {
@@ -62,7 +84,9 @@ void TextArea::insertFromMimeData(const QMimeData* source)
     // line that is long on its own is what freezes a window.
     if (hasLongLine(text))
         setWordWrapMode(wrapFor(true));
-    insertPlainText(text);
+    QTextCursor cursor = textCursor();
+    cursor.insertText(text, plainFormat());
+    setTextCursor(cursor);
     ensureCursorVisible();
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <QTextCharFormat>
 
 namespace kv {
 
 // The display area. Its lines are the file's lines: Shift+Return breaks the line like Return
 // (Qt would insert an in-line separator that looks like a line break and is not one), pasted line
 // separators become line breaks, and a paste with nothing to paste is ignored (Qt 6.4 crashes on
-// it).
+// it). Typed and pasted text takes the plain colour, not the colour of the line it goes into, until
+// the next colouring.
 class TextArea final : public QPlainTextEdit
 {
     Q_OBJECT
@@ -21,6 +23,8 @@ public:
     static constexpr qsizetype LongLineChars = 10'000;
     // Replaces the whole text, wrapped as its longest line needs.
     void showText(const QString& text);
+    // The format of text that no colouring has marked.
+    static QTextCharFormat plainFormat();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

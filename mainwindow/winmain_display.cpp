@@ -74,9 +74,7 @@ void WinMain::applyColours(const OffsetList& lineOffsets)
     QTextCursor caret(document);
     caret.setPosition(0);
     TextAreaAff->setTextCursor(caret);
-    QTextCharFormat black;
-    black.setForeground(QColor(0, 0, 0));
-    TextAreaAff->setCurrentCharFormat(black);
+    TextAreaAff->setCurrentCharFormat(TextArea::plainFormat());
 }
 
 void WinMain::AffArea()

@@ -2,6 +2,7 @@
 #include "winmain.h"
 
 #include "core/reorder/textedit.h"
+#include "core/text/scenerytext.h"
 #include "utilities/desktop.h"
 #include "utilities/dialogs.h"
 #include "utilities/idleflag.h"
@@ -11,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextLayout>
 
 using namespace Qt::StringLiterals;
@@ -24,6 +26,29 @@ void selectRange(QPlainTextEdit* area, qsizetype start, qsizetype length)
     cursor.setPosition(int(start));
     cursor.setPosition(int(start + length), QTextCursor::KeepAnchor);
     area->setTextCursor(cursor);
+}
+
+// The toggled prefixes replaced in the document itself, in one step that Ctrl+Z takes back whole;
+// each new prefix takes the colour of its line. Returns whether the document then holds `after`.
+bool replacePrefixes(QPlainTextEdit* area, const ToggleResult& toggled, const QString& after)
+{
+    QTextDocument* document = area->document();
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    // From the last back, so that the positions of the earlier ones stay right.
+    for (auto it = toggled.edits.crbegin(); it != toggled.edits.crend(); ++it) {
+        const auto [position, delta] = *it;
+        const bool disabling = delta > 0;
+        const QString& before = disabling ? PrefixEnabled : PrefixDisabled;
+        QTextCursor line(document);
+        line.setPosition(int(position) + 1);
+        const QTextCharFormat format = line.charFormat();
+        cursor.setPosition(int(position));
+        cursor.setPosition(int(position + before.size()), QTextCursor::KeepAnchor);
+        cursor.insertText(disabling ? PrefixDisabled : PrefixEnabled, format);
+    }
+    cursor.endEditBlock();
+    return withLineFeeds(document->toRawText()) == after;
 }
 
 } // namespace
@@ -56,7 +81,8 @@ void WinMain::BtnEnabDis_Pressed()
         m_dialogs.internalError(InternalErrorHead + PlatformEol
                                 + u"BtnEnabDis, Which Selection in PopMenuAff ?"_s);
     }
-    AffArea();
+    if (!replacePrefixes(TextAreaAff, *result, result->text))
+        AffArea(); // shown again whole (the undo history goes with it)
     selectRange(TextAreaAff, result->selectionStart, result->selectionLength);
 }
 

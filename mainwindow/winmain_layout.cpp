@@ -3,6 +3,7 @@
 
 #include "core/net/modelfetch.h"
 #include "core/text/localisation.h"
+#include "mainwindow/redokeys.h"
 #include "mainwindow/textarea.h"
 #include "utilities/anchoring.h"
 #include "utilities/colours.h"
@@ -233,8 +234,21 @@ void WinMain::buildControls()
         ChBoxArchiv,     StaticTextVersion, BtnAide,         BtnEnabDis,         BtnAffDoss,
         TextFieldCherch, PushButtCherch,    LabBlockUI,      PushButtInitCherch,
     };
-    for (qsizetype i = 1; i < tabChain.size(); ++i)
-        setTabOrder(tabChain.at(i - 1), tabChain.at(i));
+    auto* redo = new RedoKeys(this);
+    redo->watch(TextAreaAff);
+    for (QLineEdit* field :
+         {TextFieldMod1, TextFieldMod2, TextFieldArchiv, TextFieldSpack, TextFieldCherch})
+        redo->watch(field);
+
+    // Only controls that take the focus by Tab: a label in the chain would break it in two.
+    QWidget* previous = nullptr;
+    for (QWidget* next : tabChain) {
+        if (!(next->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (previous)
+            setTabOrder(previous, next);
+        previous = next;
+    }
 
     openLabBlockUI(c, m_dialogs);
     connectHandlers();
