@@ -35,10 +35,25 @@ void TextArea::keyPressEvent(QKeyEvent* event)
     QPlainTextEdit::keyPressEvent(event);
 }
 
+QColor TextArea::colourOf(RunColour colour)
+{
+    switch (colour) {
+    case RunColour::Orange:
+        return QColor(255, 127, 0);
+    case RunColour::Red:
+        return QColor(255, 0, 0);
+    case RunColour::Green:
+        return QColor(0, 200, 0);
+    case RunColour::Black:
+        break;
+    }
+    return QColor(0, 0, 0);
+}
+
 QTextCharFormat TextArea::plainFormat()
 {
     QTextCharFormat plain;
-    plain.setForeground(QColor(0, 0, 0));
+    plain.setForeground(colourOf(RunColour::Black));
     return plain;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/reorder/highlight.h"
+
 #include <QPlainTextEdit>
 #include <QTextCharFormat>
 
@@ -23,7 +25,8 @@ public:
     static constexpr qsizetype LongLineChars = 10'000;
     // Replaces the whole text, wrapped as its longest line needs.
     void showText(const QString& text);
-    // The format of text that no colouring has marked.
+    // The colours of the views, and the format of text that no colouring has marked.
+    static QColor colourOf(RunColour colour);
     static QTextCharFormat plainFormat();
 
 protected:

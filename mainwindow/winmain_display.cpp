@@ -16,21 +16,6 @@ using namespace Qt::StringLiterals;
 namespace kv {
 namespace {
 
-QColor colourOf(RunColour colour)
-{
-    switch (colour) {
-    case RunColour::Orange:
-        return QColor(255, 127, 0);
-    case RunColour::Red:
-        return QColor(255, 0, 0);
-    case RunColour::Green:
-        return QColor(0, 200, 0);
-    case RunColour::Black:
-        break;
-    }
-    return QColor(0, 0, 0);
-}
-
 QString errorHead()
 {
     return InternalErrorHead + PlatformEol;
@@ -65,7 +50,7 @@ void WinMain::applyColours(const OffsetList& lineOffsets)
         cursor.setPosition(int(run.start));
         cursor.setPosition(int(run.start + run.length), QTextCursor::KeepAnchor);
         QTextCharFormat format;
-        format.setForeground(colourOf(run.colour));
+        format.setForeground(TextArea::colourOf(run.colour));
         cursor.mergeCharFormat(format);
     }
     cursor.endEditBlock();

@@ -28,8 +28,9 @@ void selectRange(QPlainTextEdit* area, qsizetype start, qsizetype length)
     area->setTextCursor(cursor);
 }
 
-// The toggled prefixes replaced in the document itself, in one step that Ctrl+Z takes back whole;
-// each new prefix takes the colour of its line. Returns whether the document then holds `after`.
+// The toggled prefixes replaced in the document itself, in one step that Ctrl+Z takes back whole,
+// each in a prefix's colour; the rest of the text keeps its own. Returns whether the document then
+// holds `after`.
 bool replacePrefixes(QPlainTextEdit* area, const ToggleResult& toggled, const QString& after)
 {
     QTextDocument* document = area->document();
@@ -42,7 +43,8 @@ bool replacePrefixes(QPlainTextEdit* area, const ToggleResult& toggled, const QS
         const QString& before = disabling ? PrefixEnabled : PrefixDisabled;
         QTextCursor line(document);
         line.setPosition(int(position) + 1);
-        const QTextCharFormat format = line.charFormat();
+        QTextCharFormat format = line.charFormat();
+        format.setForeground(TextArea::colourOf(prefixColour(!disabling)));
         cursor.setPosition(int(position));
         cursor.setPosition(int(position + before.size()), QTextCursor::KeepAnchor);
         cursor.insertText(disabling ? PrefixDisabled : PrefixEnabled, format);

@@ -25,15 +25,15 @@ dpkg-deb --info "$deb"
 echo "== dpkg-deb --contents"
 dpkg-deb --contents "$deb"
 
-# By default lintian's findings are shown, not fatal; KV_LINTIAN_STRICT=1 makes them fail the run.
-# It exits 2 for findings, 1 when it could not run.
+# By default lintian's errors and warnings are shown, not fatal; KV_LINTIAN_STRICT=1 makes them fail
+# the run. It exits 2 for such findings, 1 when it could not run.
 if command -v lintian >/dev/null; then
   echo "== lintian"
   lintian_status=0
-  lintian "$deb" || lintian_status=$?
+  lintian --fail-on error,warning "$deb" || lintian_status=$?
   case $lintian_status in
     0) ;;
-    2) echo "lintian reported errors (above)" >&2 ;;
+    2) echo "lintian reported errors or warnings (above)" >&2 ;;
     *) echo "lintian could not check the package (exit $lintian_status)" >&2 ;;
   esac
   if ((lintian_status != 0)) && [[ ${KV_LINTIAN_STRICT:-0} == 1 ]]; then

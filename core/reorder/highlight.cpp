@@ -27,8 +27,8 @@ HighlightPlan planHighlights(const QString& text, const OffsetList& lineOffsets)
         const qint64 e = eol < 0 ? text.size() : eol + 1;
         plan.runs.append({qsizetype(o), qsizetype(e - o), RunColour::Orange});
     }
-    addPrefixRuns(text, PrefixDisabled, RunColour::Red, plan.runs);
-    addPrefixRuns(text, PrefixEnabled, RunColour::Green, plan.runs);
+    addPrefixRuns(text, PrefixDisabled, prefixColour(false), plan.runs);
+    addPrefixRuns(text, PrefixEnabled, prefixColour(true), plan.runs);
     return plan;
 }
 

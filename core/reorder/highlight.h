@@ -10,6 +10,12 @@ namespace kv {
 // order they are applied (later runs paint over earlier ones).
 enum class RunColour { Black, Orange, Red, Green };
 
+// An entry's prefix shows whether it is enabled.
+constexpr RunColour prefixColour(bool enabled)
+{
+    return enabled ? RunColour::Green : RunColour::Red;
+}
+
 struct ColourRun
 {
     qsizetype start;

@@ -117,6 +117,11 @@ TEST_F(KeysTest, aToggleIsOneStepThatControlZTakesBackWithItsColours)
     const QString toggled = area->toPlainText();
     ASSERT_TRUE(toggled.contains(dis(u"A"_s)) && toggled.contains(dis(u"B"_s)));
     EXPECT_EQ(colourAt(toggled.indexOf(u"Own"_s)), Orange);
+    // Coloured as a new showing of the same text would colour it (a disabled prefix has its own).
+    QList<QColor> colours;
+    for (qsizetype i = 0; i < toggled.size(); ++i)
+        colours << colourAt(i);
+    EXPECT_NE(colourAt(toggled.indexOf(dis(u"A"_s))), colourAt(toggled.indexOf(en(u"Own"_s))));
 
     area->setFocus();
     key(Qt::Key_Z, Qt::ControlModifier);
@@ -124,6 +129,11 @@ TEST_F(KeysTest, aToggleIsOneStepThatControlZTakesBackWithItsColours)
     EXPECT_EQ(colourAt(text.indexOf(u"Own"_s)), Orange);
     key(Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(area->toPlainText(), toggled);
+
+    window->AffArea();
+    ASSERT_EQ(area->toPlainText(), toggled);
+    for (qsizetype i = 0; i < toggled.size(); ++i)
+        EXPECT_EQ(colourAt(i), colours.at(i)) << i;
 }
 
 TEST_F(KeysTest, typedAndPastedTextTakesThePlainColourInAColouredLine)
