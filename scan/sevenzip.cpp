@@ -247,8 +247,8 @@ struct SevenZipFile::State
             return false;
         auto* lzmaOptions = static_cast<lzma_options_lzma*>(options.filters[0].options);
         // No match reaches further back than what was decoded: a dictionary of that size is enough.
-        lzmaOptions->dict_size =
-            quint32(std::clamp<quint64>(upTo, LZMA_DICT_SIZE_MIN, lzmaOptions->dict_size));
+        lzmaOptions->dict_size = quint32(
+            std::max<quint64>(LZMA_DICT_SIZE_MIN, std::min<quint64>(upTo, lzmaOptions->dict_size)));
         lzma_end(&lzma);
         lzma = LZMA_STREAM_INIT;
         packRead = 0;
