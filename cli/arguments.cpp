@@ -143,7 +143,16 @@ ParsedArgs parseArguments(const QStringList& args)
                 filled(Localisation::Cli_OptionInconnue(),
                        {commandName, typed(parser.unknownOptionNames().constFirst(), args)}),
                 topic);
-        // The parser's other refusal: a valued option last, with nothing after it.
+        // The parser's other refusals: a value given to an option that takes none, or a valued
+        // option last, with nothing after it.
+        for (const QString& arg : args) {
+            for (const QString& flag : {Json.name, DryRun.name, u"help"_s, u"version"_s}) {
+                if (arg.startsWith(u"--"_s + flag + u'='))
+                    return refused(
+                        filled(Localisation::Cli_OptionSansValeurPermise(), {u"--"_s + flag}),
+                        topic);
+            }
+        }
         return refused(filled(Localisation::Cli_OptionSansValeur(), {args.value(args.size() - 1)}),
                        topic);
     }

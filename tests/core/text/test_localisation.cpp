@@ -12,7 +12,7 @@ namespace {
 TEST(Localisation, everyKeyGivesItsFrenchTextWithoutTheMarker)
 {
     QStringList keys = Localisation::keys();
-    EXPECT_EQ(keys.size(), 188);
+    EXPECT_EQ(keys.size(), 189);
     EXPECT_EQ(keys.removeDuplicates(), 0);
     for (const QString& key : keys) {
         const QString text = Localisation::lookup(u"Localisation."_s + key);
