@@ -34,7 +34,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextDocument>
 
@@ -345,15 +344,7 @@ double cliPeakRssOverInput()
     const qint64 inputBytes = writePair(dir.path());
     const QString model = dir.filePath(u"model.ini"_s);
     const QString ini = dir.filePath(u"Custom Scenery/scenery_packs.ini"_s);
-    // Through a small helper: a child forked from this large process would count its pages.
-    QProcess cli;
-    cli.setStandardErrorFile(QProcess::nullDevice());
-    cli.start(QString::fromUtf8(KV_PEAKRSS_PATH),
-              {QString::fromUtf8(KV_CLI_PATH), u"reorder"_s, u"--model"_s, model, u"--ini"_s, ini});
-    cli.waitForFinished(120'000);
-    // The result goes to standard output first; the peak is the last line.
-    const QList<QByteArray> lines = cli.readAllStandardOutput().trimmed().split('\n');
-    const double peakKiB = lines.constLast().toDouble();
+    const double peakKiB = bench::cliPeakKiB({u"reorder"_s, u"--model"_s, model, u"--ini"_s, ini});
     return peakKiB * 1024.0 / double(inputBytes);
 }
 

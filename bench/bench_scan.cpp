@@ -2,6 +2,7 @@
 // 1.75 GB), a fifth of them in 7-Zip archives, a few airports and libraries.
 #include "bench_scan.h"
 
+#include "inputs.h"
 #include "scan/dsf.h"
 #include "scan/dsfcache.h"
 #include "scan/proposal.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
@@ -107,23 +107,16 @@ const Install& smallInstall()
     return *made;
 }
 
-// Peak memory of the command line's proposal for an install, in KiB, through the small helper (a
-// child forked from this large process would count its pages); in a data folder of its own, so
-// with no cache.
+// Peak memory of the command line's proposal for an install, in KiB; in a data folder of its own,
+// so with no cache.
 double proposePeakKiB(const Install& install)
 {
     QTemporaryDir data;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"XDG_DATA_HOME"_s, data.path());
-    QProcess cli;
-    cli.setProcessEnvironment(environment);
-    cli.setStandardErrorFile(QProcess::nullDevice());
-    cli.start(QString::fromUtf8(KV_PEAKRSS_PATH),
-              {QString::fromUtf8(KV_CLI_PATH), u"propose"_s, u"--ini"_s,
-               install.dir.filePath(u"Custom Scenery/scenery_packs.ini"_s)});
-    cli.waitForFinished(600'000);
-    // The proposal goes to standard output first; the peak is the last line.
-    return cli.readAllStandardOutput().trimmed().split('\n').constLast().toDouble();
+    return cliPeakKiB(
+        {u"propose"_s, u"--ini"_s, install.dir.filePath(u"Custom Scenery/scenery_packs.ini"_s)},
+        environment);
 }
 
 // What other tools do: every DSF read whole, the 7-Zip ones decompressed whole.

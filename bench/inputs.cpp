@@ -1,5 +1,6 @@
 #include "inputs.h"
 
+#include <QProcess>
 #include <QStringList>
 
 #include <algorithm>
@@ -124,6 +125,18 @@ Pair namesPair(const QStringList& names, unsigned seed)
     std::shuffle(user.begin(), user.end(), random);
     const QString header = u"I\n1000 Version\nSCENERY\n\n"_s;
     return {header + model.join(u'\n') + u'\n', header + user.join(u'\n') + u'\n'};
+}
+
+double cliPeakKiB(const QStringList& args, const QProcessEnvironment& environment)
+{
+    QProcess cli;
+    cli.setProcessEnvironment(environment);
+    cli.setStandardErrorFile(QProcess::nullDevice());
+    cli.start(QString::fromUtf8(KV_PEAKRSS_PATH),
+              QStringList{QString::fromUtf8(KV_CLI_PATH)} + args);
+    cli.waitForFinished(600'000);
+    // What the command prints goes to standard output first; the peak is the last line.
+    return cli.readAllStandardOutput().trimmed().split('\n').constLast().toDouble();
 }
 
 } // namespace kv::bench

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 namespace kv::bench {
 
@@ -22,5 +24,11 @@ Pair makePair(int entries, unsigned seed);
 QStringList folderNames(int count, bool crafted, unsigned seed);
 // A model listing the folders in order and a user's file listing them shuffled.
 Pair namesPair(const QStringList& names, unsigned seed);
+
+// The peak resident memory, in KiB, of kestrolvandium-cli run with `args`, measured by the small
+// kv-peakrss helper (a child forked from this large process would count its pages).
+double
+cliPeakKiB(const QStringList& args,
+           const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
 
 } // namespace kv::bench

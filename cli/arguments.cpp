@@ -24,6 +24,10 @@ const Option Ini{u"ini"_s, true};
 const Option Archive{u"archive"_s, true};
 const Option Json{u"json"_s, false};
 const Option DryRun{u"dry-run"_s, false};
+const Option Help{u"help"_s, false};
+const Option Version{u"version"_s, false};
+// Every option the parser knows; each command takes some of them.
+const Option AllOptions[] = {Model, Ini, Archive, Json, DryRun, Help, Version};
 
 // Each command with what it takes and what its help says.
 struct Command
@@ -118,13 +122,11 @@ ParsedArgs parseArguments(const QStringList& args)
     // Every option of every command is known to the parser; each command then refuses the ones
     // that are not its own.
     QCommandLineParser parser;
-    const QCommandLineOption help(QStringList{u"h"_s, u"help"_s});
-    const QCommandLineOption version(u"version"_s);
-    parser.addOption(help);
-    parser.addOption(version);
-    for (const Option& option : {Model, Ini, Archive, Json, DryRun}) {
-        parser.addOption(option.valued ? QCommandLineOption(option.name, {}, option.name)
-                                       : QCommandLineOption(option.name));
+    for (const Option& option : AllOptions) {
+        const QStringList names =
+            option.name == Help.name ? QStringList{u"h"_s, Help.name} : QStringList{option.name};
+        parser.addOption(option.valued ? QCommandLineOption(names, {}, option.name)
+                                       : QCommandLineOption(names));
     }
     const bool understood = parser.parse(QStringList{u"kestrolvandium-cli"_s} + args);
     const QStringList positional = parser.positionalArguments();
@@ -146,22 +148,22 @@ ParsedArgs parseArguments(const QStringList& args)
         // The parser's other refusals: a value given to an option that takes none, or a valued
         // option last, with nothing after it.
         for (const QString& arg : args) {
-            for (const QString& flag : {Json.name, DryRun.name, u"help"_s, u"version"_s}) {
-                if (arg.startsWith(u"--"_s + flag + u'='))
-                    return refused(
-                        filled(Localisation::Cli_OptionSansValeurPermise(), {u"--"_s + flag}),
-                        topic);
+            for (const Option& flag : AllOptions) {
+                const QString typedFlag = u"--"_s + flag.name;
+                if (!flag.valued && arg.startsWith(typedFlag + u'='))
+                    return refused(filled(Localisation::Cli_OptionSansValeurPermise(), {typedFlag}),
+                                   topic);
             }
         }
         return refused(filled(Localisation::Cli_OptionSansValeur(), {args.value(args.size() - 1)}),
                        topic);
     }
-    if (parser.isSet(version)) {
+    if (parser.isSet(Version.name)) {
         ParsedArgs parsed;
         parsed.kind = Kind::Version;
         return parsed;
     }
-    if (parser.isSet(help) && (command || positional.isEmpty())) {
+    if (parser.isSet(Help.name) && (command || positional.isEmpty())) {
         ParsedArgs parsed;
         parsed.kind = Kind::Help;
         parsed.topic = topic;

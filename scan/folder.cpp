@@ -1,5 +1,7 @@
 #include "folder.h"
 
+#include "core/files/filestamp.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -73,17 +75,10 @@ Folder::~Folder()
 
 std::optional<DsfCache::Key> Folder::keyOf(const QString& name) const
 {
-    struct stat info
-    {
-    };
-    if (m_fd < 0 || ::fstatat(m_fd, QFile::encodeName(name).constData(), &info, 0) != 0)
+    const std::optional<FileStamp> stamp = m_fd < 0 ? std::nullopt : fileMetadataAt(m_fd, name);
+    if (!stamp)
         return std::nullopt;
-#if defined(Q_OS_DARWIN)
-    const timespec& t = info.st_mtimespec;
-#else
-    const timespec& t = info.st_mtim;
-#endif
-    return DsfCache::Key{qint64(info.st_size), qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec};
+    return DsfCache::Key{stamp->size, stamp->modified};
 }
 
 #else

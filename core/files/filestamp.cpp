@@ -89,6 +89,16 @@ std::optional<FileStamp> fileMetadata(const QString& path)
     return metadataOf(path, info);
 }
 
+std::optional<FileStamp> fileMetadataAt(int folderFd, const QString& name)
+{
+    struct stat info
+    {
+    };
+    if (::fstatat(folderFd, QFile::encodeName(name).constData(), &info, 0) != 0)
+        return std::nullopt;
+    return metadataOf(name, info);
+}
+
 namespace {
 
 // The file's bytes (at most maxBytes + 1) and what it was when opened; Unreadable or TooLarge when

@@ -29,6 +29,9 @@ struct FileStamp
 // The bytes behind an open descriptor from where it stands, at most maxBytes + 1 when
 // maxBytes >= 0; nullopt on a read error.
 std::optional<QByteArray> readAllFrom(int fd, qint64 maxBytes = -1);
+// fileMetadata of the entry `name` of the open folder `folderFd`, looked up from there: no walk
+// down a full path.
+std::optional<FileStamp> fileMetadataAt(int folderFd, const QString& name);
 #endif
 
 // The file's identity, size and modification time as `path` leads to it now (links followed),
