@@ -1,5 +1,6 @@
 #include "app.h"
 
+#include "filemenu.h"
 #include "winaide.h"
 
 #include "kvversion.h"
@@ -24,11 +25,6 @@ using namespace Qt::StringLiterals;
 
 namespace kv {
 namespace {
-
-const QStringList FileItemsFollowingDrapMenu = {
-    u"FichSelFichModel"_s, u"FichSelArchivDoss"_s,  u"FichSelFichSpack"_s,
-    u"FichSaveFile"_s,     u"FichProposerModele"_s,
-};
 
 // The platform's standard editing commands, on whichever text control has the focus.
 void editFocused(const char* command)
@@ -94,18 +90,6 @@ WinMain& App::createWindows(GuiDialogs& dialogs, Desktop& desktop)
     WinMain* main = m_winMain.get();
     connect(main, &WinMain::helpRequested, this, &App::showHelp);
     connect(main, &WinMain::toolWindowRequested, this, &App::setToolWindowOpen);
-    // Menu items are only triggered while enabled, that is while the program is idle, and never
-    // while a dialog of a work waits; the menu never reveals, whatever keys are held.
-    connect(menuItem(u"FichSaveFile"_s), &QAction::triggered, main,
-            guarded([main] { main->ActSaveFile(); }));
-    connect(menuItem(u"FichSelFichModel"_s), &QAction::triggered, main,
-            guarded([main] { main->ActSelFichModel(false); }));
-    connect(menuItem(u"FichSelFichSpack"_s), &QAction::triggered, main,
-            guarded([main] { main->ActSelFichSpack(false); }));
-    connect(menuItem(u"FichSelArchivDoss"_s), &QAction::triggered, main,
-            guarded([main] { main->ActSelArchivDoss(false); }));
-    connect(menuItem(u"FichProposerModele"_s), &QAction::triggered, main,
-            guarded([main] { main->ActProposerModele(); }));
     return *main;
 }
 
@@ -191,11 +175,15 @@ void App::buildMenuBar()
 
     QMenu* file = m_menuBar->addMenu(Localisation::Menu_Fichier());
     file->setObjectName(u"FileMenu"_s);
-    addItem(file, u"FichSelFichModel"_s, Localisation::Menu_FichSelFichMod(), u"Ctrl+Shift+O"_s);
-    addItem(file, u"FichSelArchivDoss"_s, Localisation::Menu_FichSelDossArchiv(), u"Ctrl+Alt+O"_s);
-    addItem(file, u"FichSelFichSpack"_s, Localisation::Menu_FichSelFichScenPack(), u"Ctrl+O"_s);
-    addItem(file, u"FichSaveFile"_s, Localisation::Btn_SauvFichier(), u"Ctrl+S"_s);
-    addItem(file, u"FichProposerModele"_s, Localisation::Menu_FichProposerModele(), QString());
+    // Items are only triggered while enabled, that is while the program is idle, and never while a
+    // dialog of a work waits; the menu never reveals, whatever keys are held.
+    for (const FileMenuItem& entry : fileMenuItems()) {
+        QAction* item = addItem(file, entry.name, entry.text({}), entry.shortcut);
+        connect(item, &QAction::triggered, this, guarded([this, run = entry.run] {
+                    if (m_winMain)
+                        run(*m_winMain);
+                }));
+    }
     file->addSeparator()->setObjectName(u"UntitledSeparator"_s);
     QAction* quit = addItem(file, u"FileQuit"_s, u"E&xit"_s, QString());
     quit->setMenuRole(QAction::QuitRole);
@@ -233,8 +221,8 @@ void App::buildMenuBar()
 
 void App::Event_MenuBarSelected()
 {
-    for (const QString& name : FileItemsFollowingDrapMenu) {
-        if (QAction* item = menuItem(name))
+    for (const FileMenuItem& entry : fileMenuItems()) {
+        if (QAction* item = menuItem(entry.name))
             item->setEnabled(m_idle.isIdle());
     }
 }

@@ -29,7 +29,7 @@ class App final : public QApplication
     Q_DISABLE_COPY_MOVE(App)
 
 public:
-    // "1.0.8", from the build.
+    // The program's version ("major.minor.patch"), from the build.
     static QString ShortVersion();
 
     App(int& argc, char** argv);

@@ -1,7 +1,7 @@
 #include "winaide.h"
 
 #include "core/text/localisation.h"
-#include "core/userio.h"
+#include "core/userio/userio.h"
 #include "utilities/anchoring.h"
 #include "utilities/hiddenlabels.h"
 #include "utilities/idleflag.h"

@@ -1,14 +1,13 @@
-// apply and installs: the result written over the user's file, and where X-Plane is.
-#include "reordercommand.h"
+#include "applycommand.h"
 
 #include "cliio.h"
 #include "core/diff/unifieddiff.h"
 #include "core/files/textread.h"
-#include "core/files/xplaneinstalls.h"
 #include "core/reorder/reorder.h"
 #include "core/reorder/save.h"
 #include "core/text/localisation.h"
 #include "core/text/scenerytext.h"
+#include "inputs.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -36,7 +35,7 @@ QString changedWhileRead(const QString& path)
 
 } // namespace
 
-int runApply(const ReorderOptions& options, QIODevice& out, QTextStream& err)
+int runApply(const CommandOptions& options, QIODevice& out, QTextStream& err)
 {
     const std::optional<QString> iniPath = sceneryIniPath(options.ini, err);
     if (!iniPath)
@@ -109,31 +108,6 @@ int runApply(const ReorderOptions& options, QIODevice& out, QTextStream& err)
     err << filled(Localisation::Cli_Enregistre(), {*iniPath}) << '\n';
     err.flush();
     return written;
-}
-
-int runInstalls(QIODevice& out, QTextStream& err)
-{
-    const QString folder = xplane::defaultPrefsFolder();
-    QStringList notes;
-    const QList<xplane::Install> installs = xplane::recordedInstalls(folder, &notes);
-    for (const QString& note : notes)
-        err << note << '\n';
-    if (installs.isEmpty()) {
-        err << filled(Localisation::Cli_AucuneInstall(), {QDir::toNativeSeparators(folder)})
-            << '\n';
-        err.flush();
-        return ExitFailed;
-    }
-    QString text;
-    for (const xplane::Install& install : installs) {
-        text +=
-            filled(Localisation::Cli_Install(),
-                   {QString::number(install.version), install.folder, install.sceneryIni,
-                    install.iniExists ? Localisation::Cli_Present() : Localisation::Cli_Absent()});
-    }
-    OutputWriter writer(out);
-    writer.write(text);
-    return writer.finish(err) ? ExitClean : ExitFailed;
 }
 
 } // namespace kv::cli

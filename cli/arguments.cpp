@@ -11,90 +11,10 @@ using namespace Qt::StringLiterals;
 namespace kv::cli {
 namespace {
 
-using Kind = ParsedArgs::Kind;
-using Text = QString (*)(QStringView language);
-
-struct Option
-{
-    QString name;
-    bool valued;
-};
-const Option Model{u"model"_s, true};
-const Option Ini{u"ini"_s, true};
-const Option Archive{u"archive"_s, true};
-const Option Json{u"json"_s, false};
-const Option DryRun{u"dry-run"_s, false};
 const Option Help{u"help"_s, false};
 const Option Version{u"version"_s, false};
 // Every option the parser knows; each command takes some of them.
-const Option AllOptions[] = {Model, Ini, Archive, Json, DryRun, Help, Version};
-
-// Each command with what it takes and what its help says.
-struct Command
-{
-    QString name;
-    Kind kind;
-    QList<Option> options;
-    QStringList required;
-    Text usage;
-    Text description;
-    QList<Text> optionTexts;
-    Text codes;
-    Text missing; // when a required option is missing
-};
-
-const QList<Command>& commands()
-{
-    static const QList<Command> table = {
-        {u"reorder"_s,
-         Kind::Reorder,
-         {Model, Ini, Json},
-         {Model.name, Ini.name},
-         Localisation::Cli_UsageReorder,
-         Localisation::Cli_DescReorder,
-         {Localisation::Cli_OptModel, Localisation::Cli_OptIni, Localisation::Cli_OptJsonReorder},
-         Localisation::Cli_CodesReorder,
-         Localisation::Cli_OptionsObligatoires},
-        {u"apply"_s,
-         Kind::Apply,
-         {Model, Ini, Archive, DryRun},
-         {Model.name, Ini.name},
-         Localisation::Cli_UsageApply,
-         Localisation::Cli_DescApply,
-         {Localisation::Cli_OptModel, Localisation::Cli_OptIni, Localisation::Cli_OptArchive,
-          Localisation::Cli_OptDryRun},
-         Localisation::Cli_CodesApply,
-         Localisation::Cli_OptionsObligatoires},
-        {u"installs"_s,
-         Kind::Installs,
-         {},
-         {},
-         Localisation::Cli_UsageInstalls,
-         Localisation::Cli_DescInstalls,
-         {},
-         Localisation::Cli_CodesInstalls,
-         nullptr},
-        {u"propose"_s,
-         Kind::Propose,
-         {Model, Ini, Json},
-         {Ini.name},
-         Localisation::Cli_UsagePropose,
-         Localisation::Cli_DescPropose,
-         {Localisation::Cli_OptModel, Localisation::Cli_OptIni, Localisation::Cli_OptJsonPropose},
-         Localisation::Cli_CodesPropose,
-         Localisation::Cli_OptionIniObligatoire},
-    };
-    return table;
-}
-
-const Command* commandOf(Kind kind)
-{
-    for (const Command& command : commands()) {
-        if (command.kind == kind)
-            return &command;
-    }
-    return nullptr;
-}
+const Option AllOptions[] = {OptModel, OptIni, OptArchive, OptJson, OptDryRun, Help, Version};
 
 // The option `name` as it was typed in `args`: "--x" or "-x".
 QString typed(const QString& name, const QStringList& args)
@@ -107,11 +27,11 @@ QString typed(const QString& name, const QStringList& args)
     return u"-"_s + name;
 }
 
-ParsedArgs refused(QString message, Kind topic = Kind::Help)
+ParsedArgs refused(QString message, const Command* command = nullptr)
 {
     ParsedArgs parsed;
     parsed.error = std::move(message);
-    parsed.topic = topic;
+    parsed.command = command;
     return parsed;
 }
 
@@ -137,14 +57,13 @@ ParsedArgs parseArguments(const QStringList& args)
                 command = &c;
         }
     }
-    const Kind topic = command ? command->kind : Kind::Help;
     const QString commandName = command ? command->name : u"kestrolvandium-cli"_s;
     if (!understood) {
         if (!parser.unknownOptionNames().isEmpty())
             return refused(
                 filled(Localisation::Cli_OptionInconnue(),
                        {commandName, typed(parser.unknownOptionNames().constFirst(), args)}),
-                topic);
+                command);
         // The parser's other refusals: a value given to an option that takes none, or a valued
         // option last, with nothing after it.
         for (const QString& arg : args) {
@@ -152,21 +71,21 @@ ParsedArgs parseArguments(const QStringList& args)
                 const QString typedFlag = u"--"_s + flag.name;
                 if (!flag.valued && arg.startsWith(typedFlag + u'='))
                     return refused(filled(Localisation::Cli_OptionSansValeurPermise(), {typedFlag}),
-                                   topic);
+                                   command);
             }
         }
         return refused(filled(Localisation::Cli_OptionSansValeur(), {args.value(args.size() - 1)}),
-                       topic);
+                       command);
     }
     if (parser.isSet(Version.name)) {
         ParsedArgs parsed;
-        parsed.kind = Kind::Version;
+        parsed.kind = ParsedArgs::Kind::Version;
         return parsed;
     }
     if (parser.isSet(Help.name) && (command || positional.isEmpty())) {
         ParsedArgs parsed;
-        parsed.kind = Kind::Help;
-        parsed.topic = topic;
+        parsed.kind = ParsedArgs::Kind::Help;
+        parsed.command = command;
         return parsed;
     }
     if (!command)
@@ -175,33 +94,33 @@ ParsedArgs parseArguments(const QStringList& args)
                                                      {positional.constFirst()}));
     if (positional.size() > 1)
         return refused(filled(Localisation::Cli_OptionInconnue(), {commandName, positional.at(1)}),
-                       topic);
+                       command);
     for (const QString& name : parser.optionNames()) {
         const bool own = std::any_of(command->options.cbegin(), command->options.cend(),
                                      [&](const Option& o) { return o.name == name; });
         if (!own)
             return refused(
                 filled(Localisation::Cli_OptionInconnue(), {commandName, typed(name, args)}),
-                topic);
+                command);
     }
     ParsedArgs parsed;
-    ReorderOptions& o = parsed.options;
-    o.model = parser.value(Model.name);
-    o.ini = parser.value(Ini.name);
-    o.archive = parser.value(Archive.name);
-    o.json = parser.isSet(Json.name);
-    o.dryRun = parser.isSet(DryRun.name);
+    CommandOptions& o = parsed.options;
+    o.model = parser.value(OptModel.name);
+    o.ini = parser.value(OptIni.name);
+    o.archive = parser.value(OptArchive.name);
+    o.json = parser.isSet(OptJson.name);
+    o.dryRun = parser.isSet(OptDryRun.name);
     for (const QString& name : command->required) {
         if (parser.value(name).isEmpty())
-            return refused(command->missing({}), topic);
+            return refused(command->missing({}), command);
     }
-    parsed.kind = command->kind;
+    parsed.kind = ParsedArgs::Kind::Run;
+    parsed.command = command;
     return parsed;
 }
 
-QString helpText(ParsedArgs::Kind topic)
+QString helpText(const Command* only)
 {
-    const Command* only = commandOf(topic);
     QStringList usages;
     QStringList descriptions;
     QStringList options;
@@ -228,11 +147,11 @@ QString helpText(ParsedArgs::Kind topic)
            + Localisation::Cli_AideNotes() + u"\n\n"_s + codes.join(u'\n') + u'\n';
 }
 
-QString usageText(ParsedArgs::Kind topic)
+QString usageText(const Command* only)
 {
     QStringList usages;
     for (const Command& command : commands()) {
-        if (command.kind == topic || !commandOf(topic))
+        if (!only || &command == only)
             usages << command.usage({});
     }
     return Localisation::Cli_AideUsage() + u'\n' + usages.join(u'\n') + u'\n'

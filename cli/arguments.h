@@ -1,39 +1,63 @@
 #pragma once
 
+#include "command.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace kv::cli {
 
-struct ReorderOptions
+// A text of the program's table, by its function in the localisation.
+using Text = QString (*)(QStringView language);
+
+struct Option
 {
-    QString model; // file path or http(s) URL
-    QString ini;   // file path, or xp12, xp11, xp10 for a recorded X-Plane installation
-    bool json = false;
-    // apply only
-    QString archive;
-    bool dryRun = false;
+    QString name;
+    bool valued;
 };
+inline const Option OptModel{QStringLiteral("model"), true};
+inline const Option OptIni{QStringLiteral("ini"), true};
+inline const Option OptArchive{QStringLiteral("archive"), true};
+inline const Option OptJson{QStringLiteral("json"), false};
+inline const Option OptDryRun{QStringLiteral("dry-run"), false};
+
+// A command: what its line takes, what its help says and what runs it.
+struct Command
+{
+    QString name;
+    QList<Option> options;
+    QStringList required;
+    Text usage;
+    Text description;
+    QList<Text> optionTexts;
+    Text codes;
+    Text missing; // when a required option is missing
+    RunCommand run;
+};
+
+// Every command, in the order of the help (commands.cpp).
+const QList<Command>& commands();
 
 // The arguments after the program name, or a French message saying what is wrong with them.
 // Options take their value as the next argument or after "=", in any order, before or after the
 // command.
 struct ParsedArgs
 {
-    enum class Kind { Help, Version, Reorder, Apply, Installs, Propose, Error } kind = Kind::Error;
-    // Help: the command whose help is asked (Help for the whole tool); Error: the command given,
-    // if one was, whose usage goes with the message.
-    Kind topic = Kind::Help;
-    ReorderOptions options;
+    enum class Kind { Help, Version, Run, Error } kind = Kind::Error;
+    // Run: the command to run. Help: the command whose help is asked, null for the whole tool.
+    // Error: the command given, if one was, whose usage goes with the message.
+    const Command* command = nullptr;
+    CommandOptions options;
     QString error;
 };
 ParsedArgs parseArguments(const QStringList& args);
 
-// The help of one command, or of the whole tool for Help.
-QString helpText(ParsedArgs::Kind topic = ParsedArgs::Kind::Help);
+// The help of one command, or of the whole tool for null.
+QString helpText(const Command* only = nullptr);
 // What goes with a refused command line: the usage of the command (of every command when none
 // was given) and where the help is.
-QString usageText(ParsedArgs::Kind topic);
+QString usageText(const Command* only);
 QString versionText();
 
 } // namespace kv::cli

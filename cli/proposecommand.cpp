@@ -1,5 +1,4 @@
-// propose: a model made from what the installed packs contain.
-#include "reordercommand.h"
+#include "proposecommand.h"
 
 #include "cliio.h"
 #include "core/files/modelsource.h"
@@ -7,6 +6,7 @@
 #include "core/files/textread.h"
 #include "core/text/localisation.h"
 #include "core/text/scenerytext.h"
+#include "inputs.h"
 #include "scan/proposal.h"
 
 #include <QDir>
@@ -20,7 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace kv::cli {
 
-int runPropose(const ReorderOptions& options, QIODevice& out, QTextStream& err)
+int runPropose(const CommandOptions& options, QIODevice& out, QTextStream& err)
 {
     const std::optional<QString> iniPath = sceneryIniPath(options.ini, err);
     if (!iniPath)

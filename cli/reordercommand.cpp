@@ -1,13 +1,9 @@
 #include "reordercommand.h"
 
 #include "cliio.h"
-#include "core/files/xplaneinstalls.h"
-#include "core/net/modelfetch.h"
-#include "core/net/modelsources.h"
 #include "core/reorder/run.h"
-#include "core/text/localisation.h"
+#include "inputs.h"
 
-#include <QDir>
 #include <QFileDevice>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,15 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace kv::cli {
 namespace {
-
-// The network connection URL sources share. Kept for the life of the process: deleting the network
-// manager right after an abort can wait seconds for its thread, and the command ends soon after
-// anyway.
-ModelFetcher& fetcher()
-{
-    static ModelFetcher* const kept = new ModelFetcher;
-    return *kept;
-}
 
 // Offsets counted in UTF-16 units, as the texts hold them, turned into code points.
 QJsonArray codePointOffsets(const QString& text, const OffsetList& offsets)
@@ -54,47 +41,7 @@ QJsonArray codePointOffsets(const QString& text, const OffsetList& offsets)
 
 } // namespace
 
-QString absolutePathText(const QString& path)
-{
-    return QDir::toNativeSeparators(QDir::cleanPath(QDir::current().absoluteFilePath(path)));
-}
-
-std::optional<QString> sceneryIniPath(const QString& ini, QTextStream& err)
-{
-    const std::optional<int> version = xplane::versionNamed(ini);
-    if (!version)
-        return absolutePathText(ini);
-    const QString folder = xplane::defaultPrefsFolder();
-    QStringList notes;
-    const std::optional<QString> found =
-        xplane::sceneryIniOf(xplane::recordedInstalls(folder, &notes), *version);
-    for (const QString& note : notes)
-        err << note << '\n';
-    if (!found)
-        err << filled(Localisation::Cli_AucuneInstallVersion(),
-                      {QString::number(*version), QDir::toNativeSeparators(folder)})
-            << '\n';
-    return found;
-}
-
-ModelRead readModel(const QString& location)
-{
-    const ModelKind kind = kindOfLocation(location);
-    const std::unique_ptr<ModelSource> source = makeModelSource(
-        kind, kind == ModelKind::File ? absolutePathText(location) : location, fetcher());
-    return awaitModel(*source);
-}
-
-bool buildResult(SceneryTexts& texts, const QString& model, const QString& iniPath, UserIO& io)
-{
-    InitVars(texts, true, true);
-    ModelRead read = readModel(model);
-    texts.TextModel = std::move(read.text);
-    texts.ModelStamp = std::move(read.stamp);
-    return RunChecksAndReorder(texts, iniPath, io);
-}
-
-int runReorder(const ReorderOptions& options, QIODevice& out, QTextStream& err)
+int runReorder(const CommandOptions& options, QIODevice& out, QTextStream& err)
 {
     const std::optional<QString> iniPath = sceneryIniPath(options.ini, err);
     if (!iniPath)

@@ -2,7 +2,7 @@
 
 #include "core/net/modelsources.h"
 #include "core/reorder/reorder.h"
-#include "core/worker.h"
+#include "core/userio/worker.h"
 #include "mainwindow/textarea.h"
 #include "scan/proposal.h"
 #include "utilities/idleflag.h"

@@ -8,7 +8,7 @@
 #include "core/text/localisation.h"
 #include "core/text/scenerytext.h"
 #include "core/text/textpieces.h"
-#include "core/worker.h"
+#include "core/userio/worker.h"
 #include "scan/proposal.h"
 #include "utilities/dialogs.h"
 #include "utilities/fncts.h"

@@ -22,7 +22,7 @@ void WinMain::ActSaveFile()
     SaveRequest request;
     request.now = m_now();
     request.currentText = [this] { return textAreaText(); };
-    request.viewRow = PopMenuAff->currentIndex();
+    request.view = viewOfRow(PopMenuAff->currentIndex());
     request.viewCaption = PopMenuAff->currentText();
     request.modelPath = TextFieldMod1->text();
     request.spackPath = TextFieldSpack->text();

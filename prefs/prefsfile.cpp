@@ -3,7 +3,7 @@
 #include "core/files/prefsformat.h"
 #include "core/files/wholefile.h"
 #include "core/text/scenerytext.h"
-#include "core/userio.h"
+#include "core/userio/userio.h"
 
 #include <QFile>
 

@@ -9,16 +9,6 @@
 using namespace Qt::StringLiterals;
 
 namespace kv {
-namespace {
-
-MaybeItem folderAt(const QString& path)
-{
-    if (path.isEmpty())
-        return std::nullopt;
-    return GetFitemAbsPath(QDir::toNativeSeparators(QDir::cleanPath(path)), false);
-}
-
-} // namespace
 
 QString prefsFolderName()
 {
@@ -31,7 +21,7 @@ bool DefDossAppDataPref(const Desktop& desktop)
     // A new account may not have its data folder yet; the platform expects programs to make it.
     if (!appDataPath.isEmpty())
         QDir().mkpath(appDataPath);
-    const MaybeItem appData = folderAt(appDataPath);
+    const MaybeItem appData = itemAtPath(appDataPath);
     if (!PasNil_Existe_Alias(appData, true)) {
         Fncts::DossAppData = std::nullopt;
         return false;
@@ -40,7 +30,7 @@ bool DefDossAppDataPref(const Desktop& desktop)
     if (!Fncts::DossAppData->exists()) {
         // Take over the folder of the older layout: moved here whole, or renamed where it is
         // when it cannot be moved (another file system).
-        const MaybeItem oldPrefs = folderAt(desktop.platformPrefsRoot());
+        const MaybeItem oldPrefs = itemAtPath(desktop.platformPrefsRoot());
         if (PasNil_Existe_Alias(oldPrefs, true)) {
             const FolderItem old = oldPrefs->child(u"Kestrolvandium"_s, false);
             if (old.exists() && !QDir().rename(old.fsPath(), Fncts::DossAppData->fsPath()))

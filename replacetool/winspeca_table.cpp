@@ -3,7 +3,7 @@
 
 #include "core/replace/replace.h"
 #include "core/text/textpieces.h"
-#include "core/userio.h"
+#include "core/userio/userio.h"
 #include "utilities/dialogs.h"
 
 #include <QLineEdit>

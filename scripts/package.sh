@@ -7,7 +7,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 install_packages "${PACKAGES[@]}" dpkg-dev file lintian
 
 BUILD="$ROOT/build-package"
-build_project "$BUILD" Release
+configure "$BUILD" Release -DBUILD_TESTING=OFF
+build "$BUILD"
 
 # A package left by an earlier run would be taken for this one.
 rm -f "$BUILD"/*.deb

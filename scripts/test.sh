@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the tests need, checks the formatting, runs the fuzz targets for a short while, then
-# builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test; any
-# report fails the run.
+# Installs what the tests need, checks the formatting, builds everything with AddressSanitizer and
+# UndefinedBehaviorSanitizer (the fuzz targets included), runs the fuzz targets for a short while,
+# then every test; any report fails the run.
 #
 # --quick, for the loop of a change: the formatting, then a build without sanitizers (in build/)
 # and every test there; no fuzzing. The full run stays what CI runs.
@@ -13,7 +13,7 @@ elif [[ $# -gt 0 ]]; then
   echo "usage: $0 [--quick]" >&2
   exit 64
 fi
-install_packages "${PACKAGES[@]}" clang-format dbus-daemon desktop-file-utils appstream man-db
+install_packages "${TEST_PACKAGES[@]}"
 export QT_QPA_PLATFORM=offscreen
 
 # The C++ sources, relative to the root, NUL-separated (the build folders left out).
@@ -35,15 +35,15 @@ if source_files | (cd "$ROOT" && xargs -0 grep -n '#include "\.\./'); then
 fi
 
 if ((QUICK)); then
-  build_project "$ROOT/build" RelWithDebInfo
-  exec ctest --test-dir "$ROOT/build" --output-on-failure --timeout 300 -j2
+  configure "$ROOT/build" RelWithDebInfo -DBUILD_TESTING=ON \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+  build "$ROOT/build"
+  exec ctest --test-dir "$ROOT/build" --output-on-failure --timeout 300 -j "$JOBS"
 fi
 
-bash "$ROOT/scripts/fuzz.sh" "${KV_FUZZ_SECONDS:-20}"
-
-cmake -S "$ROOT" -B "$ROOT/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=ON \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g"
-cmake --build "$ROOT/build-asan"
+configure_sanitizer_build
+build "$SANITIZER_BUILD"
+run_fuzzers "${KV_FUZZ_SECONDS:-20}"
 ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers.supp" \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir "$ROOT/build-asan" --output-on-failure --timeout 300 -j2
+  ctest --test-dir "$SANITIZER_BUILD" --output-on-failure --timeout 300 -j "$JOBS"

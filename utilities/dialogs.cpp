@@ -66,21 +66,13 @@ QWidget* windowOf(QObject* requested)
     return widget ? widget->window() : nullptr;
 }
 
-MaybeItem itemForPath(const QString& path)
-{
-    if (path.isEmpty())
-        return std::nullopt;
-    return GetFitemAbsPath(QDir::toNativeSeparators(QDir::cleanPath(path)), false);
-}
-
 } // namespace
 
 qint16 QtDialogs::MyDialogBox(const MessageBoxRequest& request)
 {
     DialogDiscipline discipline(m_idle, windowOf(request.window));
     if (request.actionCaption.isEmpty())
-        internalError(u"Error !"_s + PlatformEol + u"Please contact the authors."_s + PlatformEol
-                      + u"My DialogBox, BtnAct = ''"_s);
+        internalError(InternalErrorHeadTwoLines + PlatformEol + u"My DialogBox, BtnAct = ''"_s);
     return showMessage({iconFor(request.icon), request.message.isEmpty() ? u" "_s : request.message,
                         request.explanation, request.actionCaption, request.cancelCaption,
                         request.alternateCaption});
@@ -108,9 +100,10 @@ MaybeItem QtDialogs::MyDialogLoad(const MaybeItem& initial, const QString& title
     QFileDialog dialog(nullptr, title, dialogStartFolder(initial).fsPath(), filter);
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return itemForPath(dialog.selectedFiles().constFirst());
+    return itemAtPath(dialog.selectedFiles().constFirst());
 }
 
 MaybeItem QtDialogs::MyDialogFolder(const MaybeItem& initial, const QString& title, QWidget* window)
@@ -122,7 +115,7 @@ MaybeItem QtDialogs::MyDialogFolder(const MaybeItem& initial, const QString& tit
     dialog.setOption(QFileDialog::ShowDirsOnly);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return itemForPath(dialog.selectedFiles().constFirst());
+    return itemAtPath(dialog.selectedFiles().constFirst());
 }
 
 MaybeItem QtDialogs::MyDialogSave(const FolderItem& initial, const QString& title,
@@ -133,9 +126,10 @@ MaybeItem QtDialogs::MyDialogSave(const FolderItem& initial, const QString& titl
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return itemForPath(dialog.selectedFiles().constFirst());
+    return itemAtPath(dialog.selectedFiles().constFirst());
 }
 
 void PressPapTxt(const QString& text)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/files/folderitem.h"
-#include "core/userio.h"
+#include "core/userio/userio.h"
 
 class QWidget;
 

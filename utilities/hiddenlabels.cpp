@@ -2,7 +2,7 @@
 
 #include "anchoring.h"
 #include "controlset.h"
-#include "core/userio.h"
+#include "core/userio/userio.h"
 
 #include <QLabel>
 
@@ -15,7 +15,7 @@ const QString Family = u"LabBlockUI"_s;
 
 QString designError(const QString& detail)
 {
-    return u"Error !"_s + PlatformEol + u"Please contact the authors."_s + PlatformEol + detail;
+    return InternalErrorHeadTwoLines + PlatformEol + detail;
 }
 
 QLabel* newMember(QWidget* content)

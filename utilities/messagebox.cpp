@@ -1,6 +1,6 @@
 #include "messagebox.h"
 
-#include "core/userio.h"
+#include "core/userio/userio.h"
 
 #include <QApplication>
 #include <QDialog>

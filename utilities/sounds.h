@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/soundlimiter.h"
-#include "core/userio.h"
+#include "core/userio/soundlimiter.h"
+#include "core/userio/userio.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #include "windowcheck.h"
 
-#include "core/userio.h"
+#include "core/userio/userio.h"
 
 #include <QApplication>
 #include <QMenu>

@@ -1,5 +1,7 @@
 #include "filetypes.h"
 
+#include "core/text/localisation.h"
+
 using namespace Qt::StringLiterals;
 
 namespace kv {
@@ -27,7 +29,8 @@ QString dialogFilter(const FileType& type)
     QStringList patterns;
     for (const QString& ext : type.extensions.split(u';'))
         patterns << u'*' + ext;
-    return type.name + u" ("_s + patterns.join(u' ') + u')';
+    // The dialogs show the name alone; the patterns are what they filter by.
+    return Localisation::Txt_FiltreTexte() + u" ("_s + patterns.join(u' ') + u')';
 }
 
 } // namespace kv

@@ -19,7 +19,8 @@ const FileType& TextPlain();
 // True when `ext` (with its dot, any letter case) is one of TextPlain's extensions.
 bool ExtInFileType(const QString& ext);
 
-// The filter text of an open-file dialog for the file type ("Texte (*.txt *.ini …)").
+// The filter of a file dialog for the file type: a readable name, then its patterns
+// ("Fichiers texte (*.asc … *.ini *.acf)").
 QString dialogFilter(const FileType& type);
 
 } // namespace kv

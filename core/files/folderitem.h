@@ -93,6 +93,10 @@ bool loadsAsFolder(const EntryFacts& facts);
 MaybeItem GetFitemAbsPath(const QString& pathText, bool resolve,
                           const PathContext& context = PathContext::system());
 
+// The item at a path as Qt or the system gives it (either separator, "." and ".." allowed), not
+// resolved; nil for the empty path or one that cannot be placed.
+MaybeItem itemAtPath(const QString& path);
+
 // The path text of an item; with `separator` a folder's path ends with the separator.
 QString AbsPath_f(const FolderItem& item, bool separator);
 

@@ -2,7 +2,7 @@
 
 #include "core/files/filestamp.h"
 #include "core/files/folderitem.h"
-#include "core/worker.h"
+#include "core/userio/worker.h"
 
 #include <QObject>
 #include <QString>
@@ -26,8 +26,6 @@ public:
     virtual void cancel() = 0;
 
 Q_SIGNALS:
-    // How far the work got; `total` is -1 when unknown.
-    void progress(qint64 done, qint64 total);
     // The model's text as it came (checked by the run); `stamp` is set when it came from a file.
     void finished(const QString& text, const kv::FileStamp& stamp);
     // No text at all: the error's number and message.

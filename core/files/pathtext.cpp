@@ -1,6 +1,8 @@
 // Path texts, as the fields and the preferences hold them, turned into items and back.
 #include "folderitem.h"
 
+#include <QDir>
+
 using namespace Qt::StringLiterals;
 
 namespace kv {
@@ -97,6 +99,13 @@ MaybeItem GetFitemAbsPath(const QString& pathText, bool resolve, const PathConte
     if (lastIndex > 0)
         item = item.child(names.constLast(), resolve);
     return item;
+}
+
+MaybeItem itemAtPath(const QString& path)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    return GetFitemAbsPath(QDir::toNativeSeparators(QDir::cleanPath(path)), false);
 }
 
 QString AbsPath_f(const FolderItem& item, bool separator)

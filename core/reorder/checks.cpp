@@ -3,7 +3,7 @@
 #include "core/text/lineindex.h"
 #include "core/text/localisation.h"
 #include "core/text/scenerytext.h"
-#include "core/userio.h"
+#include "core/userio/userio.h"
 
 #include <QHash>
 

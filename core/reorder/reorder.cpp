@@ -3,7 +3,7 @@
 #include "checks.h"
 #include "core/text/lineindex.h"
 #include "core/text/localisation.h"
-#include "core/userio.h"
+#include "core/userio/userio.h"
 
 #include <algorithm>
 #include <vector>

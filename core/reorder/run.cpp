@@ -1,7 +1,7 @@
 #include "run.h"
 
 #include "core/files/textread.h"
-#include "core/userio.h"
+#include "core/userio/userio.h"
 
 using namespace Qt::StringLiterals;
 

@@ -4,7 +4,7 @@
 #include "core/text/localisation.h"
 #include "core/text/scenerytext.h"
 #include "core/text/textpieces.h"
-#include "core/userio.h"
+#include "core/userio/userio.h"
 #include "reorder.h"
 
 using namespace Qt::StringLiterals;
@@ -94,7 +94,7 @@ SaveOutcome ActSaveFile(const SaveRequest& request, UserIO& io, const PathContex
         archiveFolder = GetFitemAbsPath(request.archivePath, false, context);
 
     MaybeItem destination;
-    const std::optional<View> view = viewOfRow(request.viewRow);
+    const std::optional<View> view = request.view;
     if (!view)
         io.internalFault(u"PopMenuAff, Which Selection ?"_s);
     else

@@ -2,11 +2,13 @@
 
 #include "core/files/folderitem.h"
 #include "core/files/wholefile.h"
+#include "core/reorder/reorder.h"
 
 #include <QDateTime>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace kv {
 
@@ -59,8 +61,8 @@ SaveSteps saveWithArchive(const FolderItem& file, const QString& text, const Fil
 // What the save works on: the view shown and the paths and choices of the window.
 struct SaveRequest
 {
-    std::function<QString()> currentText; // the text on screen, read when needed
-    qint64 viewRow = 2;                   // 0 model, 1 before, 2 after
+    std::function<QString()> currentText;   // the text on screen, read when needed
+    std::optional<View> view = View::After; // the view shown; nullopt for a row that is none
     QString viewCaption;
     QString modelPath;
     QString spackPath;

@@ -4,7 +4,7 @@
 #include "core/files/wholefile.h"
 #include "core/text/localisation.h"
 #include "core/text/textpieces.h"
-#include "core/userio.h"
+#include "core/userio/userio.h"
 
 #include <QFileInfo>
 

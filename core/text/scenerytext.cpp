@@ -1,7 +1,7 @@
 #include "scenerytext.h"
 
-#include "core/userio.h"
 #include "lineindex.h"
+#include "textpieces.h"
 
 #include <QStringDecoder>
 

@@ -1,28 +1,8 @@
 #include "textpieces.h"
 
-#include "core/userio.h"
-
 using namespace Qt::StringLiterals;
 
 namespace kv {
-
-QString FracTexte(const QString& text, qint16 piece, UserIO& io)
-{
-    const QStringList pieces = text.split(Placeholder);
-    if (piece > 0 && pieces.size() >= piece)
-        return pieces.at(piece - 1);
-    io.internalError(InternalErrorHead + PlatformEol + u"FracTexte. Partie = "_s
-                     + QString::number(piece) + PlatformEol + u' ' + PlatformEol + text);
-    return {};
-}
-
-QString FillPlaceholders(const QString& text, const QStringList& values, UserIO& io)
-{
-    QString result = FracTexte(text, 1, io);
-    for (qsizetype i = 0; i < values.size(); ++i)
-        result += values.at(i) + FracTexte(text, static_cast<qint16>(i + 2), io);
-    return result;
-}
 
 QString FillPlaceholders(const QString& text, const QStringList& values)
 {

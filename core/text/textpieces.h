@@ -5,19 +5,19 @@
 
 namespace kv {
 
-class UserIO;
-
 // The placeholder that marks where a value goes in a localised text.
 inline const QString Placeholder = QStringLiteral("\u00BF%");
 
-// Piece `piece` (from 1) of `text` cut at every placeholder. An out-of-range piece number shows the
-// internal-error message and gives the empty text.
-QString FracTexte(const QString& text, qint16 piece, UserIO& io);
+// Line break of the platform, used inside messages (scenery-pack texts use a line feed).
+#ifdef Q_OS_WIN
+inline const QString PlatformEol = QStringLiteral("\r\n");
+#else
+inline const QString PlatformEol = QStringLiteral("\n");
+#endif
 
-// The text with its placeholders filled in order: piece 1 + value 1 + piece 2 + ...
-QString FillPlaceholders(const QString& text, const QStringList& values, UserIO& io);
-// The same where no one is there to be told of a text with too few placeholders (the values
-// beyond its last one are then left out).
+// The text with its placeholders filled in order: piece 1 + value 1 + piece 2 + ... A placeholder
+// without a value is left empty, and the values beyond the last placeholder are left out (the
+// form that tells the user of such a text is in core/userio/userio.h).
 QString FillPlaceholders(const QString& text, const QStringList& values);
 
 // A table cell holds one line: tabs and line breaks (which would split a saved table) become

@@ -188,7 +188,7 @@ TEST_F(CliTest, anEndlessModelIsStoppedAtTheCapInBoundedMemory)
     EXPECT_LT(server.closedMs() - server.markReachedMs(), 1000);
     // The largest child so far, this one. The sanitizers' shadow memory and quarantine more than
     // double what a program holds.
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef KV_ASAN
     constexpr long LimitKiB = 500 * 1024;
 #else
     constexpr long LimitKiB = 200 * 1024;

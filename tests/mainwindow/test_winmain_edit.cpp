@@ -100,7 +100,7 @@ TEST_F(EditTest, aGiantLineIsPastedAndSwitchedWithoutFreezingTheWindow)
     RecordProperty("toggle_ms", int(toggled));
     // Each took from 17 s to over a minute, wrapped at word boundaries. The sanitizers' build
     // runs several times slower.
-#ifdef __SANITIZE_ADDRESS__
+#ifdef KV_ASAN
     constexpr qint64 bound = 8000;
 #else
     constexpr qint64 bound = 2000;

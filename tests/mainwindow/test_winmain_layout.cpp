@@ -1,6 +1,7 @@
 #include "app/app.h"
 #include "app/winaide.h"
 #include "core/text/localisation.h"
+#include "kvversion.h"
 #include "mainwindow/winmain.h"
 #include "support/fakedesktop.h"
 #include "support/fakedialogs.h"
@@ -401,7 +402,8 @@ TEST_F(WinMainTest, theWindowListCountsOpenWindows)
 
 TEST_F(WinMainTest, openingShowsTheVersionAndMakesTheProgramIdle)
 {
-    EXPECT_EQ(control<QLabel>(u"StaticTextVersion"_s)->text(), u"v.1.0.8"_s);
+    EXPECT_EQ(control<QLabel>(u"StaticTextVersion"_s)->text(),
+              u"v."_s + QString::fromLatin1(build::Version));
     EXPECT_TRUE(test::idle().isIdle());
     EXPECT_TRUE(Fncts::AinitProg);
     EXPECT_EQ(window->MemPopMaff, 2);

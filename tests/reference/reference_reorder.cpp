@@ -4,7 +4,7 @@
 
 #include "core/text/localisation.h"
 #include "core/text/scenerytext.h"
-#include "core/userio.h"
+#include "core/userio/userio.h"
 
 #include <algorithm>
 

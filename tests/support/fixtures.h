@@ -16,6 +16,16 @@
 
 #include <ostream>
 
+// KV_ASAN: built with AddressSanitizer, whose shadow memory and quarantine more than double what a
+// program holds and slow it down (GCC and clang each say so their own way).
+#if defined(__SANITIZE_ADDRESS__)
+#define KV_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KV_ASAN 1
+#endif
+#endif
+
 // Readable QString values in assertion messages.
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* os)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/userio.h"
+#include "core/userio/userio.h"
 
 #include <QList>
 #include <QStringList>

@@ -22,10 +22,10 @@ TEST(ExtInFileType, acceptsTheTextExtensionsWithTheirDotInAnyCase)
         EXPECT_EQ(kv::ExtInFileType(c.ext), c.accepted) << c.ext.toStdString();
 }
 
-TEST(DialogFilter, listsEveryExtensionAsAPattern)
+TEST(DialogFilter, namesTheTypeInFrenchAndListsEveryExtensionAsAPattern)
 {
     const QString filter = kv::dialogFilter(kv::TextPlain());
-    EXPECT_TRUE(filter.startsWith(u"text/plain (*.asc *.ascii "_s));
+    EXPECT_TRUE(filter.startsWith(u"Fichiers texte (*.asc *.ascii "_s)) << filter.toStdString();
     EXPECT_TRUE(filter.endsWith(u" *.txt *.ini *.acf)"_s));
 }
 

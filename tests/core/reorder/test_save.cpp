@@ -139,7 +139,7 @@ TEST_P(ActSaveFileTest, asksInOrderAndWritesOnlyWhenConfirmed)
         ++reads;
         return c.shown;
     };
-    request.viewRow = 2;
+    request.view = View::After;
     request.viewCaption = u"Spack Après"_s;
     request.spackPath = ini();
     request.archive = c.archiveTicked;
@@ -342,7 +342,7 @@ TEST(ActSaveFile, aViewWithoutUsablePathHasNoDestination)
     test::Recorder io;
     SaveRequest request;
     request.currentText = [] { return NewContent; };
-    request.viewRow = 1;
+    request.view = View::Before;
     request.spackPath = u"relative/scenery_packs.ini"_s;
     EXPECT_EQ(ActSaveFile(request, io), SaveOutcome::NoDestination);
     EXPECT_EQ(io.messages(), QStringList{Localisation::Txt_ImpLocDossSauvFich()});
@@ -356,7 +356,7 @@ TEST(ActSaveFile, theModelViewWritesTheModelFile)
     test::Recorder io;
     SaveRequest request;
     request.currentText = [] { return NewContent; };
-    request.viewRow = 0;
+    request.view = View::Model;
     request.viewCaption = u"Spack Modèle"_s;
     request.modelPath = dir.filePath(u"model.ini"_s);
     request.spackPath = dir.filePath(u"scenery_packs.ini"_s);
@@ -386,7 +386,7 @@ SaveRequest saveOver(const QString& path, FileStamp* stamp)
 {
     SaveRequest request;
     request.currentText = [] { return NewContent; };
-    request.viewRow = 2;
+    request.view = View::After;
     request.viewCaption = u"Spack Après"_s;
     request.spackPath = path;
     request.spackStamp = stamp;

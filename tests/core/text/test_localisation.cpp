@@ -12,7 +12,12 @@ namespace {
 TEST(Localisation, everyKeyGivesItsFrenchTextWithoutTheMarker)
 {
     QStringList keys = Localisation::keys();
-    EXPECT_EQ(keys.size(), 189);
+    // Every key of the table, in its order, and each once.
+    QStringList table;
+#define KV_TEXT(key, storedDefault) table << QStringLiteral(#key);
+#include "core/text/localisedtexts.inc"
+#undef KV_TEXT
+    EXPECT_EQ(keys, table);
     EXPECT_EQ(keys.removeDuplicates(), 0);
     for (const QString& key : keys) {
         const QString text = Localisation::lookup(u"Localisation."_s + key);

@@ -1,10 +1,12 @@
-#include "core/userio.h"
+#include "core/text/localisation.h"
+#include "core/userio/userio.h"
 #include "support/recorder.h"
 
 #include <QObject>
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
 using namespace kv;
 
 namespace {
@@ -83,6 +85,58 @@ TEST(SystemTickClock, advancesSixtyTimesASecond)
     const qint64 after = clock.ticks();
     EXPECT_GE(after - before, 6);
     EXPECT_LT(after - before, 60);
+}
+
+TEST(FracTexte, givesEachPieceBetweenPlaceholders)
+{
+    test::Recorder io;
+    const QString text = u"A\u00BF%B\u00BF%C"_s;
+    EXPECT_EQ(FracTexte(text, 1, io), u"A"_s);
+    EXPECT_EQ(FracTexte(text, 2, io), u"B"_s);
+    EXPECT_EQ(FracTexte(text, 3, io), u"C"_s);
+    EXPECT_EQ(FracTexte(u"\u00BF%tail"_s, 1, io), u""_s);
+    EXPECT_TRUE(io.events.isEmpty());
+
+    const QString save = Localisation::Txt_SurSauv();
+    EXPECT_EQ(FracTexte(save, 1, io), u"Êtes-vous sûr de vouloir enregistrer \u201C"_s);
+    EXPECT_EQ(FracTexte(save, 2, io), u"\u201D comme \u201C"_s);
+    EXPECT_EQ(FracTexte(save, 3, io), u"\u201D ?"_s);
+    EXPECT_TRUE(io.events.isEmpty());
+}
+
+TEST(FracTexte, anOutOfRangePieceReportsAnInternalErrorAndGivesNothing)
+{
+    for (const qint16 piece : {qint16(3), qint16(0), qint16(-1)}) {
+        test::Recorder io;
+        const QString text = u"A\u00BF%B"_s;
+        EXPECT_EQ(FracTexte(text, piece, io), u""_s);
+        ASSERT_EQ(io.internalErrors().size(), 1);
+        EXPECT_EQ(io.internalErrors().constFirst(),
+                  u"Error ! Please contact the authors.\nFracTexte. Partie = "_s
+                      + QString::number(piece) + u"\n \n"_s + text);
+        EXPECT_EQ(io.beeps(), 0);
+    }
+}
+
+TEST(FillPlaceholders, putsValuesBetweenThePieces)
+{
+    test::Recorder io;
+    EXPECT_EQ(
+        FillPlaceholders(Localisation::Txt_SurSauv(), {u"a.ini"_s, u"b.ini"_s}, io),
+        u"Êtes-vous sûr de vouloir enregistrer \u201Ca.ini\u201D comme \u201Cb.ini\u201D ?"_s);
+    EXPECT_EQ(FillPlaceholders(Localisation::Txt_NomExiste(), {u"x.txt"_s}, io),
+              u"Un fichier nommé \u201Cx.txt\u201D existe déjà."_s);
+    EXPECT_TRUE(io.events.isEmpty());
+}
+
+TEST(FillPlaceholders, whereTheCountsAgreeBothFormsGiveTheSameText)
+{
+    const QString two = u"A\u00BF%B\u00BF%C"_s;
+    const QStringList values = {u"1"_s, u"2"_s};
+    test::Recorder io;
+    EXPECT_EQ(FillPlaceholders(two, values, io), FillPlaceholders(two, values));
+    EXPECT_EQ(FillPlaceholders(two, values, io), u"A1B2C"_s);
+    EXPECT_TRUE(io.events.isEmpty());
 }
 
 } // namespace

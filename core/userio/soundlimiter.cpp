@@ -1,6 +1,6 @@
-#include "core/soundlimiter.h"
+#include "core/userio/soundlimiter.h"
 
-#include "core/userio.h"
+#include "core/userio/userio.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "core/worker.h"
+#include "core/userio/worker.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

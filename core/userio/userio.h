@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/text/textpieces.h"
+
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 class QObject;
@@ -78,15 +81,19 @@ public:
     void internalFault(const QString& where);
 };
 
-// Line break of the platform, used inside messages (scenery-pack texts use a line feed).
-#ifdef Q_OS_WIN
-inline const QString PlatformEol = QStringLiteral("\r\n");
-#else
-inline const QString PlatformEol = QStringLiteral("\n");
-#endif
-
-// The first line of every internal-error message.
+// The first line of every internal-error message, and the same on two lines, which some messages
+// use.
 inline const QString InternalErrorHead = QStringLiteral("Error ! Please contact the authors.");
+inline const QString InternalErrorHeadTwoLines =
+    QStringLiteral("Error !") + PlatformEol + QStringLiteral("Please contact the authors.");
+
+// Piece `piece` (from 1) of `text` cut at every placeholder. An out-of-range piece number shows the
+// internal-error message and gives the empty text.
+QString FracTexte(const QString& text, qint16 piece, UserIO& io);
+
+// The text with its placeholders filled in order: piece 1 + value 1 + piece 2 + ...; a text with
+// too few placeholders is an internal error, told through `io`.
+QString FillPlaceholders(const QString& text, const QStringList& values, UserIO& io);
 
 // Polls the tick counter until it has advanced by at least `ticks`. Blocks the caller.
 void Pause(const TickClock& clock, quint16 ticks);

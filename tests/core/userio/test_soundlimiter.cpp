@@ -1,5 +1,5 @@
-#include "core/soundlimiter.h"
-#include "core/userio.h"
+#include "core/userio/soundlimiter.h"
+#include "core/userio/userio.h"
 #include "support/recorder.h"
 
 #include <QObject>

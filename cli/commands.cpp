@@ -1,0 +1,58 @@
+// The commands of kestrolvandium-cli, one entry each.
+#include "applycommand.h"
+#include "arguments.h"
+#include "installscommand.h"
+#include "proposecommand.h"
+#include "reordercommand.h"
+
+#include "core/text/localisation.h"
+
+using namespace Qt::StringLiterals;
+
+namespace kv::cli {
+
+const QList<Command>& commands()
+{
+    static const QList<Command> table = {
+        {u"reorder"_s,
+         {OptModel, OptIni, OptJson},
+         {OptModel.name, OptIni.name},
+         Localisation::Cli_UsageReorder,
+         Localisation::Cli_DescReorder,
+         {Localisation::Cli_OptModel, Localisation::Cli_OptIni, Localisation::Cli_OptJsonReorder},
+         Localisation::Cli_CodesReorder,
+         Localisation::Cli_OptionsObligatoires,
+         runReorder},
+        {u"apply"_s,
+         {OptModel, OptIni, OptArchive, OptDryRun},
+         {OptModel.name, OptIni.name},
+         Localisation::Cli_UsageApply,
+         Localisation::Cli_DescApply,
+         {Localisation::Cli_OptModel, Localisation::Cli_OptIni, Localisation::Cli_OptArchive,
+          Localisation::Cli_OptDryRun},
+         Localisation::Cli_CodesApply,
+         Localisation::Cli_OptionsObligatoires,
+         runApply},
+        {u"installs"_s,
+         {},
+         {},
+         Localisation::Cli_UsageInstalls,
+         Localisation::Cli_DescInstalls,
+         {},
+         Localisation::Cli_CodesInstalls,
+         nullptr,
+         runInstalls},
+        {u"propose"_s,
+         {OptModel, OptIni, OptJson},
+         {OptIni.name},
+         Localisation::Cli_UsagePropose,
+         Localisation::Cli_DescPropose,
+         {Localisation::Cli_OptModel, Localisation::Cli_OptIni, Localisation::Cli_OptJsonPropose},
+         Localisation::Cli_CodesPropose,
+         Localisation::Cli_OptionIniObligatoire,
+         runPropose},
+    };
+    return table;
+}
+
+} // namespace kv::cli

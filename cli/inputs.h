@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QTextStream;
+
+namespace kv {
+struct ModelRead;
+struct SceneryTexts;
+class UserIO;
+} // namespace kv
+
+// What several commands read: the user's file, the model and the result built from both.
+namespace kv::cli {
+
+// A path typed on the command line, taken from the current folder and written in the platform's
+// path text.
+QString absolutePathText(const QString& path);
+
+// The scenery_packs.ini that --ini names: a path, or the file of the first recorded installation
+// of that X-Plane version whose file exists. nullopt, with the message on `err`, when none is.
+std::optional<QString> sceneryIniPath(const QString& ini, QTextStream& err);
+
+// The model at `location`, a path typed on the command line or an http(s) URL, as read or fetched
+// (a failure as its error text).
+ModelRead readModel(const QString& location);
+
+// One press of the Run button without a window: the model as read or fetched, the user's file
+// read, both checked, and the result built. Returns whether a result was built.
+bool buildResult(SceneryTexts& texts, const QString& model, const QString& iniPath, UserIO& io);
+
+} // namespace kv::cli
