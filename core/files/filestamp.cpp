@@ -192,7 +192,7 @@ StampedRead readOnce(const QString& path, qint64 maxBytes)
 StampedRead readStamped(const QString& path, qint64 maxBytes, std::chrono::milliseconds settle)
 {
     StampedRead result = readOnce(path, maxBytes);
-    if (result.status != StampedRead::Status::Read || qEnvironmentVariableIsSet("KV_OLD"))
+    if (result.status != StampedRead::Status::Read)
         return result;
     if (maxBytes >= 0 && result.bytes.size() > maxBytes) {
         result.bytes.clear();
@@ -225,8 +225,6 @@ StampedRead readStamped(const QString& path, qint64 maxBytes, std::chrono::milli
 
 bool stillAsRead(const FileStamp& stamp)
 {
-    if (qEnvironmentVariableIsSet("KV_OLD"))
-        return true;
     if (!stamp.isSet())
         return false;
     const std::optional<FileStamp> now = fileMetadata(stamp.path);
