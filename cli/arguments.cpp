@@ -104,6 +104,21 @@ ParsedArgs parseArguments(const QStringList& args)
                 command);
     }
     ParsedArgs parsed;
+    // Every valued option names a file, a folder or where to fetch one; `apply` writes the file
+    // --ini names, so a second value is refused rather than taken in place of the first.
+    for (const Option& option : AllOptions) {
+        const QStringList values = option.valued ? parser.values(option.name) : QStringList();
+        if (values.size() > 1)
+            return refused(filled(Localisation::Cli_OptionRepetee(),
+                                  {u"--"_s + option.name, values.at(0), values.at(1)}),
+                           command);
+        // The system gives the arguments as bytes; those that are not UTF-8 arrive as U+FFFD and
+        // would name another file, or none.
+        if (!values.isEmpty() && values.constFirst().contains(QChar::ReplacementCharacter))
+            return refused(filled(Localisation::Cli_CheminNonUtf8(),
+                                  {u"--"_s + option.name, values.constFirst()}),
+                           command);
+    }
     CommandOptions& o = parsed.options;
     o.model = parser.value(OptModel.name);
     o.ini = parser.value(OptIni.name);

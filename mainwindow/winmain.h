@@ -198,6 +198,7 @@ private:
     // instead, and this one then leaves the preferences file alone.
     std::unique_ptr<QLockFile> m_prefsLock;
     bool m_prefsOfAnotherCopy = false;
+    QString m_prefsLockFailure; // why the lock could not be taken, when no other copy holds it
     ProgramState& m_state;
     std::function<QDateTime()> m_now = [] { return QDateTime::currentDateTime(); };
     QWidget* m_content = nullptr;

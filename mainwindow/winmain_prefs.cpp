@@ -11,6 +11,8 @@
 #include "utilities/windowcheck.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QLockFile>
 #include <QRadioButton>
@@ -87,24 +89,42 @@ void WinMain::PrefsSauver()
 void WinMain::lockPrefs()
 {
     m_prefsOfAnotherCopy = false;
+    m_prefsLockFailure.clear();
     if (!Fncts::DossAppData)
         return;
-    m_prefsLock =
-        std::make_unique<QLockFile>(Fncts::DossAppData->child(prefs::LockName, false).fsPath());
+    const QString path = Fncts::DossAppData->child(prefs::LockName, false).fsPath();
+    m_prefsLock = std::make_unique<QLockFile>(path);
     // A live copy's lock never goes stale with age; the lock of a copy that is gone (its process
     // has ended) is taken over at once.
     m_prefsLock->setStaleLockTime(0);
     if (m_prefsLock->tryLock(0))
         return;
+    // Only a lock that names a live process is another copy: QLockFile has already taken over
+    // those of processes that are gone. Anything else is said as what it is.
+    const QLockFile::LockError error = m_prefsLock->error();
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    const bool held =
+        error == QLockFile::LockFailedError && m_prefsLock->getLockInfo(&pid, &host, &application);
     m_prefsLock.reset();
-    m_prefsOfAnotherCopy = true;
+    if (held) {
+        m_prefsOfAnotherCopy = true;
+        return;
+    }
+    const QString why = QFileInfo(path).isDir()               ? Localisation::Txt_VerrouDossier()
+                        : error == QLockFile::PermissionError ? Localisation::Txt_VerrouDroits()
+                                                              : Localisation::Txt_VerrouIllisible();
+    m_prefsLockFailure = FillPlaceholders(Localisation::Txt_VerrouImpossible(),
+                                          {QDir::toNativeSeparators(path), why}, m_dialogs);
 }
 
 void WinMain::tellPrefsOfAnotherCopy()
 {
-    if (!m_prefsOfAnotherCopy)
-        return;
-    m_dialogs.notify(Localisation::Txt_DejaOuvert(), IconCaution, this);
+    if (m_prefsOfAnotherCopy)
+        m_dialogs.notify(Localisation::Txt_DejaOuvert(), IconCaution, this);
+    else if (!m_prefsLockFailure.isEmpty())
+        m_dialogs.notify(m_prefsLockFailure, IconCaution, this);
 }
 
 } // namespace kv

@@ -30,8 +30,9 @@ void PrefsEcrire(const MaybeItem& folder, const prefs::Settings& settings, UserI
 {
     if (!PasNil_Existe_Alias(folder, true))
         return;
+    // The program's own file: a link put in its place is replaced, never written through.
     if (!writeWholeFile(folder->child(prefs::FileName, false).fsPath(),
-                        prefs::write(settings, PlatformEol).toUtf8()))
+                        prefs::write(settings, PlatformEol).toUtf8(), AtLink::Replace))
         io.internalFault(u"PrefsSauver, problem while writing file!"_s);
 }
 

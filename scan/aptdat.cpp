@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -59,7 +60,10 @@ QString Tile::name() const
 void AptDatScanner::feed(QByteArrayView bytes)
 {
     while (!bytes.isEmpty() && !m_ended) {
-        const qsizetype eol = bytes.indexOf('\n');
+        // CR, LF and CR LF all end a line; the empty line between CR and LF is skipped.
+        const auto end =
+            std::find_if(bytes.begin(), bytes.end(), [](char c) { return c == '\n' || c == '\r'; });
+        const qsizetype eol = end == bytes.end() ? -1 : end - bytes.begin();
         const QByteArrayView piece = eol < 0 ? bytes : bytes.first(eol);
         if (!m_skipping) {
             if (m_partial.size() + piece.size() > MaxLine) {

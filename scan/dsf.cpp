@@ -9,6 +9,8 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -22,6 +24,9 @@ namespace {
 constexpr qsizetype HeaderSize = 12; // cookie and master version
 constexpr qsizetype AtomHeaderSize = 8;
 constexpr qsizetype FooterSize = 16; // MD5 of everything before it
+// A DSF has a handful of top-level atoms (HEAD, DEFN, GEOD, DEMS, CMDS); a file of thousands of
+// tiny ones is not one X-Plane wrote.
+constexpr int MaxAtoms = 64;
 
 // Atom ids are four-character constants stored little-endian: 'HEAD' reads "DAEH" on disk.
 constexpr quint32 atomId(const char (&name)[5])
@@ -50,8 +55,9 @@ DsfHeader failed(DsfHeader::Status status, const QString& reason)
     return header;
 }
 
-// The NUL-terminated strings of a string table; a last string without its NUL is dropped.
-QList<QByteArrayView> strings(QByteArrayView table)
+// The NUL-terminated strings of a string table. A last string without its NUL ends with the
+// table (X-Plane's reader runs on past it); `unterminated`, when given, says there was one.
+QList<QByteArrayView> strings(QByteArrayView table, bool* unterminated = nullptr)
 {
     QList<QByteArrayView> result;
     qsizetype start = 0;
@@ -61,7 +67,32 @@ QList<QByteArrayView> strings(QByteArrayView table)
             start = i + 1;
         }
     }
+    if (start < table.size())
+        result << table.sliced(start);
+    if (unterminated)
+        *unterminated = start < table.size();
     return result;
+}
+
+// An integer property as X-Plane reads it (atoi): blanks, a sign, then digits up to the first
+// other byte; nothing readable is 0. `plain` says whether the text was an integer and nothing else.
+qint64 integerProperty(QByteArrayView text, bool& plain)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text.at(i) == ' ' || (text.at(i) >= '\t' && text.at(i) <= '\r')))
+        ++i;
+    const qsizetype blanks = i;
+    const bool negative = i < text.size() && text.at(i) == '-';
+    if (i < text.size() && (text.at(i) == '-' || text.at(i) == '+'))
+        ++i;
+    const qsizetype digitsFrom = i;
+    qint64 value = 0;
+    for (; i < text.size() && text.at(i) >= '0' && text.at(i) <= '9'; ++i)
+        value = std::min<qint64>(value * 10 + (text.at(i) - '0'), qint64(1) << 40);
+    // Written as X-Plane's tools write it: no blank, no plus sign, no leading zero, nothing after.
+    plain = blanks == 0 && i > digitsFrom && i == text.size()
+            && text == QByteArray::number(negative ? -value : value);
+    return negative ? -value : value;
 }
 
 // The sub-atom `id` of an atom of atoms, or nullopt; sets `bad` when a size cannot be right.
@@ -105,9 +136,14 @@ DsfHeader parseDsfStart(QByteArrayView bytes, qint64 fileSize)
     bool headRead = false;
     bool defnRead = false;
     qint64 at = HeaderSize;
+    int atoms = 0;
     while (!(headRead && (defnRead || header.overlay))) {
         if (at + AtomHeaderSize > end)
             break; // no more atoms
+        if (++atoms > MaxAtoms)
+            return failed(
+                DsfHeader::Status::Malformed,
+                FillPlaceholders(Localisation::Scan_DsfTropAtomes(), {QString::number(MaxAtoms)}));
         if (at + AtomHeaderSize > bytes.size()) {
             header.status = DsfHeader::Status::NeedMore;
             header.wanted = at + AtomHeaderSize;
@@ -129,14 +165,26 @@ DsfHeader parseDsfStart(QByteArrayView bytes, qint64 fileSize)
             if (id == Head) {
                 headRead = true;
                 if (const auto prop = subAtom(atom, Prop, bad)) {
-                    const QList<QByteArrayView> table = strings(*prop);
+                    bool unterminated = false;
+                    const QList<QByteArrayView> table = strings(*prop, &unterminated);
                     if (table.size() % 2 != 0)
                         return failed(DsfHeader::Status::Malformed,
                                       Localisation::Scan_DsfProprietes());
+                    QStringList notes;
+                    if (unterminated)
+                        notes << Localisation::Scan_DsfProprietesSansNul();
                     for (qsizetype i = 0; i + 1 < table.size(); i += 2) {
-                        if (table.at(i) == "sim/overlay")
-                            header.overlay = table.at(i + 1) == "1";
+                        if (table.at(i) != "sim/overlay")
+                            continue;
+                        bool plain = true;
+                        header.overlay = integerProperty(table.at(i + 1), plain) != 0;
+                        if (!plain)
+                            notes << FillPlaceholders(
+                                Localisation::Scan_DsfOverlayValeur(),
+                                {oneLine(QString::fromUtf8(table.at(i + 1)).left(40)),
+                                 header.overlay ? u"1"_s : u"0"_s});
                     }
+                    header.note = notes.join(u" ; "_s);
                 }
             } else {
                 defnRead = true;
@@ -195,17 +243,75 @@ DsfHeader parseDecoded(const Fill& fill, qint64 fileSize, qint64 maxBytes, QByte
             header.decoded = data.size();
             return header;
         }
-        wanted = header.wanted;
+        // At least twice as much each time, so that a start of many small atoms is parsed a
+        // few times, not once per atom.
+        wanted = std::max(header.wanted, 2 * target);
     }
 }
 
-// Any 7-Zip archive, through libarchive: the single file, decompressed from its start.
+// The archive's bytes as libarchive asks for them, no more than a budget in all: its header
+// (checked before) and the packed bytes that the start of its file needs.
+struct BudgetedRead
+{
+    QFile file;
+    qint64 budget = 0;
+    qint64 given = 0;
+    QByteArray buffer;
+
+    static la_ssize_t read(archive* a, void* self, const void** data)
+    {
+        auto* d = static_cast<BudgetedRead*>(self);
+        const qint64 wanted = std::min<qint64>(64 * 1024, d->budget - d->given);
+        if (wanted <= 0) {
+            archive_set_error(a, EFBIG, "read budget spent");
+            return -1;
+        }
+        d->buffer = d->file.read(wanted);
+        if (d->file.error() != QFileDevice::NoError) {
+            archive_set_error(a, EIO, "read error");
+            return -1;
+        }
+        d->given += d->buffer.size();
+        *data = d->buffer.constData();
+        return la_ssize_t(d->buffer.size());
+    }
+    static la_int64_t seek(archive*, void* self, la_int64_t offset, int whence)
+    {
+        auto* d = static_cast<BudgetedRead*>(self);
+        const qint64 base = whence == SEEK_SET   ? 0
+                            : whence == SEEK_CUR ? d->file.pos()
+                                                 : d->file.size();
+        if (!d->file.seek(base + offset))
+            return ARCHIVE_FATAL;
+        return d->file.pos();
+    }
+    static la_int64_t skip(archive*, void* self, la_int64_t request)
+    {
+        auto* d = static_cast<BudgetedRead*>(self);
+        const qint64 to = std::min<qint64>(d->file.pos() + request, d->file.size());
+        const qint64 from = d->file.pos();
+        return d->file.seek(to) ? to - from : 0;
+    }
+};
+
+// Any other 7-Zip archive, through libarchive: the single file, decompressed from its start. Its
+// end header was walked and its counts checked first (SevenZipFile), so that what libarchive
+// allocates stays small; what it reads is held to a budget.
 DsfHeader readSevenZipWithLibarchive(const QString& path, qint64 maxBytes)
 {
+    BudgetedRead source;
+    source.file.setFileName(path);
+    if (!source.file.open(QIODevice::ReadOnly))
+        return failed(DsfHeader::Status::Unreadable, Localisation::Scan_FichierIllisible());
+    // The end header (at most 1 MiB), and packed bytes of at most about twice what is decoded.
+    source.budget = 4 * maxBytes + 2 * 1024 * 1024;
     const std::unique_ptr<archive, ArchiveFree> reader(archive_read_new());
     archive_read_support_format_7zip(reader.get());
-    if (archive_read_open_filename(reader.get(), QFile::encodeName(path).constData(), 64 * 1024)
-        != ARCHIVE_OK)
+    archive_read_set_callback_data(reader.get(), &source);
+    archive_read_set_read_callback(reader.get(), &BudgetedRead::read);
+    archive_read_set_seek_callback(reader.get(), &BudgetedRead::seek);
+    archive_read_set_skip_callback(reader.get(), &BudgetedRead::skip);
+    if (archive_read_open1(reader.get()) != ARCHIVE_OK)
         return failed(DsfHeader::Status::Unreadable, Localisation::Scan_7zIllisible());
     archive_entry* entry = nullptr;
     if (archive_read_next_header(reader.get(), &entry) != ARCHIVE_OK)
@@ -293,7 +399,9 @@ DsfHeader readDsfHeader(const QString& path, qint64 maxBytes)
             header.decoded = data.size();
             return header;
         }
-        const QByteArray more = file.read(header.wanted - data.size());
+        // At least as much again each time (as in parseDecoded), within the budget.
+        const qint64 target = std::min(std::max(header.wanted, 2 * qint64(data.size())), maxBytes);
+        const QByteArray more = file.read(target - data.size());
         if (more.isEmpty())
             return failed(DsfHeader::Status::Malformed, Localisation::Scan_DsfTronque());
         data += more;

@@ -20,8 +20,10 @@ struct DsfHeader
     // mesh), X-Plane's library ("lib/…", a landclass mesh), or nothing.
     bool terrainInPack = false;
     bool terrainFromLibrary = false;
-    qint64 wanted = 0;  // for NeedMore
-    QString reason;     // in French, when the status is not Read
+    qint64 wanted = 0; // for NeedMore
+    QString reason;    // in French, when the status is not Read
+    // In French, when the status is Read but X-Plane may read the file otherwise than it looks.
+    QString note;
     qint64 decoded = 0; // bytes of the file read (or decompressed) to get this far
 };
 

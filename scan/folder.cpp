@@ -16,6 +16,8 @@
 #include <unistd.h>
 #endif
 
+using namespace Qt::StringLiterals;
+
 namespace kv::scan {
 namespace {
 
@@ -31,6 +33,37 @@ Folder::Item::Kind kindOf(const struct stat& info)
 #endif
 
 } // namespace
+
+QString escapedName(QByteArrayView raw)
+{
+    QString shown;
+    qsizetype i = 0;
+    while (i < raw.size()) {
+        const quint8 byte = quint8(raw.at(i));
+        // The longest run of valid UTF-8 from here, up to the next control byte.
+        qsizetype end = i;
+        while (end < raw.size() && quint8(raw.at(end)) >= 0x20 && raw.at(end) != 0x7F)
+            ++end;
+        qsizetype valid = end;
+        while (valid > i && !raw.sliced(i, valid - i).isValidUtf8())
+            --valid;
+        if (valid > i) {
+            shown += QString::fromUtf8(raw.sliced(i, valid - i));
+            i = valid;
+            continue;
+        }
+        if (byte == '\n')
+            shown += u"\\n";
+        else if (byte == '\r')
+            shown += u"\\r";
+        else if (byte == '\t')
+            shown += u"\\t";
+        else
+            shown += u"\\x"_s + QString::number(byte, 16).rightJustified(2, u'0').toUpper();
+        ++i;
+    }
+    return shown;
+}
 
 #ifdef Q_OS_UNIX
 
@@ -48,7 +81,10 @@ Folder::Folder(const QString& path) : m_path(path)
         const char* name = entry->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
             continue;
-        Item item{QFile::decodeName(name), Item::Kind::Other};
+        const QByteArrayView raw(name, qsizetype(std::strlen(name)));
+        const bool decodable = raw.isValidUtf8();
+        Item item{decodable ? QFile::decodeName(name) : escapedName(raw), Item::Kind::Other,
+                  decodable};
         if (entry->d_type == DT_REG) {
             item.kind = Item::Kind::File;
         } else if (entry->d_type == DT_DIR) {
@@ -78,7 +114,7 @@ std::optional<DsfCache::Key> Folder::keyOf(const QString& name) const
     const std::optional<FileStamp> stamp = m_fd < 0 ? std::nullopt : fileMetadataAt(m_fd, name);
     if (!stamp)
         return std::nullopt;
-    return DsfCache::Key{stamp->size, stamp->modified};
+    return DsfCache::keyOf(*stamp);
 }
 
 #else

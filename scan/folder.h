@@ -2,12 +2,17 @@
 
 #include "scan/dsfcache.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
 #include <optional>
 
 namespace kv::scan {
+
+// A name as it can be shown on one line: line breaks as \n and \r, tabs as \t, other control
+// characters and the bytes of `raw` that are not UTF-8 as \xNN.
+QString escapedName(QByteArrayView raw);
 
 // One folder of a pack, listed once. The kind of each entry comes from the listing itself where
 // the system gives it, and the size and time of a file are looked up relative to the open folder:
@@ -19,6 +24,9 @@ public:
     {
         QString name;
         enum class Kind { File, Folder, Other } kind = Kind::Other; // links followed
+        // False for a name that is not UTF-8: `name` then shows it, its other bytes as \xNN, and
+        // does not lead to the entry.
+        bool decodable = true;
     };
 
     explicit Folder(const QString& path);

@@ -23,7 +23,8 @@ bool isLibraryFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     QList<QByteArray> lines;
-    for (const QByteArray& line : file.read(4096).split('\n')) {
+    // CR, LF and CR LF all end a line.
+    for (const QByteArray& line : file.read(4096).replace('\r', '\n').split('\n')) {
         const QByteArray trimmed = line.trimmed();
         if (!trimmed.isEmpty())
             lines << trimmed;
@@ -138,6 +139,8 @@ PackFacts scanPack(const QString& folder, const std::function<bool()>& cancelled
                 note(path, header.reason);
                 continue;
             }
+            if (!header.note.isEmpty())
+                note(path, header.note);
             if (header.overlay) {
                 ++facts.overlayDsfs;
                 continue;

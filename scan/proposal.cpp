@@ -4,6 +4,7 @@
 #include "core/text/localisation.h"
 #include "core/text/scenerytext.h"
 #include "core/text/textpieces.h"
+#include "scan/folder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -385,17 +386,29 @@ std::optional<Proposal> propose(const ProposalInput& input)
         }
         entries << e;
     }
-    // Folders of Custom Scenery that the file lacks.
-    const QFileInfoList folders =
-        QDir(customScenery).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo& folder : folders) {
-        if (listedFolders.contains(folder.fileName().toCaseFolded()))
+    // Folders of Custom Scenery that the file lacks (hidden ones left out). One whose name cannot
+    // be one line of the file, or is not UTF-8 (X-Plane's file is), is named in a warning.
+    QStringList unwritable;
+    const Folder folders(customScenery);
+    for (const Folder::Item& folder : folders.items()) {
+        if (folder.kind != Folder::Item::Kind::Folder || folder.name.startsWith(u'.'))
+            continue;
+        if (!folder.decodable) {
+            unwritable << FillPlaceholders(Localisation::Scan_WarnNomNonUtf8(), {folder.name});
+            continue;
+        }
+        if (folder.name.contains(u'\n') || folder.name.contains(u'\r')) {
+            unwritable << FillPlaceholders(Localisation::Scan_WarnNomSurDeuxLignes(),
+                                           {escapedName(folder.name.toUtf8())});
+            continue;
+        }
+        if (listedFolders.contains(folder.name.toCaseFolded()))
             continue;
         Entry e;
-        e.path = u"Custom Scenery/%1/"_s.arg(folder.fileName());
+        e.path = u"Custom Scenery/%1/"_s.arg(folder.name);
         e.line = PrefixEnabled + e.path;
-        e.name = folder.fileName();
-        e.folder = folder.filePath();
+        e.name = folder.name;
+        e.folder = folders.filePath(folder.name);
         e.isNew = true;
         entries << e;
     }
@@ -451,7 +464,7 @@ std::optional<Proposal> propose(const ProposalInput& input)
         modelLines << e->line;
     }
     proposal.model = modelLines.join(TxtEoF) + TxtEoF;
-    proposal.warnings = warningsOf(order, entries);
+    proposal.warnings = unwritable + warningsOf(order, entries);
     return proposal;
 }
 

@@ -214,6 +214,196 @@ std::optional<Stream> readStreamsInfo(Cursor& c)
     return stream;
 }
 
+// The whole end header walked by its grammar, every count checked against the bytes left to
+// describe what it counts, before a general reader sees it: such a reader allocates what a count
+// says (a header of 215 bytes that claims 10^8 folders cost gigabytes).
+class HeaderWalk
+{
+public:
+    explicit HeaderWalk(QByteArrayView header) : c(header), m_size(header.size()) {}
+
+    bool sound()
+    {
+        if (c.number() != Header)
+            return false;
+        quint64 id = c.number();
+        if (id == ArchiveProperties) {
+            for (quint64 type = c.number(); type != End && ok(); type = c.number())
+                c.take(c.number());
+            id = c.number();
+        }
+        if (id == AdditionalStreamsInfo) {
+            streamsInfo();
+            id = c.number();
+        }
+        if (id == MainStreamsInfo) {
+            streamsInfo();
+            id = c.number();
+        }
+        if (id == FilesInfo) {
+            // Each file takes at least a bit of a bit field: more files than eight per byte left
+            // cannot be described.
+            count(c.number(), 8);
+            for (quint64 type = c.number(); type != End && ok(); type = c.number())
+                c.take(c.number());
+            id = c.number();
+        }
+        return ok() && id == End;
+    }
+
+private:
+    bool ok() const { return !c.bad() && !m_bad; }
+    // A count of items of at least 1/perByte byte each, refused beyond what the header has left.
+    quint64 count(quint64 n, quint64 perByte = 1)
+    {
+        if (n > quint64(m_size) * perByte) {
+            m_bad = true;
+            return 0;
+        }
+        return n;
+    }
+
+    void streamsInfo()
+    {
+        quint64 folders = 0;
+        quint64 outStreams = 0;
+        quint64 id = c.number();
+        if (id == PackInfo) {
+            c.number(); // where the packed streams begin
+            const quint64 packStreams = count(c.number());
+            for (id = c.number(); id != End && ok(); id = c.number()) {
+                if (id == Size)
+                    for (quint64 i = 0; i < packStreams && ok(); ++i)
+                        c.number();
+                else if (id == Crc)
+                    digests(packStreams);
+                else
+                    m_bad = true;
+            }
+            id = c.number();
+        }
+        if (id == UnpackInfo) {
+            if (c.number() != Folder)
+                m_bad = true;
+            folders = count(c.number());
+            if (c.byte() != 0) // the folders are inline
+                m_bad = true;
+            for (quint64 f = 0; f < folders && ok(); ++f)
+                outStreams += folder();
+            if (c.number() != CodersUnpackSize)
+                m_bad = true;
+            for (quint64 i = 0; i < outStreams && ok(); ++i)
+                c.number();
+            for (id = c.number(); id != End && ok(); id = c.number()) {
+                if (id == Crc)
+                    folderCrcs = digests(folders);
+                else
+                    m_bad = true;
+            }
+            id = c.number();
+        }
+        if (id == SubStreamsInfo) {
+            // One file per folder unless said otherwise.
+            QList<quint64> files(qsizetype(folders), 1);
+            for (id = c.number(); id != End && ok(); id = c.number()) {
+                if (id == NumUnpackStream) {
+                    for (quint64& n : files)
+                        n = ok() ? count(c.number(), 8) : 0;
+                } else if (id == Size) {
+                    for (const quint64 n : files)
+                        for (quint64 i = 1; i < n && ok(); ++i)
+                            c.number();
+                } else if (id == Crc) {
+                    // A CRC for each file, but the lone file of a folder whose CRC is known.
+                    quint64 unknown = 0;
+                    for (qsizetype f = 0; f < files.size(); ++f)
+                        if (files.at(f) != 1 || !folderCrcs.value(f))
+                            unknown += files.at(f);
+                    digests(count(unknown, 8));
+                } else {
+                    m_bad = true;
+                }
+            }
+            id = c.number();
+        }
+        if (id != End)
+            m_bad = true;
+    }
+
+    // A list of CRCs: "all defined", else a bit field, then four bytes for each defined one;
+    // which ones are defined.
+    QList<bool> digests(quint64 n)
+    {
+        QList<bool> defined;
+        if (!ok())
+            return defined;
+        if (c.byte() != 0) {
+            defined.fill(true, qsizetype(n));
+        } else {
+            const QByteArrayView bits = c.take((n + 7) / 8);
+            if (!ok())
+                return defined;
+            for (quint64 i = 0; i < n; ++i)
+                defined << ((quint8(bits.at(qsizetype(i / 8))) >> (7 - i % 8)) & 1);
+        }
+        c.take(4 * quint64(std::count(defined.cbegin(), defined.cend(), true)));
+        return defined;
+    }
+
+    // One folder: its coders and their streams; returns the number of its output streams.
+    quint64 folder()
+    {
+        // 7-Zip itself allows at most 64 coders in a folder, each of at most 64 streams.
+        const quint64 coders = c.number();
+        if (coders == 0 || coders > 64) {
+            m_bad = true;
+            return 0;
+        }
+        quint64 in = 0;
+        quint64 out = 0;
+        for (quint64 i = 0; i < coders && ok(); ++i) {
+            const quint8 flags = c.byte();
+            if ((flags & 0x80) != 0) {
+                m_bad = true; // alternative methods: never written
+                return 0;
+            }
+            c.take(flags & 0x0F);
+            quint64 coderIn = 1;
+            quint64 coderOut = 1;
+            if ((flags & 0x10) != 0) {
+                coderIn = c.number();
+                coderOut = c.number();
+                if (coderIn == 0 || coderIn > 64 || coderOut == 0 || coderOut > 64) {
+                    m_bad = true;
+                    return 0;
+                }
+            }
+            if ((flags & 0x20) != 0)
+                c.take(c.number());
+            in += coderIn;
+            out += coderOut;
+        }
+        const quint64 bindPairs = out - 1;
+        for (quint64 i = 0; i < bindPairs && ok(); ++i) {
+            c.number();
+            c.number();
+        }
+        if (in < bindPairs) {
+            m_bad = true;
+            return 0;
+        }
+        if (in - bindPairs > 1)
+            for (quint64 i = 0; i < in - bindPairs && ok(); ++i)
+                c.number();
+        return out;
+    }
+
+    Cursor c;
+    qsizetype m_size;
+    bool m_bad = false;
+    QList<bool> folderCrcs;
+};
+
 struct FilterOptions
 {
     lzma_filter filters[2] = {{LZMA_VLI_UNKNOWN, nullptr}, {LZMA_VLI_UNKNOWN, nullptr}};
@@ -291,11 +481,10 @@ struct SevenZipFile::State
         return true;
     }
 
-    // The archive's end header, unpacked when it is packed itself; nullopt with `why` set when
-    // there is none to read here.
-    std::optional<QByteArray> endHeader(Layout& why)
+    // The archive's end header, unpacked when it is packed itself; nullopt when it cannot be read
+    // here, which makes the archive Broken.
+    std::optional<QByteArray> endHeader()
     {
-        why = Layout::Broken;
         const QByteArray signature = file.read(SignatureHeaderSize);
         if (signature.size() != SignatureHeaderSize
             || lzma_crc32(reinterpret_cast<const uint8_t*>(signature.constData() + 12), 20, 0)
@@ -304,12 +493,10 @@ struct SevenZipFile::State
         const quint64 offset = le(signature.constData() + 12, 8);
         const quint64 size = le(signature.constData() + 20, 8);
         const quint64 room = quint64(file.size() - SignatureHeaderSize);
-        if (size == 0 || offset > room || size > room - offset)
+        // A header of over 1 MiB describes thousands of files, not a tile: it is not handed on,
+        // since what a general reader allocates follows the counts inside.
+        if (size == 0 || offset > room || size > room - offset || size > MaxHeaderSize)
             return std::nullopt;
-        if (size > MaxHeaderSize) {
-            why = Layout::Other;
-            return std::nullopt;
-        }
         QByteArray header;
         if (file.seek(qint64(SignatureHeaderSize + offset)))
             header = file.read(qint64(size));
@@ -319,11 +506,11 @@ struct SevenZipFile::State
             return std::nullopt;
         if (header.startsWith(char(EncodedHeader))) {
             Cursor c(QByteArrayView(header).sliced(1));
+            // Packed by another method, or encrypted: its counts cannot be checked here, so it is
+            // not handed on either.
             const std::optional<Stream> packed = readStreamsInfo(c);
-            if (!packed || packed->unpackSize > MaxHeaderSize) {
-                why = Layout::Other; // another method, or encrypted
+            if (!packed || packed->unpackSize > MaxHeaderSize)
                 return std::nullopt;
-            }
             QByteArray unpacked;
             if (!start(*packed, packed->unpackSize)
                 || !decode(*packed, unpacked, packed->unpackSize, MaxHeaderSize)
@@ -340,10 +527,9 @@ struct SevenZipFile::State
 
     Layout readLayout()
     {
-        Layout why = Layout::Other;
-        const std::optional<QByteArray> header = endHeader(why);
-        if (!header)
-            return why;
+        const std::optional<QByteArray> header = endHeader();
+        if (!header || !HeaderWalk(*header).sound())
+            return Layout::Broken;
         Cursor c(*header);
         if (c.number() != Header)
             return Layout::Other;

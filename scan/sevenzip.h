@@ -18,8 +18,11 @@ public:
     enum class Layout {
         OneFile,      // decodable here
         SeveralFiles, // more than one entry (files or folders)
-        Other,        // another method, several coders (encryption, filters), or not read here
-        Broken,       // signature header or end header wrong, cut or out of the file: unreadable
+        Other,        // another method, several coders (encryption, filters): for a general reader
+        // Signature header or end header wrong, cut, out of the file, over 1 MiB, packed by another
+        // method than LZMA, or with a count larger than the header can describe: unreadable, and
+        // never handed to a general reader, which would allocate what the counts say.
+        Broken,
     };
 
     // Reads the layout of the archive at `path`; no more than `limit` bytes of its file will be

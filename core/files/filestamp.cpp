@@ -20,13 +20,8 @@ namespace {
 
 #ifdef Q_OS_UNIX
 
-qint64 modifiedNanoseconds(const struct stat& info)
+qint64 nanoseconds(const timespec& t)
 {
-#if defined(Q_OS_DARWIN)
-    const timespec& t = info.st_mtimespec;
-#else
-    const timespec& t = info.st_mtim;
-#endif
     return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
@@ -37,7 +32,13 @@ FileStamp metadataOf(const QString& path, const struct stat& info)
     stamp.device = quint64(info.st_dev);
     stamp.node = quint64(info.st_ino);
     stamp.size = qint64(info.st_size);
-    stamp.modified = modifiedNanoseconds(info);
+#if defined(Q_OS_DARWIN)
+    stamp.modified = nanoseconds(info.st_mtimespec);
+    stamp.changed = nanoseconds(info.st_ctimespec);
+#else
+    stamp.modified = nanoseconds(info.st_mtim);
+    stamp.changed = nanoseconds(info.st_ctim);
+#endif
     return stamp;
 }
 
@@ -149,6 +150,7 @@ FileStamp metadataOf(const QString& path, const QFileInfo& info)
     stamp.node = quint64(info.birthTime().toMSecsSinceEpoch());
     stamp.size = info.size();
     stamp.modified = info.lastModified().toMSecsSinceEpoch() * 1'000'000;
+    stamp.changed = info.metadataChangeTime().toMSecsSinceEpoch() * 1'000'000;
     return stamp;
 }
 

@@ -19,10 +19,19 @@ struct FileStamp
     quint64 node = 0;
     qint64 size = -1;
     qint64 modified = 0; // nanoseconds since the epoch where the system keeps them
-    QByteArray digest;   // SHA-256 of the content
+    // The status change time, in nanoseconds, where the system keeps one: it moves whenever the
+    // file's content or metadata changes, and no program can set it back.
+    qint64 changed = 0;
+    QByteArray digest; // SHA-256 of the content
 
     bool isSet() const { return !path.isEmpty(); }
-    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+    // The same file with the same content; the status change time is left out, since a change of
+    // mode or attributes alone does not change what was read.
+    friend bool operator==(const FileStamp& a, const FileStamp& b)
+    {
+        return a.path == b.path && a.device == b.device && a.node == b.node && a.size == b.size
+               && a.modified == b.modified && a.digest == b.digest;
+    }
 };
 
 #ifdef Q_OS_UNIX

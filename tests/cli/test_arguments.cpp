@@ -4,6 +4,8 @@
 
 #include <QTemporaryDir>
 
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -42,8 +44,6 @@ TEST_F(ArgumentsTest, optionsTakeTheirValueEitherWayInAnyOrderAroundTheCommand)
              QStringList{u"reorder"_s, u"--model="_s + Model, u"--ini="_s + Ini},
              QStringList{u"reorder"_s, u"--ini"_s, Ini, u"--model="_s + Model},
              QStringList{u"--ini"_s, Ini, u"reorder"_s, u"--model"_s, Model},
-             // The last of a repeated option counts.
-             QStringList{u"reorder"_s, u"--model=none.ini"_s, u"--model"_s, Model, u"--ini"_s, Ini},
          }) {
         const CliResult same = run(args);
         EXPECT_EQ(same.exitCode, plain.exitCode) << args.join(u' ').toStdString();
@@ -82,6 +82,13 @@ TEST_F(ArgumentsTest, aBadCommandLineGetsItsMessageAndTheShortUsageWithExit64)
          u"Option inconnue pour installs : « --dry-run »."_s,
          u"kestrolvandium-cli installs"_s},
         {{u"propose"_s}, u"L'option --ini est obligatoire."_s, u"kestrolvandium-cli propose"_s},
+        // A file named twice is never silently one of the two: apply writes the --ini file.
+        {{u"apply"_s, m, u"--ini"_s, u"A.ini"_s, u"--ini=B.ini"_s},
+         u"L'option --ini est donnée deux fois : « A.ini » et « B.ini »."_s,
+         u"kestrolvandium-cli apply"_s},
+        {{u"reorder"_s, m, m, i},
+         u"L'option --model est donnée deux fois : « "_s + Model + u" » et « "_s + Model + u" »."_s,
+         u"kestrolvandium-cli reorder"_s},
         {{u"-x"_s, u"reorder"_s},
          u"Option inconnue pour reorder : « -x »."_s,
          u"kestrolvandium-cli reorder"_s},
@@ -131,5 +138,26 @@ TEST_F(ArgumentsTest, helpForTheToolOrOneCommandAndTheVersion)
         EXPECT_TRUE(help.out.contains("64  arguments incorrects"));
     }
 }
+
+#ifdef Q_OS_UNIX
+TEST_F(ArgumentsTest, aPathThatIsNotUtf8IsRefusedWithAMessageThatSaysSo)
+{
+    // The shell's printf gives the raw byte 0xFF, which no QString argument can carry.
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.start(u"/bin/sh"_s, {u"-c"_s,
+                                 u"exec \"$0\" reorder --model model.ini --ini \"$(printf "
+                                 u"'Custom Scenery/\\377.ini')\""_s,
+                                 QString::fromUtf8(KV_CLI_PATH)});
+    ASSERT_TRUE(process.waitForFinished(60'000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 64) << err.toStdString();
+    EXPECT_TRUE(
+        err.startsWith(u"La valeur de --ini n'est pas du texte UTF-8 (« Custom "
+                       u"Scenery/\uFFFD.ini », les octets illisibles remplacés par \uFFFD)"_s))
+        << err.toStdString();
+    EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+}
+#endif
 
 } // namespace

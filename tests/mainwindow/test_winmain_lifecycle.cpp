@@ -100,6 +100,24 @@ TEST_F(LifecycleTest, aSecondCopyWithTheSameDataFolderSaysSoAndLeavesThePreferen
     quitTimer(w)->stop();
 }
 
+TEST_F(LifecycleTest, aLockThatNoCopyHoldsIsSaidAsWhatItIsAndThePreferencesAreStillWritten)
+{
+    // A folder where the lock file goes: no other copy is open, whatever the lock cannot be.
+    const QString folder = desktop.appData + u'/' + prefsFolderName();
+    const QString lock = folder + u'/' + prefs::LockName;
+    ASSERT_TRUE(QDir().mkpath(lock));
+    WinMain* w = open();
+    EXPECT_EQ(dialogs.recorder.messages(),
+              QStringList{u"Le verrou des préférences “"_s + QDir::toNativeSeparators(lock)
+                          + u"” n'a pas pu être posé : un dossier porte ce nom. Aucune autre "
+                            u"copie de Kestrolvandium ne le tient ; les préférences seront "
+                            u"enregistrées en fermant si le dossier le permet."_s});
+    field(w, u"TextFieldSpack"_s)->setText(u"/only/scenery_packs.ini"_s);
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(readFile(prefsFile()).contains("SceneryPack_Path :@: /only/scenery_packs.ini\n"));
+    quitTimer(w)->stop();
+}
+
 TEST_F(LifecycleTest, theScreenMustExceedTheMinimumByAtLeastSixty)
 {
     struct Case
@@ -254,6 +272,23 @@ TEST_F(LifecycleTest, aPreferencesFileThatCannotBeWrittenIsReportedAndKeptWhole)
     EXPECT_TRUE(QFileInfo(prefsFile()).isDir());
     EXPECT_TRUE(test::state().DrapOkQuit); // the quit goes on
 }
+
+#ifdef Q_OS_UNIX
+TEST_F(LifecycleTest, aLinkInThePreferencesPlaceIsReplacedNeverWrittenThrough)
+{
+    WinMain* w = open();
+    const QString elsewhere = desktop.appData + u"/elsewhere.txt"_s;
+    writeFile(elsewhere, "someone else's file\n");
+    QFile::remove(prefsFile());
+    ASSERT_TRUE(QFile::link(elsewhere, prefsFile()));
+    field(w, u"TextFieldSpack"_s)->setText(u"/mine/scenery_packs.ini"_s);
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(readFile(elsewhere), QByteArray("someone else's file\n"));
+    EXPECT_FALSE(QFileInfo(prefsFile()).isSymLink());
+    EXPECT_TRUE(readFile(prefsFile()).contains("SceneryPack_Path :@: /mine/scenery_packs.ini\n"));
+    quitTimer(w)->stop();
+}
+#endif
 
 TEST_F(LifecycleTest, garbageInThePreferencesFileStartsWithTheDefaults)
 {

@@ -2,6 +2,7 @@
 #include "support/fixtures.h"
 #include "support/packbuilder.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -47,6 +48,41 @@ TEST(ParseDsfStart, readsTheOverlayFlagAndWhereTheTerrainComesFrom)
         EXPECT_EQ(header.overlay, c.overlay) << c.name;
         EXPECT_EQ(header.terrainInPack, c.inPack) << c.name;
         EXPECT_EQ(header.terrainFromLibrary, c.library) << c.name;
+    }
+}
+
+TEST(ParseDsfStart, theOverlayValueIsReadAsXPlaneReadsAnIntegerWithANoteWhenItIsNotPlain)
+{
+    const QByteArray start = "XPLNEDSF" + le32(1);
+    const QByteArray footer(16, '\0');
+    const auto withProperties = [&](const QByteArray& table) {
+        return start + atom("HEAD", atom("PROP", table)) + footer;
+    };
+    const auto overlayIs = [&](const QByteArray& value) {
+        return withProperties("sim/creation_agent\0WED\0sim/overlay\0"_ba + value + '\0');
+    };
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        bool overlay;
+        QString note;
+    } cases[] = {
+        {"1", overlayIs("1"), true, {}},
+        {"0", overlayIs("0"), false, {}},
+        {"2", overlayIs("2"), true, {}},
+        {"01", overlayIs("01"), true, u"sim/overlay vaut « 01 », lu par X-Plane comme 1"_s},
+        {"1.0", overlayIs("1.0"), true, u"sim/overlay vaut « 1.0 », lu par X-Plane comme 1"_s},
+        {"true", overlayIs("true"), false, u"sim/overlay vaut « true », lu par X-Plane comme 0"_s},
+        {"empty", overlayIs(""), false, u"sim/overlay vaut «  », lu par X-Plane comme 0"_s},
+        {"table without its final NUL", withProperties("sim/overlay\0001"_ba), true,
+         u"table de propriétés sans NUL final"_s},
+    };
+    for (const auto& c : cases) {
+        const DsfHeader header = parseDsfStart(c.bytes, c.bytes.size());
+        ASSERT_EQ(header.status, DsfHeader::Status::Read) << c.name;
+        EXPECT_EQ(header.overlay, c.overlay) << c.name;
+        EXPECT_EQ(header.note, c.note) << c.name;
     }
 }
 
@@ -145,6 +181,47 @@ TEST(ReadDsfHeader, archivesThatAreNotOneDsfGiveAReason)
         EXPECT_FALSE(header.reason.isEmpty()) << c.name.toStdString();
         EXPECT_LE(header.decoded, 256 * 1024) << c.name.toStdString();
     }
+}
+
+TEST(ReadDsfHeader, aStartOfManyTinyAtomsIsRefusedAtOnceRawOrPacked)
+{
+    // 45,000 empty atoms before HEAD: 362 KB that took seconds when each new atom was parsed again
+    // from the start.
+    QByteArray many = "XPLNEDSF" + le32(1);
+    for (int i = 0; i < 45'000; ++i)
+        many += atom("ZZZZ", {});
+    many += atom("HEAD", atom("PROP", QByteArray("sim/overlay\0001\0", 14))) + QByteArray(16, '\0');
+    QTemporaryDir dir;
+    writeFile(dir.filePath(u"raw.dsf"_s), many);
+    ASSERT_TRUE(writeSevenZip(dir.filePath(u"lzma.dsf"_s), {{u"+48+002.dsf"_s, many}}));
+    ASSERT_TRUE(
+        writeSevenZip(dir.filePath(u"deflate.dsf"_s), {{u"+48+002.dsf"_s, many}}, 0, "deflate"));
+    for (const QString& name : {u"raw.dsf"_s, u"lzma.dsf"_s, u"deflate.dsf"_s}) {
+        QElapsedTimer clock;
+        clock.start();
+        const DsfHeader header = readDsfHeader(dir.filePath(name));
+        EXPECT_LT(clock.elapsed(), 1000) << name.toStdString();
+        EXPECT_EQ(header.status, DsfHeader::Status::Malformed) << name.toStdString();
+        EXPECT_EQ(header.reason, u"en-tête DSF de plus de 64 atomes"_s) << name.toStdString();
+        EXPECT_LE(header.decoded, 256 * 1024) << name.toStdString();
+    }
+}
+
+TEST(ReadDsfHeader, anArchiveThatClaimsMillionsOfFoldersIsUnreadableAtOnce)
+{
+    const auto n = kv::test::sevenZipNumber;
+    const QByteArray header = "\x01\x04\x06"_ba + n(0) + n(1) + "\x09"_ba + n(100) + '\0'
+                              + "\x07\x0B"_ba + n(100'000'000) + '\0' + "\x01\x03\x04\x02\x02"_ba
+                              + "\x0C"_ba + n(1000) + '\0' + '\0' + "\x05"_ba + n(1) + '\0' + '\0';
+    QTemporaryDir dir;
+    writeFile(dir.filePath(u"+48+002.dsf"_s),
+              kv::test::sevenZipAround(QByteArray(100, 'x'), header));
+    QElapsedTimer clock;
+    clock.start();
+    const DsfHeader read = readDsfHeader(dir.filePath(u"+48+002.dsf"_s));
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(read.status, DsfHeader::Status::Unreadable);
+    EXPECT_EQ(read.reason, u"archive 7-Zip illisible"_s);
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 #include "support/fixtures.h"
 #include "support/packbuilder.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -65,42 +68,140 @@ TEST_F(DsfCacheTest, aSecondScanIsAnsweredFromTheFileAndAChangedDsfIsReadAgain)
     EXPECT_EQ(again.hits(), 1);
 }
 
-TEST_F(DsfCacheTest, onlyWhatThisScanUsedIsKeptAndBadLinesAreSkipped)
+TEST_F(DsfCacheTest, everyOutcomeIsKeptFailuresWithTheirReasonAndBadLinesAreSkipped)
 {
-    const QString gone = dir.filePath(u"gone.dsf"_s);
-    writeFile(gone, dsfBytes({true, {}, 0}));
+    // A DSF of another install, not scanned again, and one that cannot be read.
+    const QString other = dir.filePath(u"Other install/+10+010.dsf"_s);
+    writeFile(other, dsfBytes({true, {}, 0}));
+    const QString broken = dir.filePath(u"broken.dsf"_s);
+    writeFile(broken, "XPLNEDSF\x02\0\0\0 version two");
     {
         DsfCache cache(cacheFile());
-        cache.put(gone, *DsfCache::keyOf(gone), readDsfHeader(gone));
-        cache.put(dsf(u"+48+002.dsf"_s), *DsfCache::keyOf(dsf(u"+48+002.dsf"_s)),
-                  readDsfHeader(dsf(u"+48+002.dsf"_s)));
-        // A header that was not read whole is never kept.
-        cache.put(dir.filePath(u"x.dsf"_s), {1, 1}, DsfHeader{});
+        for (const QString& path : {other, broken, dsf(u"+48+002.dsf"_s)})
+            cache.put(path, *DsfCache::keyOf(path), readDsfHeader(path));
         ASSERT_TRUE(cache.save());
     }
     QByteArray text = kv::test::readFile(cacheFile());
-    EXPECT_EQ(text.count('\n'), 3) << text.toStdString();
-    text += "garbage\n12\tnot a time\to\t/x.dsf\n";
+    EXPECT_EQ(text.count('\n'), 4) << text.toStdString();
+    text += "garbage\n12\tnot a time\t1\t2\t3\t4\tR\t\t/x.dsf\n1\t2\t3\t4\t5\t6\tX\t\t/y.dsf\n";
     writeFile(cacheFile(), text);
-    {
+    for (int scan = 0; scan < 2; ++scan) {
         DsfCache cache(cacheFile());
         cache.load();
+        EXPECT_EQ(cache.size(), 3) << "the bad lines are skipped";
         const std::optional<DsfHeader> found =
             cache.find(dsf(u"+48+002.dsf"_s), *DsfCache::keyOf(dsf(u"+48+002.dsf"_s)));
         ASSERT_TRUE(found);
+        EXPECT_EQ(found->status, DsfHeader::Status::Read);
         EXPECT_TRUE(found->overlay);
+        // The failure is answered from the cache, with its reason, and not read again.
+        const std::optional<DsfHeader> failure = cache.find(broken, *DsfCache::keyOf(broken));
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->status, DsfHeader::Status::Malformed);
+        EXPECT_EQ(failure->reason, readDsfHeader(broken).reason);
+        EXPECT_EQ(failure->decoded, 0);
+        // The other install's entry was not asked for in this scan: kept all the same.
         ASSERT_TRUE(cache.save());
     }
-    // gone.dsf was not asked for: dropped.
     DsfCache reloaded(cacheFile());
     reloaded.load();
-    EXPECT_FALSE(reloaded.find(gone, *DsfCache::keyOf(gone)));
-    EXPECT_TRUE(reloaded.find(dsf(u"+48+002.dsf"_s), *DsfCache::keyOf(dsf(u"+48+002.dsf"_s))));
-    // A cache file of another kind is ignored.
+    EXPECT_TRUE(reloaded.find(other, *DsfCache::keyOf(other)));
+
+    // A cache of the first layout (size and time only) is read as empty, never misread.
+    writeFile(cacheFile(), "Kestrolvandium DSF cache 1\n"
+                               + QByteArray::number(QFileInfo(other).size()) + "\t1\to\t"
+                               + other.toUtf8() + "\n");
+    DsfCache old(cacheFile());
+    old.load();
+    EXPECT_EQ(old.size(), 0);
+    // And a file of another kind too.
     writeFile(cacheFile(), "something else\n1\t2\to\t" + dsf(u"+48+002.dsf"_s).toUtf8() + "\n");
     DsfCache foreign(cacheFile());
     foreign.load();
-    EXPECT_FALSE(foreign.find(dsf(u"+48+002.dsf"_s), *DsfCache::keyOf(dsf(u"+48+002.dsf"_s))));
+    EXPECT_EQ(foreign.size(), 0);
 }
+
+TEST_F(DsfCacheTest, beyondItsBoundTheLeastRecentlyUsedEntriesGoFirst)
+{
+    const QString a = dsf(u"+48+002.dsf"_s);
+    const QString b = dsf(u"+48+003.dsf"_s);
+    const QString c = dir.filePath(u"c.dsf"_s);
+    writeFile(c, dsfBytes({true, {}, 0}));
+    // Written as an earlier program left it: a used long ago, b later, c later still.
+    const auto line = [](const QString& path, qint64 lastUsed) {
+        const DsfCache::Key k = *DsfCache::keyOf(path);
+        return QString::number(k.size) + u'\t' + QString::number(k.modified) + u'\t'
+               + QString::number(k.changed) + u'\t' + QString::number(k.device) + u'\t'
+               + QString::number(k.node) + u'\t' + QString::number(lastUsed) + u"\tRo\t\t"_s + path
+               + u'\n';
+    };
+    writeFile(
+        cacheFile(),
+        (u"Kestrolvandium DSF cache 2\n"_s + line(a, 100) + line(b, 200) + line(c, 300)).toUtf8());
+    {
+        DsfCache cache(cacheFile(), 2);
+        cache.load();
+        EXPECT_EQ(cache.size(), 3);
+        // This scan uses a: it becomes the most recent, and b the least.
+        EXPECT_TRUE(cache.find(a, *DsfCache::keyOf(a)));
+        ASSERT_TRUE(cache.save());
+    }
+    DsfCache cache(cacheFile(), 2);
+    cache.load();
+    EXPECT_EQ(cache.size(), 2);
+    EXPECT_TRUE(cache.find(a, *DsfCache::keyOf(a)));
+    EXPECT_FALSE(cache.find(b, *DsfCache::keyOf(b)));
+    EXPECT_TRUE(cache.find(c, *DsfCache::keyOf(c)));
+}
+
+TEST_F(DsfCacheTest, aDsfReplacedBySameSizeAndTimeIsStillReadAgain)
+{
+    const QString path = dsf(u"+48+002.dsf"_s);
+    // A time on a whole second, which setFileTime can put back exactly.
+    const QDateTime modified =
+        QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - 3600);
+    const auto setModified = [&] {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    };
+    setModified();
+    DsfCache cache(cacheFile());
+    EXPECT_EQ(scanPack(dir.filePath(u"Pack"_s), {}, &cache).overlayDsfs, 1);
+    const std::optional<DsfCache::Key> before = DsfCache::keyOf(path);
+    // The overlay flag turned off, the same size, and the old modification time put back: what
+    // an archive tool or a sync client may leave.
+    QByteArray bytes = kv::test::readFile(path);
+    const qsizetype value = bytes.indexOf(QByteArray("sim/overlay\0", 12)) + 12;
+    ASSERT_EQ(bytes.at(value), '1');
+    bytes[value] = '0';
+    writeFile(path, bytes);
+    setModified();
+    const std::optional<DsfCache::Key> after = DsfCache::keyOf(path);
+    ASSERT_TRUE(before && after);
+    ASSERT_EQ(after->size, before->size);
+    ASSERT_EQ(after->modified, before->modified);
+    const PackFacts again = scanPack(dir.filePath(u"Pack"_s), {}, &cache);
+    EXPECT_EQ(again.overlayDsfs, 0);
+    EXPECT_EQ(again.baseDsfs, 2);
+}
+
+#ifdef Q_OS_UNIX
+TEST_F(DsfCacheTest, aLinkInTheCachesPlaceIsReplacedNeverWrittenThrough)
+{
+    const QString elsewhere = dir.filePath(u"elsewhere.txt"_s);
+    writeFile(elsewhere, "someone else's file\n");
+    ASSERT_TRUE(QFile::link(elsewhere, cacheFile()));
+    DsfCache cache(cacheFile());
+    cache.load();
+    (void)scanPack(dir.filePath(u"Pack"_s), {}, &cache);
+    ASSERT_TRUE(cache.save());
+    EXPECT_EQ(kv::test::readFile(elsewhere), QByteArray("someone else's file\n"));
+    EXPECT_FALSE(QFileInfo(cacheFile()).isSymLink());
+    DsfCache reloaded(cacheFile());
+    reloaded.load();
+    EXPECT_EQ(reloaded.size(), 2);
+}
+#endif
 
 } // namespace

@@ -85,4 +85,26 @@ TEST(ScanPack, anEntryThatIsNoFolderSaysSo)
     EXPECT_EQ(scanPack(dir.filePath(u"Gone"_s)).place, PackFacts::Place::Missing);
 }
 
+TEST(ScanPack, aLibraryIsKnownByItsHeaderWhateverEndsItsLines)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray text;
+        bool library;
+    } cases[] = {
+        {"LF", "A\n800\nLIBRARY\n\nEXPORT lib/a.obj a.obj\n", true},
+        {"CR LF", "I\r\n800\r\nLIBRARY\r\nEXPORT lib/a.obj a.obj\r\n", true},
+        {"CR alone", "A\r800\rLIBRARY\r\rEXPORT lib/a.obj a.obj\r", true},
+        {"blanks around the header", "  A \n\t800\nLIBRARY  \n", true},
+        {"no header", "EXPORT lib/a.obj a.obj\n", false},
+        {"another kind of file", "A\n800\nOBJ\n", false},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(u"library.txt"_s), c.text);
+        EXPECT_EQ(scanPack(dir.path()).library, c.library) << c.name;
+    }
+}
+
 } // namespace

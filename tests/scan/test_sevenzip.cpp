@@ -169,4 +169,46 @@ TEST(SevenZipFile, aBombGivesNoMoreThanTheLimitAndBrokenPackedBytesAnError)
     EXPECT_FALSE(brokenArchive.decodeTo(none, 4096));
 }
 
+TEST(SevenZipFile, anEndHeaderWhoseCountsCannotFitIsBrokenAndNeverHandedOn)
+{
+    using kv::test::sevenZipAround;
+    const auto n = kv::test::sevenZipNumber;
+    const QByteArray body(100, 'x');
+    constexpr quint64 Lots = 100'000'000;
+    // One packed stream, then UnpackInfo with `folders` folders of one BZip2 coder.
+    const auto folders = [&](quint64 count) {
+        return "\x01\x04\x06"_ba + n(0) + n(1) + "\x09"_ba + n(100) + '\0' + "\x07\x0B"_ba
+               + n(count) + '\0' + "\x01\x03\x04\x02\x02"_ba + "\x0C"_ba + n(1000) + '\0' + '\0'
+               + "\x05"_ba + n(1) + '\0' + '\0';
+    };
+    const struct
+    {
+        const char* name;
+        QByteArray header;
+        SevenZipFile::Layout layout;
+    } cases[] = {
+        // The 215-byte archive that cost 10 GB in a general reader.
+        {"10^8 folders", folders(Lots), SevenZipFile::Layout::Broken},
+        {"10^8 packed streams", "\x01\x04\x06"_ba + n(0) + n(Lots) + '\0' + '\0' + '\0',
+         SevenZipFile::Layout::Broken},
+        {"10^8 files", "\x01\x05"_ba + n(Lots) + '\0' + '\0', SevenZipFile::Layout::Broken},
+        {"a folder of 10^6 coders",
+         "\x01\x04\x07\x0B"_ba + n(1) + '\0' + n(1'000'000) + "\x03\x04\x02\x02"_ba,
+         SevenZipFile::Layout::Broken},
+        {"a coder of 10^6 streams",
+         "\x01\x04\x07\x0B"_ba + n(1) + '\0' + n(1) + "\x13\x04\x02\x02"_ba + n(1'000'000) + n(1),
+         SevenZipFile::Layout::Broken},
+        // The same shape with counts that fit is another kind, for a general reader.
+        {"one BZip2 folder", folders(1), SevenZipFile::Layout::Other},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(u"a.dsf"_s);
+        writeFile(path, sevenZipAround(body, c.header));
+        SevenZipFile archive(path, Limit);
+        EXPECT_EQ(archive.layout(), c.layout);
+    }
+}
+
 } // namespace

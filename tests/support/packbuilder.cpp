@@ -180,9 +180,19 @@ QByteArray sevenZipBytes(const QString& name, const QByteArray& content, SevenZi
         header = "\x17" + streamsInfo(quint64(body.size()), packedHeader, header);
         body += packedHeader.bytes;
     }
+    return sevenZipAround(body, header);
+}
+
+QByteArray sevenZipAround(const QByteArray& body, const QByteArray& endHeader)
+{
     const QByteArray next =
-        le(quint64(body.size()), 8) + le(quint64(header.size()), 8) + le(crc(header), 4);
-    return QByteArray("7z\xBC\xAF\x27\x1C\x00\x04", 8) + le(crc(next), 4) + next + body + header;
+        le(quint64(body.size()), 8) + le(quint64(endHeader.size()), 8) + le(crc(endHeader), 4);
+    return QByteArray("7z\xBC\xAF\x27\x1C\x00\x04", 8) + le(crc(next), 4) + next + body + endHeader;
+}
+
+QByteArray sevenZipNumber(quint64 value)
+{
+    return number(value);
 }
 
 QByteArray aptDat(const QList<std::pair<QByteArray, std::pair<double, double>>>& airports)

@@ -42,6 +42,11 @@ struct SevenZipShape
     bool packedHeader = false;
 };
 QByteArray sevenZipBytes(const QString& name, const QByteArray& content, SevenZipShape shape);
+// Any end header after `body`, with a signature header and CRCs that hold: for archives whose
+// header lies.
+QByteArray sevenZipAround(const QByteArray& body, const QByteArray& endHeader);
+// 7-Zip's variable-length number.
+QByteArray sevenZipNumber(quint64 value);
 
 // An apt.dat with one land airport per ID, each with its datum on `lat`, `lon`.
 QByteArray aptDat(const QList<std::pair<QByteArray, std::pair<double, double>>>& airports);
