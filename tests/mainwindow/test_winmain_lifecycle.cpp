@@ -118,6 +118,26 @@ TEST_F(LifecycleTest, aLockThatNoCopyHoldsIsSaidAsWhatItIsAndThePreferencesAreSt
     quitTimer(w)->stop();
 }
 
+#ifdef Q_OS_UNIX
+TEST_F(LifecycleTest, aLinkInTheLocksPlaceIsNeitherWrittenThroughNorTakenForAnotherCopy)
+{
+    const QString folder = desktop.appData + u'/' + prefsFolderName();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString elsewhere = desktop.appData + u"/elsewhere.txt"_s;
+    writeFile(elsewhere, "someone else's file\n");
+    ASSERT_TRUE(QFile::link(elsewhere, folder + u'/' + prefs::LockName));
+    WinMain* w = open();
+    ASSERT_EQ(dialogs.recorder.messages().size(), 1);
+    EXPECT_TRUE(dialogs.recorder.messages().constFirst().contains(
+        u"ce fichier n'est pas un verrou lisible"_s))
+        << dialogs.recorder.messages().constFirst().toStdString();
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(readFile(elsewhere), QByteArray("someone else's file\n"));
+    EXPECT_TRUE(QFileInfo::exists(prefsFile()));
+    quitTimer(w)->stop();
+}
+#endif
+
 TEST_F(LifecycleTest, theScreenMustExceedTheMinimumByAtLeastSixty)
 {
     struct Case

@@ -1,12 +1,18 @@
 #include "core/text/localisation.h"
+#include "scan/folder.h"
 #include "scan/proposal.h"
 #include "support/fixtures.h"
 #include "support/packbuilder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 using namespace Qt::StringLiterals;
 using namespace kv::scan;
@@ -240,6 +246,57 @@ TEST(Propose, stopsWhenAskedBetweenPacks)
                                   }});
     EXPECT_FALSE(stopped);
     EXPECT_EQ(furthest, 2); // asked after each pack, and never again once told to stop
+}
+
+#ifdef Q_OS_UNIX
+TEST(Propose, aFolderWhoseNameCannotBeALineOfTheFileIsLeftOutAndNamed)
+{
+    const Install install;
+    install.folder(u"Two\nLines"_s);
+    install.folder(u"Return\rHere"_s);
+    install.folder(u".hidden"_s);
+    // A name of bytes that are not UTF-8 ("Caf\xE9", as Latin-1 would write it).
+    const QByteArray latin1 = QFile::encodeName(install.pack(QString())) + "Caf\xE9 Pack";
+    ASSERT_EQ(::mkdir(latin1.constData(), 0755), 0);
+    const auto proposal = propose({install.ini(userEntries()), install.root(), std::nullopt, {}});
+    ASSERT_TRUE(proposal);
+    EXPECT_FALSE(proposal->model.contains(u"Two"_s));
+    EXPECT_FALSE(proposal->model.contains(u"Return"_s));
+    EXPECT_FALSE(proposal->model.contains(u"Caf"_s));
+    EXPECT_FALSE(proposal->model.contains(u".hidden"_s));
+    // No entry was split in two.
+    for (const QString& line : proposal->model.split(u'\n'))
+        EXPECT_FALSE(line.startsWith(u"Lines"_s) || line.startsWith(u"Here"_s))
+            << line.toStdString();
+    const QStringList warnings = proposal->warnings;
+    EXPECT_TRUE(warnings.contains(
+        u"Le dossier « Caf\\xE9 Pack » de Custom Scenery n'a pas un nom en UTF-8 : laissé hors du modèle, qui ne peut pas l'écrire."_s))
+        << warnings.join(u'\n').toStdString();
+    for (const QString& shown : {u"Two\\nLines"_s, u"Return\\rHere"_s})
+        EXPECT_TRUE(warnings.contains(
+            u"Le dossier « "_s + shown
+            + u" » de Custom Scenery a un saut de ligne dans son nom : laissé hors du modèle, qui ne peut pas l'écrire sur une ligne."_s))
+            << shown.toStdString() << "\n"
+            << warnings.join(u'\n').toStdString();
+}
+#endif
+
+TEST(EscapedName, showsLineBreaksAndBytesThatAreNotUtf8AndKeepsTheRest)
+{
+    const struct
+    {
+        QByteArray raw;
+        QString shown;
+    } cases[] = {
+        {"plain name", u"plain name"_s},
+        {"Z\xC3\xBCrich", u"Zürich"_s},
+        {"a\nb\rc\td", u"a\\nb\\rc\\td"_s},
+        {"Caf\xE9", u"Caf\\xE9"_s},
+        {"\xFF\xC3\xA9\x01", u"\\xFF\u00E9\\x01"_s},
+        {"cut \xC3", u"cut \\xC3"_s},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(escapedName(c.raw), c.shown) << c.raw.toStdString();
 }
 
 } // namespace
