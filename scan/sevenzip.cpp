@@ -214,46 +214,46 @@ std::optional<Stream> readStreamsInfo(Cursor& c)
     return stream;
 }
 
-// The whole end header walked by its grammar, every count checked against the bytes left to
+// The whole end header walked by its grammar, every count checked against the bytes that could
 // describe what it counts, before a general reader sees it: such a reader allocates what a count
-// says (a header of 215 bytes that claims 10^8 folders cost gigabytes).
+// says (an archive of 215 bytes that claimed 10^8 folders cost gigabytes).
 class HeaderWalk
 {
 public:
-    explicit HeaderWalk(QByteArrayView header) : c(header), m_size(header.size()) {}
+    explicit HeaderWalk(QByteArrayView header) : m_cursor(header), m_size(header.size()) {}
 
     bool sound()
     {
-        if (c.number() != Header)
+        if (m_cursor.number() != Header)
             return false;
-        quint64 id = c.number();
+        quint64 id = m_cursor.number();
         if (id == ArchiveProperties) {
-            for (quint64 type = c.number(); type != End && ok(); type = c.number())
-                c.take(c.number());
-            id = c.number();
+            for (quint64 type = m_cursor.number(); type != End && ok(); type = m_cursor.number())
+                m_cursor.take(m_cursor.number());
+            id = m_cursor.number();
         }
         if (id == AdditionalStreamsInfo) {
             streamsInfo();
-            id = c.number();
+            id = m_cursor.number();
         }
         if (id == MainStreamsInfo) {
             streamsInfo();
-            id = c.number();
+            id = m_cursor.number();
         }
         if (id == FilesInfo) {
             // Each file takes at least a bit of a bit field: more files than eight per byte left
             // cannot be described.
-            count(c.number(), 8);
-            for (quint64 type = c.number(); type != End && ok(); type = c.number())
-                c.take(c.number());
-            id = c.number();
+            count(m_cursor.number(), 8);
+            for (quint64 type = m_cursor.number(); type != End && ok(); type = m_cursor.number())
+                m_cursor.take(m_cursor.number());
+            id = m_cursor.number();
         }
         return ok() && id == End;
     }
 
 private:
-    bool ok() const { return !c.bad() && !m_bad; }
-    // A count of items of at least 1/perByte byte each, refused beyond what the header has left.
+    bool ok() const { return !m_cursor.bad() && !m_bad; }
+    // A count of items of at least 1/perByte byte each, refused beyond what the header could hold.
     quint64 count(quint64 n, quint64 perByte = 1)
     {
         if (n > quint64(m_size) * perByte) {
@@ -267,52 +267,52 @@ private:
     {
         quint64 folders = 0;
         quint64 outStreams = 0;
-        quint64 id = c.number();
+        quint64 id = m_cursor.number();
         if (id == PackInfo) {
-            c.number(); // where the packed streams begin
-            const quint64 packStreams = count(c.number());
-            for (id = c.number(); id != End && ok(); id = c.number()) {
+            m_cursor.number(); // where the packed streams begin
+            const quint64 packStreams = count(m_cursor.number());
+            for (id = m_cursor.number(); id != End && ok(); id = m_cursor.number()) {
                 if (id == Size)
                     for (quint64 i = 0; i < packStreams && ok(); ++i)
-                        c.number();
+                        m_cursor.number();
                 else if (id == Crc)
                     digests(packStreams);
                 else
                     m_bad = true;
             }
-            id = c.number();
+            id = m_cursor.number();
         }
         if (id == UnpackInfo) {
-            if (c.number() != Folder)
+            if (m_cursor.number() != Folder)
                 m_bad = true;
-            folders = count(c.number());
-            if (c.byte() != 0) // the folders are inline
+            folders = count(m_cursor.number());
+            if (m_cursor.byte() != 0) // the folders are inline
                 m_bad = true;
             for (quint64 f = 0; f < folders && ok(); ++f)
                 outStreams += folder();
-            if (c.number() != CodersUnpackSize)
+            if (m_cursor.number() != CodersUnpackSize)
                 m_bad = true;
             for (quint64 i = 0; i < outStreams && ok(); ++i)
-                c.number();
-            for (id = c.number(); id != End && ok(); id = c.number()) {
+                m_cursor.number();
+            for (id = m_cursor.number(); id != End && ok(); id = m_cursor.number()) {
                 if (id == Crc)
                     folderCrcs = digests(folders);
                 else
                     m_bad = true;
             }
-            id = c.number();
+            id = m_cursor.number();
         }
         if (id == SubStreamsInfo) {
             // One file per folder unless said otherwise.
             QList<quint64> files(qsizetype(folders), 1);
-            for (id = c.number(); id != End && ok(); id = c.number()) {
+            for (id = m_cursor.number(); id != End && ok(); id = m_cursor.number()) {
                 if (id == NumUnpackStream) {
                     for (quint64& n : files)
-                        n = ok() ? count(c.number(), 8) : 0;
+                        n = ok() ? count(m_cursor.number(), 8) : 0;
                 } else if (id == Size) {
                     for (const quint64 n : files)
                         for (quint64 i = 1; i < n && ok(); ++i)
-                            c.number();
+                            m_cursor.number();
                 } else if (id == Crc) {
                     // A CRC for each file, but the lone file of a folder whose CRC is known.
                     quint64 unknown = 0;
@@ -324,7 +324,7 @@ private:
                     m_bad = true;
                 }
             }
-            id = c.number();
+            id = m_cursor.number();
         }
         if (id != End)
             m_bad = true;
@@ -337,16 +337,16 @@ private:
         QList<bool> defined;
         if (!ok())
             return defined;
-        if (c.byte() != 0) {
+        if (m_cursor.byte() != 0) {
             defined.fill(true, qsizetype(n));
         } else {
-            const QByteArrayView bits = c.take((n + 7) / 8);
+            const QByteArrayView bits = m_cursor.take((n + 7) / 8);
             if (!ok())
                 return defined;
             for (quint64 i = 0; i < n; ++i)
                 defined << ((quint8(bits.at(qsizetype(i / 8))) >> (7 - i % 8)) & 1);
         }
-        c.take(4 * quint64(std::count(defined.cbegin(), defined.cend(), true)));
+        m_cursor.take(4 * quint64(std::count(defined.cbegin(), defined.cend(), true)));
         return defined;
     }
 
@@ -354,7 +354,7 @@ private:
     quint64 folder()
     {
         // 7-Zip itself allows at most 64 coders in a folder, each of at most 64 streams.
-        const quint64 coders = c.number();
+        const quint64 coders = m_cursor.number();
         if (coders == 0 || coders > 64) {
             m_bad = true;
             return 0;
@@ -362,31 +362,31 @@ private:
         quint64 in = 0;
         quint64 out = 0;
         for (quint64 i = 0; i < coders && ok(); ++i) {
-            const quint8 flags = c.byte();
+            const quint8 flags = m_cursor.byte();
             if ((flags & 0x80) != 0) {
                 m_bad = true; // alternative methods: never written
                 return 0;
             }
-            c.take(flags & 0x0F);
+            m_cursor.take(flags & 0x0F);
             quint64 coderIn = 1;
             quint64 coderOut = 1;
             if ((flags & 0x10) != 0) {
-                coderIn = c.number();
-                coderOut = c.number();
+                coderIn = m_cursor.number();
+                coderOut = m_cursor.number();
                 if (coderIn == 0 || coderIn > 64 || coderOut == 0 || coderOut > 64) {
                     m_bad = true;
                     return 0;
                 }
             }
             if ((flags & 0x20) != 0)
-                c.take(c.number());
+                m_cursor.take(m_cursor.number());
             in += coderIn;
             out += coderOut;
         }
         const quint64 bindPairs = out - 1;
         for (quint64 i = 0; i < bindPairs && ok(); ++i) {
-            c.number();
-            c.number();
+            m_cursor.number();
+            m_cursor.number();
         }
         if (in < bindPairs) {
             m_bad = true;
@@ -394,11 +394,11 @@ private:
         }
         if (in - bindPairs > 1)
             for (quint64 i = 0; i < in - bindPairs && ok(); ++i)
-                c.number();
+                m_cursor.number();
         return out;
     }
 
-    Cursor c;
+    Cursor m_cursor;
     qsizetype m_size;
     bool m_bad = false;
     QList<bool> folderCrcs;

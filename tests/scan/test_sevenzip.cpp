@@ -187,7 +187,7 @@ TEST(SevenZipFile, anEndHeaderWhoseCountsCannotFitIsBrokenAndNeverHandedOn)
         QByteArray header;
         SevenZipFile::Layout layout;
     } cases[] = {
-        // The 215-byte archive that cost 10 GB in a general reader.
+        // The kind of archive of a few hundred bytes that cost 10 GB in a general reader.
         {"10^8 folders", folders(Lots), SevenZipFile::Layout::Broken},
         {"10^8 packed streams", "\x01\x04\x06"_ba + n(0) + n(Lots) + '\0' + '\0' + '\0',
          SevenZipFile::Layout::Broken},
