@@ -33,7 +33,7 @@ enum : quint64 {
 };
 
 constexpr qint64 SignatureHeaderSize = 32;
-// A one-file archive's header is a few hundred bytes; a larger one is left to the general reader.
+// A one-file archive's header is a few hundred bytes; one over 1 MiB describes thousands of files.
 constexpr quint64 MaxHeaderSize = 1 << 20;
 constexpr quint64 MethodLzma = 0x030101;
 constexpr quint64 MethodLzma2 = 0x21;
