@@ -57,7 +57,8 @@ int runPropose(const CommandOptions& options, QIODevice& out, QTextStream& err)
             packs.append(QJsonObject{{u"line"_s, pack.line},
                                      {u"tier"_s, scan::tierKey(pack.tier)},
                                      {u"evidence"_s, pack.evidence},
-                                     {u"new"_s, pack.isNew}});
+                                     {u"new"_s, pack.isNew},
+                                     {u"placed"_s, scan::placementKey(pack.placed)}});
         const QJsonObject result{{u"model"_s, proposal->model},
                                  {u"packs"_s, packs},
                                  {u"warnings"_s, QJsonArray::fromStringList(proposal->warnings)}};

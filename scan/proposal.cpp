@@ -33,6 +33,7 @@ struct Entry
     PackFacts facts;
     Tier tier = Tier::Unknown;
     QString evidence;
+    Placement placed = Placement::Tier;
 };
 
 bool isAbsolutePathText(const QString& path)
@@ -188,7 +189,7 @@ int rank(Tier tier)
 // The entries in the proposed order. Known entries are sorted by tier, keeping their order in
 // `entries`; an unknown entry follows the entry above it wherever that goes; new ones go to the
 // top of their tier.
-QList<const Entry*> ordered(const QList<Entry>& entries)
+QList<const Entry*> ordered(QList<Entry>& entries)
 {
     struct Group
     {
@@ -198,11 +199,12 @@ QList<const Entry*> ordered(const QList<Entry>& entries)
         QList<const Entry*> members;
     };
     QList<Group> groups;
-    for (const Entry& e : entries) {
+    for (Entry& e : entries) {
         if (e.tier == Tier::Unknown && !e.isNew) {
             if (groups.isEmpty())
                 groups.append({Tier::Pinned, true, false, {}});
             groups.last().members << &e;
+            e.placed = Placement::Kept;
             continue;
         }
         groups.append({e.tier, false, e.isNew, {&e}});
@@ -222,7 +224,7 @@ QList<const Entry*> ordered(const QList<Entry>& entries)
 
 // With a model: its order for the packs it lists; each other pack goes to the top of its tier
 // (an unknown one under the entry above it in the user's file).
-QList<const Entry*> orderedAsModel(const QList<Entry>& entries, const QString& model)
+QList<const Entry*> orderedAsModel(QList<Entry>& entries, const QString& model)
 {
     QHash<QString, qsizetype> modelPlace;
     const QList<QStringView> lines = lineViews(model);
@@ -233,12 +235,15 @@ QList<const Entry*> orderedAsModel(const QList<Entry>& entries, const QString& m
     }
     QList<std::pair<qsizetype, const Entry*>> listed;
     QList<const Entry*> others;
-    for (const Entry& e : entries) {
+    for (Entry& e : entries) {
         const auto at = modelPlace.constFind(foldedCase(e.path));
-        if (at != modelPlace.constEnd())
+        if (at != modelPlace.constEnd()) {
             listed.append({*at, &e});
-        else
+            e.placed = Placement::Model;
+        } else {
             others << &e;
+            e.placed = e.tier == Tier::Unknown ? Placement::Kept : Placement::Tier;
+        }
     }
     std::stable_sort(listed.begin(), listed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -357,6 +362,19 @@ QString tierKey(Tier tier)
     return keys.value(int(tier));
 }
 
+QString placementKey(Placement placement)
+{
+    switch (placement) {
+    case Placement::Model:
+        return u"model"_s;
+    case Placement::Kept:
+        return u"kept"_s;
+    case Placement::Tier:
+        break;
+    }
+    return u"tier"_s;
+}
+
 QString tierName(Tier tier)
 {
     return Localisation::Scan_Tiers().split(u'\n').value(int(tier));
@@ -460,7 +478,7 @@ std::optional<Proposal> propose(const ProposalInput& input)
     if (lines.size() > HeaderLineCount && lines.at(HeaderLineCount).isEmpty())
         modelLines << QString();
     for (const Entry* e : order) {
-        proposal.packs.append({e->line, e->tier, e->evidence, e->isNew});
+        proposal.packs.append({e->line, e->tier, e->evidence, e->isNew, e->placed});
         modelLines << e->line;
     }
     proposal.model = modelLines.join(TxtEoF) + TxtEoF;

@@ -32,12 +32,22 @@ QString tierKey(Tier tier);
 // Its French name.
 QString tierName(Tier tier);
 
+// What put a pack where it is in the proposed order.
+enum class Placement {
+    Model, // its place in the model given
+    Tier,  // its tier
+    Kept,  // nothing readable: kept under the entry above it in the user's file
+};
+// The placement's key, as JSON names it ("model", "tier", "kept").
+QString placementKey(Placement placement);
+
 struct ProposedPack
 {
     QString line; // the user's own line, or a new one for a folder the file lacks
     Tier tier = Tier::Unknown;
     QString evidence; // in French
     bool isNew = false;
+    Placement placed = Placement::Tier;
 };
 
 struct Proposal

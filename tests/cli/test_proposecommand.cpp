@@ -85,6 +85,40 @@ TEST_F(ProposeTest, jsonGivesEachPacksTierEvidenceAndTheWarnings)
     EXPECT_TRUE(json.value(u"model"_s).toString().startsWith(u"I\n1000 version\nSCENERY\n"_s));
 }
 
+TEST_F(ProposeTest, jsonSaysWhatPlacedEachPackTheModelItsTierOrItsNeighbour)
+{
+    // "Gone" has no folder: nothing readable, kept under the entry above it.
+    writeIni({en(u"zzz_mesh"_s), en(u"Gone"_s), en(u"Lib"_s)});
+    writeFile(dir.filePath(u"model.ini"_s), spack({en(u"Lib"_s), en(u"zzz_mesh"_s)}).toUtf8());
+    const struct
+    {
+        QStringList extra;
+        QList<std::pair<QString, QString>> placed; // line, placement, in the proposed order
+    } cases[] = {
+        {{},
+         {{en(u"KSEA Demo"_s), u"tier"_s},
+          {en(u"Lib"_s), u"tier"_s},
+          {en(u"zzz_mesh"_s), u"tier"_s},
+          {en(u"Gone"_s), u"kept"_s}}},
+        {{u"--model"_s, u"model.ini"_s},
+         {{en(u"KSEA Demo"_s), u"tier"_s},
+          {en(u"Lib"_s), u"model"_s},
+          {en(u"zzz_mesh"_s), u"model"_s},
+          {en(u"Gone"_s), u"kept"_s}}},
+    };
+    for (const auto& c : cases) {
+        const CliResult result =
+            run(QStringList{u"propose"_s, u"--json"_s, u"--ini"_s, Ini} + c.extra);
+        SCOPED_TRACE(c.extra.join(u' ').toStdString() + "\n" + result.err.toStdString());
+        const QJsonArray packs =
+            QJsonDocument::fromJson(result.out).object().value(u"packs"_s).toArray();
+        QList<std::pair<QString, QString>> placed;
+        for (const QJsonValue& pack : packs)
+            placed.append({pack[u"line"_s].toString(), pack[u"placed"_s].toString()});
+        EXPECT_EQ(placed, c.placed);
+    }
+}
+
 TEST_F(ProposeTest, aModelOrderIsKeptAndErrorsAndBadArgumentsAreRefused)
 {
     writeFile(
