@@ -47,6 +47,14 @@ quint32 readLe32(QByteArrayView bytes, qsizetype at)
     return value;
 }
 
+// How far to read next when the parser wants `wanted` bytes and `have` are here: at least twice as
+// far each time, so that a start of many small atoms is parsed a few times, not once per atom;
+// never past `maxBytes`.
+qint64 nextRead(qint64 wanted, qint64 have, qint64 maxBytes)
+{
+    return std::min(std::max(wanted, 2 * have), maxBytes);
+}
+
 DsfHeader failed(DsfHeader::Status status, const QString& reason)
 {
     DsfHeader header;
@@ -243,9 +251,7 @@ DsfHeader parseDecoded(const Fill& fill, qint64 fileSize, qint64 maxBytes, QByte
             header.decoded = data.size();
             return header;
         }
-        // At least twice as much each time, so that a start of many small atoms is parsed a
-        // few times, not once per atom.
-        wanted = std::max(header.wanted, 2 * target);
+        wanted = nextRead(header.wanted, target, maxBytes);
     }
 }
 
@@ -399,9 +405,8 @@ DsfHeader readDsfHeader(const QString& path, qint64 maxBytes)
             header.decoded = data.size();
             return header;
         }
-        // At least as much again each time (as in parseDecoded), within the budget.
-        const qint64 target = std::min(std::max(header.wanted, 2 * qint64(data.size())), maxBytes);
-        const QByteArray more = file.read(target - data.size());
+        const QByteArray more =
+            file.read(nextRead(header.wanted, data.size(), maxBytes) - data.size());
         if (more.isEmpty())
             return failed(DsfHeader::Status::Malformed, Localisation::Scan_DsfTronque());
         data += more;

@@ -364,15 +364,8 @@ QString tierKey(Tier tier)
 
 QString placementKey(Placement placement)
 {
-    switch (placement) {
-    case Placement::Model:
-        return u"model"_s;
-    case Placement::Kept:
-        return u"kept"_s;
-    case Placement::Tier:
-        break;
-    }
-    return u"tier"_s;
+    static const QStringList keys = {u"model"_s, u"tier"_s, u"kept"_s};
+    return keys.value(int(placement));
 }
 
 QString tierName(Tier tier)

@@ -115,6 +115,24 @@ public:
         take(defined * 4);
     }
 
+    // The same, saying which are defined; `count` must be bounded by the caller, as it is
+    // allocated.
+    QList<bool> digests(quint64 count)
+    {
+        QList<bool> defined;
+        if (byte() != 0) {
+            defined.fill(true, qsizetype(count));
+        } else {
+            const QByteArrayView bits = take((count + 7) / 8);
+            if (bad())
+                return defined;
+            for (quint64 i = 0; i < count; ++i)
+                defined << ((quint8(bits.at(qsizetype(i / 8))) >> (7 - i % 8)) & 1);
+        }
+        take(4 * quint64(std::count(defined.cbegin(), defined.cend(), true)));
+        return defined;
+    }
+
 private:
     QByteArrayView m_bytes;
     qsizetype m_at = 0;
@@ -276,7 +294,7 @@ private:
                     for (quint64 i = 0; i < packStreams && ok(); ++i)
                         m_cursor.number();
                 else if (id == Crc)
-                    digests(packStreams);
+                    m_cursor.skipDigests(packStreams);
                 else
                     m_bad = true;
             }
@@ -296,7 +314,7 @@ private:
                 m_cursor.number();
             for (id = m_cursor.number(); id != End && ok(); id = m_cursor.number()) {
                 if (id == Crc)
-                    folderCrcs = digests(folders);
+                    m_folderCrcs = m_cursor.digests(folders);
                 else
                     m_bad = true;
             }
@@ -317,9 +335,9 @@ private:
                     // A CRC for each file, but the lone file of a folder whose CRC is known.
                     quint64 unknown = 0;
                     for (qsizetype f = 0; f < files.size(); ++f)
-                        if (files.at(f) != 1 || !folderCrcs.value(f))
+                        if (files.at(f) != 1 || !m_folderCrcs.value(f))
                             unknown += files.at(f);
-                    digests(count(unknown, 8));
+                    m_cursor.skipDigests(count(unknown, 8));
                 } else {
                     m_bad = true;
                 }
@@ -328,26 +346,6 @@ private:
         }
         if (id != End)
             m_bad = true;
-    }
-
-    // A list of CRCs: "all defined", else a bit field, then four bytes for each defined one;
-    // which ones are defined.
-    QList<bool> digests(quint64 n)
-    {
-        QList<bool> defined;
-        if (!ok())
-            return defined;
-        if (m_cursor.byte() != 0) {
-            defined.fill(true, qsizetype(n));
-        } else {
-            const QByteArrayView bits = m_cursor.take((n + 7) / 8);
-            if (!ok())
-                return defined;
-            for (quint64 i = 0; i < n; ++i)
-                defined << ((quint8(bits.at(qsizetype(i / 8))) >> (7 - i % 8)) & 1);
-        }
-        m_cursor.take(4 * quint64(std::count(defined.cbegin(), defined.cend(), true)));
-        return defined;
     }
 
     // One folder: its coders and their streams; returns the number of its output streams.
@@ -401,7 +399,7 @@ private:
     Cursor m_cursor;
     qsizetype m_size;
     bool m_bad = false;
-    QList<bool> folderCrcs;
+    QList<bool> m_folderCrcs;
 };
 
 struct FilterOptions
