@@ -16,9 +16,11 @@
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QTextEdit>
 
 using namespace Qt::StringLiterals;
@@ -88,6 +90,7 @@ WinMain& App::createWindows(GuiDialogs& dialogs, Desktop& desktop)
 
     m_winMain = std::make_unique<WinMain>(context(), MenuBar1());
     WinMain* main = m_winMain.get();
+    addMenuKeys(*main);
     connect(main, &WinMain::helpRequested, this, &App::showHelp);
     connect(main, &WinMain::toolWindowRequested, this, &App::setToolWindowOpen);
     return *main;
@@ -114,6 +117,7 @@ WinSpecA& App::toolWindowCreated()
                                  MenuBar1()->findChild<QMenu*>(u"EditMenu"_s)};
     m_winSpecA = std::make_unique<WinSpecA>(context(), menus, m_winMain.get());
     WinSpecA* tool = m_winSpecA.get();
+    addMenuKeys(*tool);
     WinMain* main = m_winMain.get();
     connect(tool, &WinSpecA::opened, main, [main] { main->setSpecAToggle(true); });
     connect(tool, &WinSpecA::closed, main, [main] { main->setSpecAToggle(false); });
@@ -146,6 +150,33 @@ void App::showHelp()
     aide.showModal();
 }
 
+void App::addMenuKeys(QMainWindow& window)
+{
+    const auto opener = [&window](const QKeySequence& keys, int menu) {
+        auto* shortcut = new QShortcut(keys, &window);
+        connect(shortcut, &QShortcut::activated, &window, [&window, menu] {
+            QMenuBar* bar = window.menuBar();
+            if (menu < bar->actions().size())
+                bar->setActiveAction(bar->actions().at(menu));
+        });
+    };
+    // F10 opens the first menu, as on Windows and in the Linux desktops.
+    opener(QKeySequence(Qt::Key_F10), 0);
+    // A title whose access key is an accented letter ("&Édition") opens with the plain letter too
+    // (Alt+E): no keyboard layout gives "É" without Shift or a dead key.
+    const QList<QAction*> menus = window.menuBar()->actions();
+    for (int i = 0; i < menus.size(); ++i) {
+        const QString title = menus.at(i)->text();
+        const qsizetype marker = title.indexOf(u'&');
+        if (marker < 0 || marker + 1 >= title.size())
+            continue;
+        const QChar key = title.at(marker + 1);
+        const QString plain = key.decomposition();
+        if (!plain.isEmpty() && plain.at(0) != key && plain.at(0).isLetter())
+            opener(QKeySequence(Qt::ALT | Qt::Key(plain.at(0).toUpper().unicode())), i);
+    }
+}
+
 QMenuBar* App::MenuBar1()
 {
     if (!m_menuBar)
@@ -173,7 +204,8 @@ void App::buildMenuBar()
     m_menuBar = new QMenuBar;
     m_menuBar->setObjectName(u"MenuBar1"_s);
 
-    QMenu* file = m_menuBar->addMenu(Localisation::Menu_Fichier());
+    // The access keys (Alt+F, Alt+E) are markers in the titles, not words of them.
+    QMenu* file = m_menuBar->addMenu(u'&' + Localisation::Menu_Fichier());
     file->setObjectName(u"FileMenu"_s);
     // Items are only triggered while enabled, that is while the program is idle, and never while a
     // dialog of a work waits; the menu never reveals, whatever keys are held.
@@ -192,7 +224,7 @@ void App::buildMenuBar()
             }));
     connect(file, &QMenu::aboutToShow, this, &App::Event_MenuBarSelected);
 
-    QMenu* edit = m_menuBar->addMenu(Localisation::Menu_Edit());
+    QMenu* edit = m_menuBar->addMenu(u'&' + Localisation::Menu_Edit());
     edit->setObjectName(u"EditMenu"_s);
     struct EditItem
     {

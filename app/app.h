@@ -12,6 +12,7 @@
 
 class QAction;
 class QMenu;
+class QMainWindow;
 class QMenuBar;
 
 namespace kv {
@@ -65,6 +66,8 @@ protected:
 
 private:
     void buildMenuBar();
+    // F10, and Alt with the plain letter of an accented access key, open the window's menus.
+    static void addMenuKeys(QMainWindow& window);
     QAction* addItem(QMenu* menu, const QString& name, const QString& text,
                      const QString& shortcut);
     WindowContext context();

@@ -18,7 +18,7 @@ const QList<FileMenuItem>& fileMenuItems()
          [](WinMain& w) { w.ActSelFichSpack(false); }},
         {u"FichSaveFile"_s, Localisation::Btn_SauvFichier, u"Ctrl+S"_s,
          [](WinMain& w) { w.ActSaveFile(); }},
-        {u"FichProposerModele"_s, Localisation::Menu_FichProposerModele, QString(),
+        {u"FichProposerModele"_s, Localisation::Menu_FichProposerModele, u"Ctrl+Shift+P"_s,
          [](WinMain& w) { w.ActProposerModele(); }},
     };
     return items;

@@ -4,6 +4,7 @@
 #include "core/files/modelsource.h"
 #include "core/files/prefsformat.h"
 #include "core/files/textread.h"
+#include "core/net/modelsources.h"
 #include "core/text/localisation.h"
 #include "core/text/scenerytext.h"
 #include "inputs.h"
@@ -19,33 +20,57 @@
 using namespace Qt::StringLiterals;
 
 namespace kv::cli {
+namespace {
+
+// Nothing is proposed, and why; `detail`, when given, is the fetch's own error text.
+int refused(QTextStream& err, const QString& why, const QString& detail = QString())
+{
+    err << filled(Localisation::Txt_ProposerIniIlisible(), {why}) << '\n';
+    if (!detail.isEmpty())
+        err << detail << '\n';
+    err.flush();
+    return ExitFailed;
+}
+
+} // namespace
 
 int runPropose(const CommandOptions& options, QIODevice& out, QTextStream& err)
 {
     const std::optional<QString> iniPath = sceneryIniPath(options.ini, err);
     if (!iniPath)
         return ExitFailed;
-    QString ini = LireFichierSpack(GetFitemAbsPath(*iniPath, false));
+    const SceneryFileRead ini = readSceneryFile(*iniPath);
+    if (!ini.why.isEmpty())
+        return refused(err, ini.why);
     std::optional<QString> model;
-    if (!options.model.isEmpty())
-        model = readModel(options.model).text;
-    const bool iniOk = checkSceneryText(ini);
-    const bool modelOk = !model || checkSceneryText(*model);
-    if (!iniOk || !modelOk) {
-        for (const QString* text : {&ini, model ? &*model : nullptr}) {
-            if (text && isErrorText(*text))
-                err << *text << '\n' << '\n';
+    if (!options.model.isEmpty()) {
+        if (kindOfLocation(options.model) == ModelKind::File) {
+            SceneryFileRead read = readSceneryFile(absolutePathText(options.model));
+            if (!read.why.isEmpty())
+                return refused(err, read.why);
+            model = std::move(read.text);
+        } else {
+            QString text = readModel(options.model).text;
+            if (!checkSceneryText(text))
+                return refused(err, filled(Localisation::Cli_ModeleIlisible(), {options.model}),
+                               text);
+            model = std::move(text);
         }
-        err.flush();
-        return ExitFailed;
     }
     // The ini lives in "Custom Scenery", inside the X-Plane folder.
     const QString root = QFileInfo(QFileInfo(*iniPath).absolutePath()).absolutePath();
     // What earlier scans read of the DSF files, in the data folder the window uses too.
-    const QString dataFolder = QDir(prefs::systemDataRoot()).filePath(prefs::DataFolderName);
-    scan::DsfCache cache(QDir(dataFolder).exists() ? scan::dsfCachePath(dataFolder) : QString());
+    const QString dataFolder =
+        prefs::ensureDataFolder(prefs::systemDataRoot(), prefs::systemOlderDataRoot());
+    if (dataFolder.isEmpty())
+        err << filled(Localisation::Cli_SansCache(),
+                      {QDir::toNativeSeparators(
+                          QDir(prefs::systemDataRoot()).filePath(prefs::DataFolderName))})
+            << '\n';
+    scan::DsfCache cache(dataFolder.isEmpty() ? QString() : scan::dsfCachePath(dataFolder));
     cache.load();
-    const std::optional<scan::Proposal> proposal = scan::propose({ini, root, model, {}, &cache});
+    const std::optional<scan::Proposal> proposal =
+        scan::propose({ini.text, root, model, {}, &cache});
     cache.save();
     if (!proposal)
         return ExitFailed;

@@ -5,6 +5,7 @@
 #include "core/userio/worker.h"
 #include "mainwindow/textarea.h"
 #include "scan/proposal.h"
+#include "scan/proposalreport.h"
 #include "utilities/idleflag.h"
 #include "utilities/programstate.h"
 
@@ -35,6 +36,13 @@ struct Settings;
 
 class Anchoring;
 class ModelFetcher;
+class ReportWindow;
+
+// Why the proposed model may not be saved at `target` (over the scenery_packs.ini being read, over
+// the current model, or into the "Custom Scenery" folder that holds the ini), in French; "" when it
+// may.
+QString proposalSaveRefusal(const QString& target, const QString& iniPath,
+                            const QString& modelPath);
 
 // The main window: the model and scenery-pack paths, the run, the three views of the texts and
 // the tools that act on the text shown. It asks for the help window and the "Spécial A" window by
@@ -52,6 +60,10 @@ public:
     // The maker's page of version history, opened from the version label.
     static inline const QString VersionHistoryUrl =
         QStringLiteral("https://kestrolvandium.example.org/versions.html");
+
+    // The model that the URL field offers until the user types another.
+    static inline const QString DefaultModelUrl =
+        QStringLiteral("https://kestrolvandium.example.org/models/scenery_packs_Model01.ini");
 
     // `menus`, when given, is the application's menu bar and becomes the window's own.
     explicit WinMain(const WindowContext& context, QMenuBar* menus = nullptr);
@@ -88,6 +100,8 @@ public:
 
     // The display area's text with the line feeds that were put into it.
     QString textAreaText() const;
+    // What the "Différences" row shows: the unified difference from "Spack Avant" to "Spack Après".
+    QString differencesText() const;
 
     void BtnAide_Pressed();
     void BtnAffDoss_Pressed();
@@ -153,6 +167,9 @@ private:
     void buildControls();
     void connectHandlers();
     void applyColours(const OffsetList& lineOffsets);
+    void paintRuns(const QList<ColourRun>& runs);
+    // The grey hint of the empty text area: how to begin, or that there is no difference.
+    QString placeholderOfView() const;
     prefs::Settings settingsOfWindow() const;
     // Takes the data folder's lock, or notes that another copy holds it; the window, once open,
     // says so.
@@ -173,7 +190,12 @@ private:
         IdleFlag::Work m_work;
         bool m_outer;
     };
-    void ProposerModele_Done(std::optional<scan::Proposal> proposal, const QString& modelPath);
+    void ProposerModele_Done(std::optional<scan::Proposal> proposal, const QString& iniPath,
+                             const QString& iniText, const QString& modelPath);
+    // The save dialog for the proposed model, asked again at a place the model may not go.
+    MaybeItem askWhereToSaveModel(const QString& iniPath, const QString& modelPath);
+    void showProposalReport(const QString& summary, const QStringList& warnings,
+                            QList<scan::ReportRow> rows);
     // Stops the reading of the packs: nothing follows.
     void stopProposer();
 
@@ -194,6 +216,9 @@ private:
     // Reads the packs for "Proposer un modèle"; its end waits for the reading.
     Worker* m_scanWorker = nullptr;
     QPointer<QProgressDialog> m_scanProgress;
+    // The proposal's report, kept once made; its place, kept in the preferences.
+    QPointer<ReportWindow> m_report;
+    QRect m_reportPlace{-1, -1, 0, 0};
     // Held while this copy owns the preferences; another copy with the same data folder holds it
     // instead, and this one then leaves the preferences file alone.
     std::unique_ptr<QLockFile> m_prefsLock;

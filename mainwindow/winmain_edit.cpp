@@ -57,6 +57,11 @@ bool replacePrefixes(QPlainTextEdit* area, const ToggleResult& toggled, const QS
 
 void WinMain::BtnEnabDis_Pressed()
 {
+    // The differences are read-only.
+    if (PopMenuAff->currentIndex() == DifferencesRow) {
+        m_dialogs.beep();
+        return;
+    }
     const Qt::KeyboardModifiers keys = m_desktop.keyboardModifiers();
     const ToggleOp op =
         toggleOperation(keys.testFlag(Qt::ShiftModifier), keys.testFlag(Qt::ControlModifier));

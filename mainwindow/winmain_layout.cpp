@@ -29,10 +29,6 @@ using namespace Qt::StringLiterals;
 namespace kv {
 namespace {
 
-// The model that the URL field offers until the user types another.
-const QString DefaultModelUrl =
-    u"https://kestrolvandium.example.org/models/scenery_packs_Model01.ini"_s;
-
 constexpr unsigned L = LockLeft;
 constexpr unsigned T = LockTop;
 constexpr unsigned R = LockRight;
@@ -284,6 +280,10 @@ void WinMain::connectHandlers()
     connect(PushButtInitCherch, &QPushButton::clicked, this,
             guarded(&WinMain::PushButtInitCherch_Pressed));
     StaticTextVersion->installEventFilter(this);
+    // The empty text area's hint follows the model fields.
+    for (QLineEdit* field : {TextFieldMod1, TextFieldMod2})
+        connect(field, &QLineEdit::textChanged, this,
+                [this] { TextAreaAff->setPlaceholderText(placeholderOfView()); });
     connect(&m_idle, &IdleFlag::idleChanged, this, &WinMain::EnableMenuBoutons);
 }
 

@@ -4,6 +4,7 @@
 #include "core/files/prefsformat.h"
 #include "core/files/xplaneinstalls.h"
 #include "core/text/localisation.h"
+#include "mainwindow/reportwindow.h"
 #include "prefs/prefsfile.h"
 #include "utilities/desktop.h"
 #include "utilities/dialogs.h"
@@ -32,6 +33,7 @@ prefs::Settings WinMain::settingsOfWindow() const
     s.wspecAheight = m_state.WspecAheight;
     s.pathSpecA = m_state.PathSpecA;
     s.tabSpecA = m_state.TabSpecA;
+    s.reportWindow = m_report ? m_report->geometry() : m_reportPlace;
     return s;
 }
 
@@ -49,6 +51,7 @@ void WinMain::applySettings(const prefs::Settings& s)
     m_state.WspecAheight = s.wspecAheight;
     m_state.PathSpecA = s.pathSpecA;
     m_state.TabSpecA = s.tabSpecA;
+    m_reportPlace = s.reportWindow;
     setGeometry(prefs::placement(s.window, minimumSizeHint(), m_desktop.availableScreenArea()));
 }
 

@@ -9,10 +9,15 @@
 #include "core/text/scenerytext.h"
 #include "core/text/textpieces.h"
 #include "core/userio/worker.h"
+#include "mainwindow/reportwindow.h"
 #include "scan/proposal.h"
+#include "scan/proposalreport.h"
+#include "utilities/desktop.h"
 #include "utilities/dialogs.h"
 #include "utilities/fncts.h"
 
+#include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -25,50 +30,85 @@ using namespace Qt::StringLiterals;
 namespace kv {
 namespace {
 
-// Each pack with its tier and evidence, then the warnings.
-QString reportOf(const scan::Proposal& proposal)
+#ifdef Q_OS_WIN
+constexpr Qt::CaseSensitivity PathCase = Qt::CaseInsensitive;
+#else
+constexpr Qt::CaseSensitivity PathCase = Qt::CaseSensitive;
+#endif
+
+// A path with its links resolved as far as it exists: a file not yet made is named under its
+// folder's real path.
+QString realPath(const QString& path)
 {
-    QStringList lines;
-    if (!proposal.warnings.isEmpty()) {
-        lines << Localisation::Txt_ProposerAvertissements();
-        for (const QString& warning : proposal.warnings)
-            lines << u" - "_s + warning;
-        lines << QString();
-    }
-    lines << Localisation::Txt_ProposerPacks();
-    for (const scan::ProposedPack& pack : proposal.packs)
-        lines << u"%1 \u2014 %2 \u2014 %3"_s.arg(scan::tierName(pack.tier), pack.line,
-                                                 pack.evidence);
-    return lines.join(PlatformEol);
+    const QFileInfo info(path);
+    if (info.exists())
+        return info.canonicalFilePath();
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath())
+                            : QDir(folder).filePath(info.fileName());
+}
+
+bool samePlace(const QString& a, const QString& b)
+{
+    return !a.isEmpty() && !b.isEmpty() && realPath(a).compare(realPath(b), PathCase) == 0;
+}
+
+bool inside(const QString& path, const QString& folder)
+{
+    const QString where = realPath(path);
+    const QString root = realPath(folder);
+    return where.startsWith(root + u'/', PathCase);
 }
 
 } // namespace
+
+QString proposalSaveRefusal(const QString& target, const QString& iniPath, const QString& modelPath)
+{
+    if (samePlace(target, iniPath))
+        return FillPlaceholders(Localisation::Txt_ProposerPasSurIni(),
+                                {QDir::toNativeSeparators(target)});
+    if (samePlace(target, modelPath))
+        return FillPlaceholders(Localisation::Txt_ProposerPasSurModele(),
+                                {QDir::toNativeSeparators(target)});
+    const QString customScenery = QFileInfo(iniPath).absolutePath();
+    if (inside(target, customScenery))
+        return FillPlaceholders(Localisation::Txt_ProposerPasDansCustom(),
+                                {QDir::toNativeSeparators(customScenery)});
+    return {};
+}
 
 void WinMain::ActProposerModele()
 {
     if (!m_idle.isIdle() || m_idle.atWork())
         return;
-    const MaybeItem iniFile = GetFitemAbsPath(TextFieldSpack->text(), false);
-    QString ini = LireFichierSpack(iniFile);
-    if (!iniFile || !checkSceneryText(ini)) {
-        m_dialogs.notify(Localisation::Txt_ProposerIniIlisible(), IconCaution, this, ini);
+    const SceneryFileRead ini = readSceneryFile(TextFieldSpack->text());
+    if (!ini.why.isEmpty()) {
+        m_dialogs.notify(FillPlaceholders(Localisation::Txt_ProposerIniIlisible(), {ini.why}),
+                         IconCaution, this);
         return;
     }
-    // The model of the window, when it is a readable file, keeps its order.
+    const QString iniPath = ini.stamp.path;
+    // The model of the window keeps its order; one that cannot be read is left out only if the
+    // user says so.
     std::optional<QString> model;
     QString modelPath;
-    if (RdButtSrc0->isChecked() && !TextFieldMod1->text().isEmpty()) {
-        QString text = readModelFile(TextFieldMod1->text());
-        if (checkSceneryText(text)) {
-            model = std::move(text);
-            modelPath = TextFieldMod1->text();
+    if (RdButtSrc0->isChecked() && !TextFieldMod1->text().trimmed().isEmpty()) {
+        SceneryFileRead read = readSceneryFile(TextFieldMod1->text());
+        if (read.why.isEmpty()) {
+            model = std::move(read.text);
+            modelPath = read.stamp.path;
+        } else {
+            const IdleFlag::Work work(m_idle);
+            if (!m_dialogs.confirm(
+                    FillPlaceholders(Localisation::Txt_ProposerModeleIlisible(), {read.why}),
+                    Localisation::Btn_Cont(), Localisation::Btn_Annuler(), IconCaution, this))
+                return;
         }
     }
     // The file lives in "Custom Scenery", inside the X-Plane folder.
-    const QString root = QFileInfo(QFileInfo(iniFile->fsPath()).absolutePath()).absolutePath();
+    const QString root = QFileInfo(QFileInfo(iniPath).absolutePath()).absolutePath();
     const QString cacheFile =
         Fncts::DossAppData ? scan::dsfCachePath(Fncts::DossAppData->fsPath()) : QString();
-
     m_idle.setIdle(false);
     auto* progress = new QProgressDialog(this);
     progress->setObjectName(u"ProgressProposer"_s);
@@ -93,7 +133,7 @@ void WinMain::ActProposerModele()
         [=](const Worker::Control& control) {
             scan::DsfCache cache(cacheFile);
             cache.load();
-            *result = scan::propose({ini, root, model,
+            *result = scan::propose({ini.text, root, model,
                                      [&](qsizetype done, qsizetype total) {
                                          control.report(done, total);
                                          return control.cancelled();
@@ -102,11 +142,11 @@ void WinMain::ActProposerModele()
             if (*result)
                 cache.save();
         },
-        [this, progress, result, modelPath] {
+        [this, progress, result, iniPath, iniText = ini.text, modelPath] {
             // Hidden at once: the dialogs that follow run their own event loops.
             progress->hide();
             progress->deleteLater();
-            ProposerModele_Done(std::move(*result), modelPath);
+            ProposerModele_Done(std::move(*result), iniPath, iniText, modelPath);
         });
     progress->show();
 }
@@ -121,18 +161,41 @@ void WinMain::stopProposer()
     m_idle.setIdle(true);
 }
 
-void WinMain::ProposerModele_Done(std::optional<scan::Proposal> proposal, const QString& modelPath)
+MaybeItem WinMain::askWhereToSaveModel(const QString& iniPath, const QString& modelPath)
+{
+    // Beside the current model when there is one, else among the user's documents.
+    const MaybeItem modelItem = TextFieldMod1->text().trimmed().isEmpty()
+                                    ? MaybeItem()
+                                    : GetFitemAbsPath(TextFieldMod1->text(), false);
+    const QString currentModel = modelItem ? modelItem->fsPath() : QString();
+    const QString modelFolder =
+        currentModel.isEmpty() ? QString() : QFileInfo(currentModel).absolutePath();
+    QString folder = QFileInfo(modelFolder).isDir() ? modelFolder : m_desktop.documentsFolder();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    MaybeItem initial = itemAtPath(QDir(folder).filePath(Localisation::Txt_ProposerNomFichier()));
+    for (;;) {
+        const MaybeItem target = m_dialogs.MyDialogSave(
+            *initial, Localisation::Txt_ProposerEnregistrer(), dialogFilter(TextPlain()), this);
+        if (!target)
+            return target;
+        const QString refusal = proposalSaveRefusal(target->fsPath(), iniPath,
+                                                    modelPath.isEmpty() ? currentModel : modelPath);
+        if (refusal.isEmpty())
+            return target;
+        m_dialogs.notify(refusal, IconCaution, this);
+        initial = target;
+    }
+}
+
+void WinMain::ProposerModele_Done(std::optional<scan::Proposal> proposal, const QString& iniPath,
+                                  const QString& iniText, const QString& modelPath)
 {
     {
         const IdleFlag::Work work(m_idle);
         if (!proposal)
             return m_idle.setIdle(true);
-        const FolderItem initial =
-            Fncts::DossAppData
-                ? Fncts::DossAppData->child(Localisation::Txt_ProposerNomFichier(), false)
-                : RetDossCetApp().child(Localisation::Txt_ProposerNomFichier(), false);
-        const MaybeItem target = m_dialogs.MyDialogSave(
-            initial, Localisation::Txt_ProposerEnregistrer(), dialogFilter(TextPlain()), this);
+        const MaybeItem target = askWhereToSaveModel(iniPath, modelPath);
         if (!target)
             return m_idle.setIdle(true);
         const QString path = AbsPath_f(*target, false);
@@ -144,19 +207,36 @@ void WinMain::ProposerModele_Done(std::optional<scan::Proposal> proposal, const 
         }
         TextFieldMod1->setText(path);
         RdButtSrc0->setChecked(true);
-        QString message = FillPlaceholders(Localisation::Txt_ProposerRapport(),
+        QString summary = FillPlaceholders(Localisation::Txt_ProposerRapport(),
                                            {QString::number(proposal->packs.size()),
                                             QString::number(proposal->warnings.size()), path},
                                            m_dialogs);
         if (!modelPath.isEmpty())
-            message += PlatformEol + PlatformEol
+            summary += u' '
                        + FillPlaceholders(Localisation::Txt_ProposerDapresModele(), {modelPath},
                                           m_dialogs);
-        m_dialogs.notify(message, IconNote, this, reportOf(*proposal));
+        showProposalReport(summary, proposal->warnings, scan::reportRows(iniText, *proposal));
     }
     m_idle.setIdle(true);
-    // The run shows the differences, coloured as always, before anything is saved.
+    // The run shows what moves, in the "Différences" view, before anything is saved.
+    if (PopMenuAff->currentIndex() != DifferencesRow)
+        PopMenuAff->setCurrentIndex(int(DifferencesRow));
     BtnRun_Pressed();
+}
+
+void WinMain::showProposalReport(const QString& summary, const QStringList& warnings,
+                                 QList<scan::ReportRow> rows)
+{
+    if (!m_report) {
+        m_report = new ReportWindow(this);
+        m_report->setGeometry(
+            ReportWindow::placement(m_reportPlace, m_desktop.availableScreenArea()));
+        connect(m_report, &QDialog::finished, this,
+                [this] { m_reportPlace = m_report->geometry(); });
+    }
+    m_report->showReport(summary, warnings, std::move(rows));
+    m_report->show();
+    m_report->raise();
 }
 
 } // namespace kv

@@ -23,6 +23,7 @@ void WinMain::ActSaveFile()
     request.now = m_now();
     request.currentText = [this] { return textAreaText(); };
     request.view = viewOfRow(PopMenuAff->currentIndex());
+    request.differencesShown = PopMenuAff->currentIndex() == DifferencesRow;
     request.viewCaption = PopMenuAff->currentText();
     request.modelPath = TextFieldMod1->text();
     request.spackPath = TextFieldSpack->text();

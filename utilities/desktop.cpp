@@ -82,13 +82,14 @@ QString QtDesktop::xplanePrefsFolder() const
     return xplane::defaultPrefsFolder();
 }
 
+QString QtDesktop::documentsFolder() const
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
 QString QtDesktop::platformPrefsRoot() const
 {
-#ifdef Q_OS_WIN
-    return appDataRoot();
-#else
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-#endif
+    return prefs::systemOlderDataRoot();
 }
 
 void QtDesktop::revealInFolder(const FolderItem& item)

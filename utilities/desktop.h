@@ -45,6 +45,8 @@ public:
     virtual QString platformPrefsRoot() const = 0;
     // Where X-Plane records its installations.
     virtual QString xplanePrefsFolder() const = 0;
+    // The user's documents folder, where files the program makes for them are offered first.
+    virtual QString documentsFolder() const = 0;
 };
 
 class QtDesktop final : public Desktop
@@ -69,6 +71,7 @@ public:
     QString appDataRoot() const override;
     QString platformPrefsRoot() const override;
     QString xplanePrefsFolder() const override;
+    QString documentsFolder() const override;
     // Never waits: the file manager is asked without blocking, and the folder is opened instead
     // when it declines or has not answered within RevealTimeoutMs.
     void revealInFolder(const FolderItem& item) override;

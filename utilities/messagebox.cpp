@@ -23,6 +23,8 @@ constexpr double ScreenShare = 0.7;
 constexpr int ScrollingWidth = 640;
 // Past this, even a few lines wrap into more than a screen.
 constexpr qsizetype MaxBoxCharacters = 20'000;
+// How wide the message box lays its texts out, about.
+constexpr int MessageBoxTextWidth = 420;
 
 struct Buttons
 {
@@ -98,17 +100,16 @@ qint16 inScrollingDialog(const MessageContent& content, const QRect& screen)
         icon->setPixmap(standardPixmap(content.icon, dialog));
         row->addWidget(icon, 0, Qt::AlignTop);
     }
+    // The explanation scrolls with the text: a long one (a report) would otherwise push the
+    // buttons off the screen, or be drawn over.
     auto* text = new QPlainTextEdit(&dialog);
     text->setObjectName(u"MessageText"_s);
     text->setReadOnly(true);
-    text->setPlainText(content.text);
+    text->setPlainText(content.explanation.isEmpty()
+                           ? content.text
+                           : content.text + u"\n\n"_s + content.explanation);
     text->setAccessibleName(content.text.section(u'\n', 0, 0));
     row->addWidget(text, 1);
-    if (!content.explanation.isEmpty()) {
-        auto* explanation = new QLabel(content.explanation, &dialog);
-        explanation->setWordWrap(true);
-        layout->addWidget(explanation);
-    }
 
     auto* box = new QDialogButtonBox(&dialog);
     layout->addWidget(box);
@@ -153,13 +154,25 @@ bool needsScrolling(qsizetype lines, qsizetype characters, int lineSpacing, int 
            || double(lines) * lineSpacing > double(screenHeight) * ScreenShare;
 }
 
+qsizetype wrappedLines(const QString& text, qsizetype charactersPerLine)
+{
+    qsizetype lines = 0;
+    for (const QStringView line : QStringView(text).split(u'\n'))
+        lines += std::max<qsizetype>(1, (line.size() + charactersPerLine - 1) / charactersPerLine);
+    return lines;
+}
+
 qint16 showMessage(const MessageContent& content)
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     const QString all = content.text + u'\n' + content.explanation;
-    const int lineSpacing = QFontMetrics(QApplication::font("QMessageBox")).lineSpacing();
-    if (needsScrolling(all.count(u'\n') + 1, all.size(), lineSpacing, area.height()))
+    const QFontMetrics metrics(QApplication::font("QMessageBox"));
+    // The message box wraps its texts at about this many characters.
+    const qsizetype perLine =
+        std::max(20, MessageBoxTextWidth / std::max(1, metrics.averageCharWidth()));
+    if (needsScrolling(wrappedLines(all, perLine), all.size(), metrics.lineSpacing(),
+                       area.height()))
         return inScrollingDialog(content, area);
     return inMessageBox(content);
 }

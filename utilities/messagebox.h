@@ -26,5 +26,7 @@ qint16 showMessage(const MessageContent& content);
 // Whether a text of this many lines and characters is too tall for a screen of `screenHeight`
 // pixels in the message box, given the font's line spacing.
 bool needsScrolling(qsizetype lines, qsizetype characters, int lineSpacing, int screenHeight);
+// How many lines a text takes once its lines are wrapped at `charactersPerLine`.
+qsizetype wrappedLines(const QString& text, qsizetype charactersPerLine);
 
 } // namespace kv

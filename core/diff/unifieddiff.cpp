@@ -260,4 +260,21 @@ QString unifiedDiff(const QString& before, const QString& after, const QString& 
     return out;
 }
 
+std::vector<bool> addedLines(const QString& before, const QString& after)
+{
+    const QList<QStringView> b = linesOf(after);
+    std::vector<bool> added(size_t(b.size()), false);
+    if (before == after)
+        return added;
+    const QList<QStringView> a = linesOf(before);
+    const std::vector<Op> ops = Differ(a, b).run();
+    size_t y = 0;
+    for (const Op op : ops) {
+        if (op == Op::Removed)
+            continue;
+        added[y++] = op == Op::Added;
+    }
+    return added;
+}
+
 } // namespace kv

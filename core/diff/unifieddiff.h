@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace kv {
 
 // The unified diff ("diff -u") that turns `before` into `after`, with `context` lines around each
@@ -11,5 +13,9 @@ namespace kv {
 // between anchors is compared line by line when small, and otherwise shown as removed and added.
 QString unifiedDiff(const QString& before, const QString& after, const QString& beforeName,
                     const QString& afterName, int context = 3);
+
+// For each line of `after`, whether the same comparison shows it added ("+" in the unified diff):
+// a line that moved shows as removed at its old place and added at its new one.
+std::vector<bool> addedLines(const QString& before, const QString& after);
 
 } // namespace kv

@@ -3,6 +3,7 @@
 #include "core/text/textpieces.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -68,19 +69,19 @@ Key columns(const QString& text, QStringList ReplacementTable::*column)
         }};
 }
 
-Key windowPlace(const QString& text)
+Key windowPlace(const QString& text, QRect Settings::*field)
 {
     return {text,
-            [](const Settings& s) {
-                const QRect& w = s.window;
+            [field](const Settings& s) {
+                const QRect& w = s.*field;
                 return u"%1,%2,%3,%4"_s.arg(w.left()).arg(w.top()).arg(w.width()).arg(w.height());
             },
-            [](const QString& value, Read& r) {
+            [field](const QString& value, Read& r) {
                 const QStringList fields = value.split(u',');
-                const auto field = [&](int i) {
+                const auto part = [&](int i) {
                     return i < fields.size() ? lenientInt16(fields.at(i)) : qint16(0);
                 };
-                r.settings.window = QRect(field(0), field(1), field(2), field(3));
+                r.settings.*field = QRect(part(0), part(1), part(2), part(3));
             }};
 }
 
@@ -99,7 +100,7 @@ Key sourceChoice(const QString& text)
 const QList<Key>& keys()
 {
     static const QList<Key> table = {
-        windowPlace(u"Fenetre WinMain"_s),
+        windowPlace(u"Fenetre WinMain"_s, &Settings::window),
         sourceChoice(u"Source Model"_s),
         path(u"SourceFile_Path"_s, &Settings::sourceFilePath),
         path(u"SourceUrl"_s, &Settings::sourceUrl),
@@ -111,6 +112,7 @@ const QList<Key>& keys()
         columns(u"TabSpecAorg"_s, &ReplacementTable::org),
         columns(u"TabSpecAdest1"_s, &ReplacementTable::dest1),
         columns(u"TabSpecAdest2"_s, &ReplacementTable::dest2),
+        windowPlace(u"Fenetre Rapport"_s, &Settings::reportWindow),
     };
     return table;
 }
@@ -124,6 +126,32 @@ QString systemDataRoot()
 #else
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
 #endif
+}
+
+QString systemOlderDataRoot()
+{
+#ifdef Q_OS_WIN
+    return systemDataRoot();
+#else
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+#endif
+}
+
+QString ensureDataFolder(const QString& dataRoot, const QString& olderRoot)
+{
+    if (dataRoot.isEmpty() || !QDir().mkpath(dataRoot))
+        return {};
+    const QString folder = QDir(dataRoot).filePath(DataFolderName);
+    if (!QFileInfo(folder).isDir()) {
+        if (!olderRoot.isEmpty()) {
+            const QString older = QDir(olderRoot).filePath(QStringLiteral("Kestrolvandium"));
+            if (QFileInfo(older).isDir() && !QDir().rename(older, folder))
+                QDir(olderRoot).rename(QStringLiteral("Kestrolvandium"), DataFolderName);
+        }
+        if (!QFileInfo(folder).isDir())
+            QDir().mkdir(folder);
+    }
+    return QFileInfo(folder).isDir() ? folder : QString();
 }
 
 QStringList keyTexts()

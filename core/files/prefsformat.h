@@ -17,6 +17,14 @@ inline const QString MakerIdentifier = QStringLiteral("org.kestrolvandium");
 inline const QString DataFolderName = MakerIdentifier + QStringLiteral(".Kestrolvandium Datas");
 // The platform's data root: %APPDATA% on Windows, the generic data location elsewhere.
 QString systemDataRoot();
+// Where the older layout kept its folder "Kestrolvandium": the data root on Windows, the
+// configuration root elsewhere.
+QString systemOlderDataRoot();
+// The data folder under `dataRoot` (made first when missing, as the platform expects of programs),
+// found, taken over from the older layout's folder in `olderRoot` (moved whole, or renamed where it
+// is when it cannot be moved to another file system), or made; "" when it cannot be made. The
+// window and the command line both call it, so whichever starts first takes the older folder over.
+QString ensureDataFolder(const QString& dataRoot, const QString& olderRoot);
 // Beside it: held by the copy of the program that owns the preferences.
 inline const QString LockName = QStringLiteral("Kestrolvandium.lock");
 inline const QString Separator = QStringLiteral(" :@: ");
@@ -33,7 +41,8 @@ struct Settings
     QString sceneryPackPath;
     qint16 wspecAheight = 0;
     QString pathSpecA;
-    ReplacementTable tabSpecA; // one key per column
+    ReplacementTable tabSpecA;        // one key per column
+    QRect reportWindow{-1, -1, 0, 0}; // the proposal's report, as `window`
 
     friend bool operator==(const Settings&, const Settings&) = default;
 };

@@ -40,4 +40,16 @@ TextRead readTextFile(const MaybeItem& file, qint64 maxBytes = -1);
 QString readModelFile(const QString& pathText, const PathContext& context = PathContext::system(),
                       FileStamp* stamp = nullptr);
 
+// A scenery-pack file read for a feature that says why it cannot use one: the text with its line
+// endings normalised when the file is a scenery-pack file, else the reason, in French, naming the
+// file ("le fichier “…” est vide.").
+struct SceneryFileRead
+{
+    QString text;
+    FileStamp stamp;
+    QString why; // "" when the text can be used
+};
+SceneryFileRead readSceneryFile(const QString& pathText,
+                                const PathContext& context = PathContext::system());
+
 } // namespace kv

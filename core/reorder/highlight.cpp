@@ -32,6 +32,28 @@ HighlightPlan planHighlights(const QString& text, const OffsetList& lineOffsets)
     return plan;
 }
 
+HighlightPlan planDifferenceHighlights(const QString& diff)
+{
+    HighlightPlan plan;
+    plan.runs.append({0, diff.size(), RunColour::Black});
+    // The two file headers come first; after them a line's first character says what it is, so a
+    // removed line that reads "-- x" is not taken for a header.
+    qsizetype start = 0;
+    for (int line = 0; start < diff.size(); ++line) {
+        const qsizetype eol = diff.indexOf(TxtEoF, start);
+        const qsizetype end = eol < 0 ? diff.size() : eol + LgTxtEoF;
+        if (line >= 2) {
+            const QChar mark = diff.at(start);
+            if (mark == u'-')
+                plan.runs.append({start, end - start, RunColour::Red});
+            else if (mark == u'+')
+                plan.runs.append({start, end - start, RunColour::Green});
+        }
+        start = end;
+    }
+    return plan;
+}
+
 std::pair<qsizetype, qsizetype> lineAround(const QString& text, qsizetype position)
 {
     const qsizetype length = text.size();

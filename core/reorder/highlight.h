@@ -36,6 +36,10 @@ struct HighlightPlan
 // "SCENERY_PACK_DISABLED " and green for every "SCENERY_PACK " anywhere in the text, in any case.
 HighlightPlan planHighlights(const QString& text, const OffsetList& lineOffsets);
 
+// The colours of a unified diff (as unifiedDiff writes it): removed lines red, added lines green,
+// the file and hunk headers and the unchanged lines plain.
+HighlightPlan planDifferenceHighlights(const QString& diff);
+
 // The whole line around a caret: its start and its length without the line feed; a last line
 // without a line feed runs to the end of the text.
 std::pair<qsizetype, qsizetype> lineAround(const QString& text, qsizetype position);

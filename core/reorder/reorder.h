@@ -26,7 +26,10 @@ struct SceneryTexts
 
 // The three views of a run's texts, in the order of the window's view popup.
 enum class View { Model = 0, Before = 1, After = 2 };
-// The view a popup row shows; nullopt for a row that is none.
+// The popup's row after the three views: the difference from "Spack Avant" to "Spack Après", shown
+// read-only and never saved.
+inline constexpr qint64 DifferencesRow = 3;
+// The view a popup row shows; nullopt for a row that is none (the differences row included).
 std::optional<View> viewOfRow(qint64 row);
 // A view's text; its colour list (null for Before, which has none); the stamp of the file it was
 // read from and is saved to (the model's, or the user's file for Before and After).

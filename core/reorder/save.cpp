@@ -82,6 +82,11 @@ SaveSteps saveWithArchive(const FolderItem& file, const QString& text, const Fil
 SaveOutcome ActSaveFile(const SaveRequest& request, UserIO& io, const PathContext& context)
 {
     const QDateTime now = request.now;
+    // The differences are a reading of two texts, not the text of a file.
+    if (request.differencesShown) {
+        io.notify(Localisation::Txt_SauvDifferencesRefusee());
+        return SaveOutcome::Refused;
+    }
 
     const QString shown = request.currentText();
     if (shown.isEmpty() || isErrorText(shown)) {

@@ -63,6 +63,7 @@ struct SaveRequest
 {
     std::function<QString()> currentText;   // the text on screen, read when needed
     std::optional<View> view = View::After; // the view shown; nullopt for a row that is none
+    bool differencesShown = false;          // the differences row: nothing to save
     QString viewCaption;
     QString modelPath;
     QString spackPath;
@@ -75,7 +76,7 @@ struct SaveRequest
     FileStamp* spackStamp = nullptr;
 };
 
-enum class SaveOutcome { Cancelled, NoDestination, Saved, SavedWithArchive, WriteFailed };
+enum class SaveOutcome { Cancelled, NoDestination, Refused, Saved, SavedWithArchive, WriteFailed };
 
 // The whole save: checks, questions and warnings in their order, the archive copy before the
 // write, then the write and the success sound. A file that changed on disk since the run read it

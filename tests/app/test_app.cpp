@@ -1,6 +1,7 @@
 #include "app/app.h"
 #include "app/filemenu.h"
 #include "core/text/localisation.h"
+#include "core/text/textpieces.h"
 #include "mainwindow/winmain.h"
 #include "replacetool/winspeca.h"
 #include "support/fakedesktop.h"
@@ -107,7 +108,8 @@ TEST_F(AppTest, eachItemRunsItsOwnHandlerOnTheMainWindow)
          [&] { window->findChild<QLineEdit*>(u"TextFieldSpack"_s)->clear(); },
          [&] {
              EXPECT_EQ(dialogs.recorder.messages(),
-                       QStringList{Localisation::Txt_ProposerIniIlisible()});
+                       QStringList{FillPlaceholders(Localisation::Txt_ProposerIniIlisible(),
+                                                    {Localisation::Txt_RaisonSansChemin()})});
          }},
     };
     QStringList covered;

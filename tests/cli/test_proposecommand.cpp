@@ -1,8 +1,13 @@
+#include "core/files/prefsformat.h"
+#include "core/text/localisation.h"
+#include "core/text/textpieces.h"
+#include "scan/proposal.h"
 #include "support/clirun.h"
 #include "support/fixtures.h"
 #include "support/packbuilder.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,6 +16,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
+using namespace kv;
 using kv::test::CliResult;
 using kv::test::en;
 using kv::test::runCli;
@@ -138,6 +144,69 @@ TEST_F(ProposeTest, aModelOrderIsKeptAndErrorsAndBadArgumentsAreRefused)
     EXPECT_EQ(usage.exitCode, 64);
     EXPECT_TRUE(usage.err.contains(u"--ini"_s));
     EXPECT_EQ(run({u"propose"_s, u"--ini"_s, Ini, u"--archive"_s, u"x"_s}).exitCode, 64);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProposeTest, everyFileThatCannotBeUsedIsRefusedWithItsReasonInFrench)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath(u"a folder.ini"_s));
+    writeFile(dir.filePath(u"empty.ini"_s), QByteArray());
+    writeFile(dir.filePath(u"other.ini"_s), "[settings]\n");
+    struct Case
+    {
+        QStringList args;
+        QString path; // the file named in the reason
+        QString (*reason)(QStringView);
+    };
+    const Case cases[] = {
+        {{u"--ini"_s, u"none.ini"_s}, u"none.ini"_s, Localisation::Txt_RaisonAbsent},
+        {{u"--ini"_s, u"a folder.ini"_s}, u"a folder.ini"_s, Localisation::Txt_RaisonDossier},
+        {{u"--ini"_s, u"empty.ini"_s}, u"empty.ini"_s, Localisation::Txt_RaisonVide},
+        {{u"--ini"_s, u"other.ini"_s}, u"other.ini"_s, Localisation::Txt_RaisonPasSpack},
+        {{u"--ini"_s, Ini, u"--model"_s, u"gone.ini"_s},
+         u"gone.ini"_s,
+         Localisation::Txt_RaisonAbsent},
+        {{u"--ini"_s, Ini, u"--model"_s, u"empty.ini"_s},
+         u"empty.ini"_s,
+         Localisation::Txt_RaisonVide},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const CliResult result = run(QStringList{u"propose"_s} + c.args);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_TRUE(result.out.isEmpty());
+        const QString why = FillPlaceholders(c.reason({}), {QDir(dir.path()).filePath(c.path)});
+        EXPECT_EQ(result.err,
+                  FillPlaceholders(Localisation::Txt_ProposerIniIlisible(), {why}) + u'\n');
+        EXPECT_FALSE(result.err.contains(u"###"_s));
+    }
+}
+
+TEST_F(ProposeTest, theDataFolderIsMadeForTheCacheAndTheOlderOneTakenOver)
+{
+    const QString older = dir.filePath(u".config/Kestrolvandium"_s);
+    writeFile(older + u"/Kestrolvandium Prefs.txt"_s, "Source Model :@: 1\n");
+    const CliResult result = run({u"propose"_s, u"--ini"_s, Ini});
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const QString data = dir.filePath(u".local/share/"_s + prefs::DataFolderName);
+    EXPECT_TRUE(QFileInfo::exists(data + u"/Kestrolvandium Prefs.txt"_s)) << "taken over whole";
+    EXPECT_FALSE(QFileInfo::exists(older));
+    EXPECT_TRUE(QFileInfo::exists(kv::scan::dsfCachePath(data)));
+}
+
+TEST_F(ProposeTest, aDataFolderThatCannotBeMadeLeavesTheCacheOutWithANote)
+{
+    // A file where the data root's parent should be: no folder can be made under it.
+    writeFile(dir.filePath(u".local"_s), "not a folder");
+    const CliResult result = run({u"propose"_s, u"--ini"_s, Ini});
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_FALSE(result.out.isEmpty());
+    EXPECT_TRUE(result.err.startsWith(FillPlaceholders(
+        Localisation::Cli_SansCache(), {dir.filePath(u".local/share/"_s + prefs::DataFolderName)})))
+        << result.err.toStdString();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The keys of the main window, sent as real key events: redo, the toggle's undo, the colour of
-// typed text, the Tab order.
+// typed text, the Tab order, the menus' keys.
+#include "core/text/localisation.h"
 #include "mainwindow/winmain.h"
 #include "support/fakedesktop.h"
 #include "support/fakedialogs.h"
@@ -10,6 +11,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
@@ -179,6 +182,73 @@ TEST_F(KeysTest, tabWalksTheControlsInTheLayoutsOrder)
                           u"BtnAffDoss"_s,      u"TextFieldCherch"_s,
                           u"PushButtCherch"_s,  u"PushButtInitCherch"_s,
                       }));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KeysTest, altLettersAndF10OpenTheMenusWithoutTypingAndControlShiftPProposes)
+{
+    QMenuBar* bar = window->menuBar();
+    auto* file = bar->findChild<QMenu*>(u"FileMenu"_s);
+    auto* edit = bar->findChild<QMenu*>(u"EditMenu"_s);
+    ASSERT_TRUE(file && edit);
+    show(spack({en(u"A"_s)}), en(u"A"_s));
+    caretAt(0);
+    const QString before = window->textAreaText();
+    struct Case
+    {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QMenu* opened;
+    };
+    const Case cases[] = {
+        {"Alt+F", Qt::Key_F, Qt::AltModifier, file},
+        {"Alt+E", Qt::Key_E, Qt::AltModifier, edit},
+        {"F10", Qt::Key_F10, Qt::NoModifier, file},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        caretAt(0);
+        QTest::keyClick(area, c.key, c.modifiers);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return c.opened->isVisible(); }, 2'000));
+        c.opened->close();
+        bar->setActiveAction(nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !c.opened->isVisible(); }, 2'000));
+        EXPECT_EQ(window->textAreaText(), before) << "nothing typed";
+    }
+    // Plain letters still type.
+    caretAt(0);
+    QTest::keyClick(area, Qt::Key_F);
+    EXPECT_EQ(window->textAreaText(), u'f' + before);
+
+    // Ctrl+Shift+P: "Proposer un modèle…" (here without a scenery_packs.ini, which it says).
+    window->findChild<QLineEdit*>(u"TextFieldSpack"_s)->clear();
+    dialogs.recorder.events.clear();
+    QTest::keyClick(area, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(dialogs.recorder.messages().size(), 1);
+    EXPECT_TRUE(
+        dialogs.recorder.messages().constFirst().startsWith(u"Aucun modèle n'est proposé"_s));
+}
+
+TEST_F(KeysTest, theEmptyAreaSaysHowToBeginUntilAModelIsChosen)
+{
+    window->findChild<QLineEdit*>(u"TextFieldMod1"_s)->clear();
+    window->findChild<QLineEdit*>(u"TextFieldMod2"_s)->setText(WinMain::DefaultModelUrl);
+    window->AffArea();
+    EXPECT_TRUE(area->toPlainText().isEmpty());
+    EXPECT_EQ(area->placeholderText(), Localisation::Txt_PremierPas());
+    EXPECT_TRUE(area->placeholderText().contains(u"Fichier \u203A Proposer un modèle\u2026"_s));
+    // Gone once a model is chosen, and it is never part of the text.
+    window->findChild<QLineEdit*>(u"TextFieldMod1"_s)->setText(u"/models/m.ini"_s);
+    EXPECT_TRUE(area->placeholderText().isEmpty());
+    window->findChild<QLineEdit*>(u"TextFieldMod1"_s)->clear();
+    EXPECT_EQ(area->placeholderText(), Localisation::Txt_PremierPas());
+    window->findChild<QLineEdit*>(u"TextFieldMod2"_s)->setText(u"https://example.org/m.ini"_s);
+    EXPECT_TRUE(area->placeholderText().isEmpty());
+    EXPECT_TRUE(window->textAreaText().isEmpty());
 }
 
 } // namespace

@@ -224,6 +224,7 @@ TEST_F(WinMainTest, theMenusHoldTheirItemsWithShortcuts)
         {u"FichSelArchivDoss"_s, u"Sélectionner dossier archives"_s, u"Ctrl+Alt+O"_s},
         {u"FichSelFichSpack"_s, u"Selectionner fichier scenery_packs"_s, u"Ctrl+O"_s},
         {u"FichSaveFile"_s, u"Sauv fichier"_s, u"Ctrl+S"_s},
+        {u"FichProposerModele"_s, u"Proposer un modèle\u2026"_s, u"Ctrl+Shift+P"_s},
         {u"FileQuit"_s, u"E&xit"_s, u""_s},
         {u"EditUndo"_s, u"&Undo"_s, u"Ctrl+Z"_s},
         {u"EditCut"_s, u"Couper"_s, u"Ctrl+X"_s},
@@ -240,8 +241,9 @@ TEST_F(WinMainTest, theMenusHoldTheirItemsWithShortcuts)
     }
     const QList<QAction*> menus = window->menuBar()->actions();
     ASSERT_EQ(menus.size(), 2);
-    EXPECT_EQ(menus[0]->text(), u"Fichier"_s);
-    EXPECT_EQ(menus[1]->text(), u"Édition"_s);
+    // The access key is a marker ("&"), not a letter of the title.
+    EXPECT_EQ(menus[0]->text(), u"&Fichier"_s);
+    EXPECT_EQ(menus[1]->text(), u"&Édition"_s);
 }
 
 TEST_F(WinMainTest, theViewsAreColouredAtTheRecordedOffsets)
@@ -408,7 +410,9 @@ TEST_F(WinMainTest, openingShowsTheVersionAndMakesTheProgramIdle)
     EXPECT_TRUE(Fncts::AinitProg);
     EXPECT_EQ(window->MemPopMaff, 2);
     EXPECT_EQ(popup()->currentText(), u"Spack Après"_s);
-    EXPECT_EQ(popup()->count(), 3);
+    // The three views, then their differences.
+    EXPECT_EQ(popup()->count(), 4);
+    EXPECT_EQ(popup()->itemText(3), u"Différences"_s);
 }
 
 TEST_F(WinMainTest, qtsOwnDialogsAndMenusSpeakFrench)

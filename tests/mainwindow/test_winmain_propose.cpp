@@ -1,4 +1,6 @@
 #include "core/text/localisation.h"
+#include "core/text/textpieces.h"
+#include "mainwindow/reportwindow.h"
 #include "mainwindow/winmain.h"
 #include "support/fakedesktop.h"
 #include "support/fakedialogs.h"
@@ -9,11 +11,16 @@
 #include "utilities/fncts.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -60,6 +67,18 @@ protected:
         return window->findChild<QProgressDialog*>(u"ProgressProposer"_s);
     }
     void propose() const { test::menuItem(u"FichProposerModele"_s)->trigger(); }
+    QComboBox* popup() const { return window->findChild<QComboBox*>(u"PopMenuAff"_s); }
+    ReportWindow* reportWindow() const
+    {
+        return window->findChild<ReportWindow*>(u"WinRapportProposer"_s);
+    }
+    // Waits for the proposal and the run that follows it.
+    void waitForTheRun() const
+    {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return test::idle().isIdle() && !window->texts.TextDestSpack.isEmpty(); },
+            15'000));
+    }
 
     QTemporaryDir dir;
     test::FakeDialogs dialogs;
@@ -69,19 +88,18 @@ protected:
 
 TEST_F(ProposeWindowTest, theModelIsSavedWhereTheUserSaysThenRunWithTheReportShown)
 {
+    ASSERT_TRUE(QDir().mkpath(desktop.documents));
     const QString saved = dir.filePath(u"proposed.ini"_s);
     dialogs.saveAnswers = {GetFitemAbsPath(saved, false)};
     propose();
     ASSERT_TRUE(progress()) << "the progress shows while the packs are read";
     EXPECT_FALSE(test::idle().isIdle());
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return test::idle().isIdle() && !window->texts.TextDestSpack.isEmpty(); }, 15'000));
+    waitForTheRun();
 
-    // Saved where asked, starting from the data folder.
+    // Saved where asked, the dialog starting among the user's documents.
     ASSERT_EQ(dialogs.saves.size(), 1);
-    EXPECT_EQ(dialogs.saves.constFirst().initial->name(), u"Modèle proposé.ini"_s);
-    ASSERT_TRUE(Fncts::DossAppData);
-    EXPECT_EQ(dialogs.saves.constFirst().initial->parent(), Fncts::DossAppData);
+    EXPECT_EQ(dialogs.saves.constFirst().initial->fsPath(),
+              QDir(desktop.documents).filePath(u"Modèle proposé.ini"_s));
     const QString model = spack({en(u"KSEA Demo"_s), u"SCENERY_PACK *GLOBAL_AIRPORTS*"_s,
                                  en(u"Lib"_s), en(u"zzz_mesh"_s)})
                           + u'\n';
@@ -92,15 +110,175 @@ TEST_F(ProposeWindowTest, theModelIsSavedWhereTheUserSaysThenRunWithTheReportSho
         qobject_cast<QRadioButton*>(controlMember(window->centralWidget(), u"RdButtSrc"_s, 0))
             ->isChecked());
     EXPECT_EQ(window->texts.TextDestSpack, model);
-    // The report: each pack with its tier and evidence.
-    ASSERT_FALSE(dialogs.recorder.dialogs().isEmpty());
-    const auto& report = dialogs.recorder.dialogs().constFirst();
-    EXPECT_TRUE(report.message.startsWith(u"Un modèle est proposé pour 4 packs, avec 0 "_s))
-        << report.message.toStdString();
-    EXPECT_TRUE(report.explanation.contains(
-        u"aéroport \u2014 SCENERY_PACK Custom Scenery/KSEA Demo/ \u2014 apt.dat : KSEA"_s))
-        << report.explanation.toStdString();
+    EXPECT_TRUE(dialogs.recorder.dialogs().isEmpty()) << "the report is a window, not a dialog";
     EXPECT_FALSE(progress());
+
+    // The report: the summary, then a row per pack in the proposed order.
+    ReportWindow* report = reportWindow();
+    ASSERT_TRUE(report);
+    EXPECT_TRUE(report->isVisible());
+    EXPECT_TRUE(report->findChild<QLabel*>(u"LabRapportResume"_s)
+                    ->text()
+                    .startsWith(u"Un modèle est proposé pour 4 packs, avec 0 "_s));
+    const QAbstractItemModel* table = report->findChild<QTableView*>(u"TableRapport"_s)->model();
+    ASSERT_EQ(table->rowCount(), 4);
+    ASSERT_EQ(table->columnCount(), 7);
+    const auto cell = [&](int row, int column) {
+        return table->index(row, column).data().toString();
+    };
+    const QStringList headers = Localisation::Txt_RapportColonnes().split(u'\n');
+    for (int column = 0; column < 7; ++column)
+        EXPECT_EQ(table->headerData(column, Qt::Horizontal).toString(), headers.at(column));
+    // line after, line before, tier, change, placed by, pack, evidence
+    EXPECT_EQ(cell(0, 0), u"4"_s);
+    EXPECT_EQ(cell(0, 1), u"7"_s);
+    EXPECT_EQ(cell(0, 2), scan::tierName(scan::Tier::Airport));
+    EXPECT_EQ(cell(0, 4), u"son étage"_s);
+    EXPECT_EQ(cell(0, 5), en(u"KSEA Demo"_s));
+    EXPECT_EQ(cell(0, 6), u"apt.dat : KSEA"_s);
+    EXPECT_EQ(cell(3, 5), en(u"zzz_mesh"_s));
+
+    // The moved rows are the lines the "Différences" view shows added.
+    EXPECT_EQ(popup()->currentIndex(), int(DifferencesRow));
+    QStringList added;
+    for (const QString& line : window->textAreaText().split(u'\n').mid(2)) {
+        if (line.startsWith(u'+'))
+            added << line.mid(1);
+    }
+    QStringList moved;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (!cell(row, 3).isEmpty())
+            moved << cell(row, 5);
+    }
+    // The four packs are reversed: all but one line move.
+    EXPECT_EQ(moved.size(), 3);
+    EXPECT_EQ(moved, added);
+
+    // Searching keeps the rows that hold the text; Escape closes the report.
+    auto* search = report->findChild<QLineEdit*>(u"TextFieldFiltre"_s);
+    QTest::keyClicks(search, u"mesh"_s);
+    EXPECT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(cell(0, 5), en(u"zzz_mesh"_s));
+    QTest::keyClick(search, Qt::Key_Escape);
+    EXPECT_FALSE(report->isVisible());
+}
+
+TEST_F(ProposeWindowTest, theSaveDialogStartsBesideTheCurrentModel)
+{
+    const QString current = dir.filePath(u"models/current.ini"_s);
+    writeFile(current, spack({en(u"Lib"_s)}).toUtf8());
+    field(u"TextFieldMod1"_s)->setText(current);
+    propose();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.saves.isEmpty(); }, 15'000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return test::idle().isIdle(); }, 15'000));
+    EXPECT_EQ(dialogs.saves.constFirst().initial->fsPath(),
+              dir.filePath(u"models/Modèle proposé.ini"_s));
+}
+
+TEST_F(ProposeWindowTest, placesTheModelMayNotGoAreRefusedWithTheirReasonAndTheDialogComesBack)
+{
+    const QString current = dir.filePath(u"current.ini"_s);
+    writeFile(current, spack({en(u"Lib"_s)}).toUtf8());
+    struct Case
+    {
+        const char* name;
+        QString target;
+        QString message;
+    };
+    const QString customScenery = QFileInfo(iniPath()).absolutePath();
+    const Case cases[] = {
+        {"the scenery_packs.ini being read", iniPath(),
+         FillPlaceholders(Localisation::Txt_ProposerPasSurIni(), {iniPath()})},
+        {"the current model", current,
+         FillPlaceholders(Localisation::Txt_ProposerPasSurModele(), {current})},
+        {"a new file in Custom Scenery", pack(u"model.ini"_s),
+         FillPlaceholders(Localisation::Txt_ProposerPasDansCustom(), {customScenery})},
+        {"a new file in a pack", pack(u"Lib/model.ini"_s),
+         FillPlaceholders(Localisation::Txt_ProposerPasDansCustom(), {customScenery})},
+    };
+    const QByteArray ini = readFile(iniPath());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        field(u"TextFieldMod1"_s)->setText(current);
+        qobject_cast<QRadioButton*>(controlMember(window->centralWidget(), u"RdButtSrc"_s, 0))
+            ->setChecked(true);
+        dialogs.recorder.events.clear();
+        dialogs.saves.clear();
+        const QString good = dir.filePath(u"good.ini"_s);
+        dialogs.saveAnswers = {GetFitemAbsPath(c.target, false), GetFitemAbsPath(good, false)};
+        propose();
+        waitForTheRun();
+        ASSERT_EQ(dialogs.saves.size(), 2);
+        EXPECT_EQ(dialogs.saves.at(1).initial->fsPath(), c.target) << "asked again from there";
+        ASSERT_FALSE(dialogs.recorder.messages().isEmpty());
+        EXPECT_EQ(dialogs.recorder.messages().constFirst(), c.message);
+        EXPECT_EQ(readFile(iniPath()), ini);
+        EXPECT_EQ(readFile(current), spack({en(u"Lib"_s)}).toUtf8());
+        EXPECT_FALSE(QFileInfo::exists(pack(u"model.ini"_s)));
+        EXPECT_FALSE(QFileInfo::exists(pack(u"Lib/model.ini"_s)));
+        EXPECT_EQ(field(u"TextFieldMod1"_s)->text(), good);
+        QFile::remove(good);
+    }
+}
+
+TEST_F(ProposeWindowTest, everyFileThatCannotBeUsedIsRefusedWithItsReason)
+{
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(u"a folder.ini"_s)));
+    writeFile(dir.filePath(u"empty.ini"_s), QByteArray());
+    writeFile(dir.filePath(u"other.ini"_s), "[settings]\nx=1\n");
+    writeFile(dir.filePath(u"latin1.ini"_s), "I\n1000 Version\nSCENERY\n\xe9t\xe9\n");
+    struct Case
+    {
+        QString path;
+        QString (*reason)(QStringView);
+    };
+    const Case cases[] = {
+        {QString(), Localisation::Txt_RaisonSansChemin},
+        {u"   "_s, Localisation::Txt_RaisonSansChemin},
+        {dir.filePath(u"none.ini"_s), Localisation::Txt_RaisonAbsent},
+        {dir.filePath(u"a folder.ini"_s), Localisation::Txt_RaisonDossier},
+        {dir.filePath(u"empty.ini"_s), Localisation::Txt_RaisonVide},
+        {dir.filePath(u"other.ini"_s), Localisation::Txt_RaisonPasSpack},
+        {dir.filePath(u"latin1.ini"_s), Localisation::Txt_RaisonPasUtf8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        dialogs.recorder.events.clear();
+        field(u"TextFieldSpack"_s)->setText(c.path);
+        propose();
+        EXPECT_FALSE(progress());
+        ASSERT_EQ(dialogs.recorder.messages().size(), 1);
+        const QString message = dialogs.recorder.messages().constFirst();
+        EXPECT_EQ(message, FillPlaceholders(Localisation::Txt_ProposerIniIlisible(),
+                                            {FillPlaceholders(c.reason({}), {c.path})}));
+        EXPECT_FALSE(message.contains(u"###"_s));
+        EXPECT_TRUE(dialogs.recorder.dialogs().constFirst().explanation.isEmpty());
+        EXPECT_TRUE(test::idle().isIdle());
+        EXPECT_TRUE(dialogs.saves.isEmpty());
+    }
+}
+
+TEST_F(ProposeWindowTest, aModelThatCannotBeReadIsLeftOutOnlyIfTheUserSaysSo)
+{
+    field(u"TextFieldMod1"_s)->setText(dir.filePath(u"gone.ini"_s));
+    qobject_cast<QRadioButton*>(controlMember(window->centralWidget(), u"RdButtSrc"_s, 0))
+        ->setChecked(true);
+    dialogs.recorder.answers = {DialogCancel};
+    propose();
+    EXPECT_FALSE(progress());
+    ASSERT_EQ(dialogs.recorder.messages().size(), 1);
+    EXPECT_EQ(dialogs.recorder.messages().constFirst(),
+              FillPlaceholders(Localisation::Txt_ProposerModeleIlisible(),
+                               {FillPlaceholders(Localisation::Txt_RaisonAbsent(),
+                                                 {dir.filePath(u"gone.ini"_s)})}));
+    EXPECT_TRUE(test::idle().isIdle());
+
+    // Continuer: proposed from the packs alone.
+    dialogs.recorder.answers = {DialogAction};
+    dialogs.saveAnswers = {GetFitemAbsPath(dir.filePath(u"proposed.ini"_s), false)};
+    propose();
+    waitForTheRun();
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(u"proposed.ini"_s)));
 }
 
 TEST_F(ProposeWindowTest, cancellingTheProgressStopsAndWritesNothing)
@@ -125,9 +303,61 @@ TEST_F(ProposeWindowTest, aFileThatCannotBeReadIsSaidAndNothingIsRead)
     propose();
     EXPECT_FALSE(progress());
     ASSERT_EQ(dialogs.recorder.messages().size(), 1);
-    EXPECT_EQ(dialogs.recorder.messages().constFirst(), Localisation::Txt_ProposerIniIlisible());
+    EXPECT_EQ(dialogs.recorder.messages().constFirst(),
+              FillPlaceholders(Localisation::Txt_ProposerIniIlisible(),
+                               {FillPlaceholders(Localisation::Txt_RaisonAbsent(),
+                                                 {dir.filePath(u"none.ini"_s)})}));
     EXPECT_TRUE(test::idle().isIdle());
     EXPECT_TRUE(dialogs.saves.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+QList<scan::ReportRow> manyRows(int count)
+{
+    QList<scan::ReportRow> rows;
+    for (int i = 0; i < count; ++i) {
+        scan::ReportRow row;
+        row.lineAfter = 4 + i;
+        row.lineBefore = count + 3 - i;
+        row.tier = scan::Tier::Overlay;
+        row.change = scan::ReportRow::Change::Moved;
+        row.line = u"SCENERY_PACK Custom Scenery/Pack %1/"_s.arg(i);
+        row.evidence = u"DSF : sim/overlay 1"_s;
+        rows << row;
+    }
+    return rows;
+}
+
+TEST(ReportWindow, fourThousandPacksFitA1024PixelScreenAndScroll)
+{
+    const QRect screen(0, 0, 1280, 1024);
+    ReportWindow report(nullptr);
+    report.showReport(u"Un modèle est proposé pour 4000 packs."_s,
+                      {u"Avertissement 1"_s, u"Avertissement 2"_s}, manyRows(4000));
+    report.setGeometry(ReportWindow::placement({}, screen));
+    report.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&report));
+    EXPECT_TRUE(screen.contains(report.geometry()));
+    EXPECT_LE(report.frameGeometry().height(), screen.height());
+    auto* table = report.findChild<QTableView*>(u"TableRapport"_s);
+    EXPECT_EQ(table->model()->rowCount(), 4000);
+    EXPECT_GT(table->verticalScrollBar()->maximum(), 0) << "the table scrolls";
+    EXPECT_TRUE(report.findChild<QPushButton*>(u"BtnFermer"_s)->isVisible());
+
+    // Line numbers sort as numbers: line 10 after line 9.
+    table->sortByColumn(1, Qt::AscendingOrder);
+    EXPECT_EQ(table->model()->index(0, 1).data().toString(), u"4"_s);
+    EXPECT_EQ(table->model()->index(6, 1).data().toString(), u"10"_s);
+
+    // A kept place is used when it fits the screen, else the window is fitted to it.
+    const QRect kept(100, 80, 700, 500);
+    EXPECT_EQ(ReportWindow::placement(kept, screen), kept);
+    const QRect tooTall = ReportWindow::placement(QRect(0, 0, 900, 32767), screen);
+    EXPECT_TRUE(screen.contains(tooTall));
+    EXPECT_TRUE(screen.contains(ReportWindow::placement(QRect(2000, 0, 700, 500), screen)));
 }
 
 } // namespace

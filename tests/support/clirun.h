@@ -36,6 +36,9 @@ inline CliResult runCli(const QStringList& args, const QString& workingDir = QSt
     if (!home.isEmpty()) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), home);
+        // The data and configuration folders follow HOME, whatever the test's own environment says.
+        environment.remove(QStringLiteral("XDG_DATA_HOME"));
+        environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
         process.setProcessEnvironment(environment);
     }
     const auto start = [&] {

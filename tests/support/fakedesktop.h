@@ -15,7 +15,8 @@ public:
     FakeDesktop()
         : appData(home.filePath(QStringLiteral("data"))),
           prefsRoot(home.filePath(QStringLiteral("config"))),
-          xplanePrefs(home.filePath(QStringLiteral("x-plane")))
+          xplanePrefs(home.filePath(QStringLiteral("x-plane"))),
+          documents(home.filePath(QStringLiteral("Documents")))
     {
     }
 
@@ -35,6 +36,7 @@ public:
     QString appDataRoot() const override { return appData; }
     QString platformPrefsRoot() const override { return prefsRoot; }
     QString xplanePrefsFolder() const override { return xplanePrefs; }
+    QString documentsFolder() const override { return documents; }
     void revealInFolder(const FolderItem& item) override { revealed << item.fsPath(); }
     void openFolder(const FolderItem& folder) override
     {
@@ -45,6 +47,7 @@ public:
     QString appData;
     QString prefsRoot;
     QString xplanePrefs;
+    QString documents;
     QSize screen{1920, 1080};
     QRect available; // the whole screen when not set
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;

@@ -1,12 +1,14 @@
 #include "core/text/localisation.h"
 #include "utilities/dialogs.h"
 #include "utilities/idleflag.h"
+#include "utilities/messagebox.h"
 #include "utilities/sounds.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -259,6 +261,42 @@ TEST(MyDialogBox, aReportOfThousandsOfLinesScrollsWithItsButtonsOnTheScreen)
         for (const QRect& button : buttons)
             EXPECT_TRUE(screen.contains(button));
     }
+}
+
+TEST(MyDialogBox, aLongExplanationOfWrappingLinesScrollsWithTheTextAndNothingOverlaps)
+{
+    // Forty lines that each wrap in a message box: short to count, tall once laid out.
+    QString explanation = u"Avertissements :"_s;
+    for (int i = 0; i < 40; ++i)
+        explanation += u"\n - "_s + QString(150, QChar(u'a' + i % 26));
+    const QString message = u"Un modèle est proposé pour 40 packs."_s;
+    EXPECT_GT(wrappedLines(explanation, 60), 100);
+    EXPECT_EQ(wrappedLines(u"a\n\nb"_s, 60), 3);
+
+    IdleFlag idle;
+    QtDialogs dialogs(idle);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QString shown;
+    QRect frame;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll.stop();
+        frame = dialog->frameGeometry();
+        if (dialog->objectName() == u"ScrollingMessage") {
+            shown = dialog->findChild<QPlainTextEdit*>(u"MessageText"_s)->toPlainText();
+            // No label below the text: the explanation is inside what scrolls.
+            EXPECT_EQ(dialog->findChildren<QLabel*>().size(), 1); // the icon
+        }
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    poll.start();
+    dialogs.MyDialogBox({message, explanation, u"Ok"_s, {}, {}, IconNote});
+    EXPECT_EQ(shown, message + u"\n\n"_s + explanation);
+    EXPECT_TRUE(screen.contains(frame)) << frame.height() << " on " << screen.height();
 }
 
 TEST(Sounds, eachSoundLoadsOnceAndPlayingNeverHangsWithoutAnAudioDevice)

@@ -118,6 +118,40 @@ TEST(UnifiedDiff, anyDiffTurnsTheFirstTextIntoTheSecond)
     }
 }
 
+TEST(AddedLines, areTheLinesTheDiffShowsAdded)
+{
+    std::mt19937 random(54321);
+    const QStringList pieces = {u"a"_s, u"b"_s, u"c"_s, u""_s};
+    for (int round = 0; round < 2000; ++round) {
+        QString texts[2];
+        for (QString& text : texts) {
+            QStringList side;
+            const int count = int(random() % 12);
+            for (int i = 0; i < count; ++i)
+                side << pieces.at(qsizetype(random() % pieces.size()))
+                            + QString::number(random() % 3);
+            text = side.join(u'\n');
+            if (!text.isEmpty() && random() % 2)
+                text += u'\n';
+        }
+        const QStringList after = linesOf(texts[1]);
+        const std::vector<bool> added = addedLines(texts[0], texts[1]);
+        ASSERT_EQ(added.size(), size_t(after.size()));
+        QStringList flagged;
+        for (qsizetype i = 0; i < after.size(); ++i) {
+            if (added[size_t(i)])
+                flagged << after.at(i).chopped(after.at(i).endsWith(u'\n') ? 1 : 0);
+        }
+        QStringList plus;
+        const QStringList diffLines = unifiedDiff(texts[0], texts[1], u"a"_s, u"b"_s).split(u'\n');
+        for (qsizetype i = 2; i < diffLines.size(); ++i) {
+            if (diffLines.at(i).startsWith(u'+'))
+                plus << diffLines.at(i).mid(1);
+        }
+        ASSERT_EQ(flagged, plus) << texts[0].toStdString() << "|" << texts[1].toStdString();
+    }
+}
+
 TEST(UnifiedDiff, aReorderedFileOfTwentyThousandPacksComparesInAMoment)
 {
     QStringList lines = {u"I"_s, u"1000 Version"_s, u"SCENERY"_s, u""_s};

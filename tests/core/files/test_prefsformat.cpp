@@ -23,6 +23,7 @@ Settings sample()
     s.tabSpecA.org = {u"notes.txt"_s, u"colour"_s};
     s.tabSpecA.dest1 = {u"notes-uk.txt"_s, u"colour"_s};
     s.tabSpecA.dest2 = {u"notes-us.txt"_s, u"color"_s};
+    s.reportWindow = QRect(800, 90, 700, 600);
     return s;
 }
 
@@ -40,7 +41,8 @@ TEST(PrefsFormat, writesEveryKeyInOrderWithThePlatformLineEnding)
                     u"PathSpecA :@: D:\\notes.txt\r\n"
                     u"TabSpecAorg :@: notes.txt\tcolour\r\n"
                     u"TabSpecAdest1 :@: notes-uk.txt\tcolour\r\n"
-                    u"TabSpecAdest2 :@: notes-us.txt\tcolor\r\n"_s);
+                    u"TabSpecAdest2 :@: notes-us.txt\tcolor\r\n"
+                    u"Fenetre Rapport :@: 800,90,700,600\r\n"_s);
 }
 
 TEST(PrefsFormat, whatIsWrittenReadsBack)
@@ -52,6 +54,7 @@ TEST(PrefsFormat, whatIsWrittenReadsBack)
     // Every key of the file reads back into its own setting, whatever the base held.
     Settings other;
     other.window = QRect(1, 2, 3, 4);
+    other.reportWindow = QRect(5, 6, 7, 8);
     other.sourceModel = 0;
     other.archiveOldFile = false;
     other.sourceUrl = u"elsewhere"_s;

@@ -63,6 +63,26 @@ TEST(PlanHighlights, anOffsetAtNoLineIsReported)
     EXPECT_EQ(plan.badOffsets[2], (std::pair<qint64, qint64>{4, 0}));
 }
 
+TEST(PlanDifferenceHighlights, removedRedAddedGreenHeadersAndContextPlain)
+{
+    // A removed line "-- note" reads "--- note": after the file headers it is still removed.
+    const QString diff = u"--- a\n+++ b\n@@ -1,3 +1,2 @@\n--- note\n+++x\n same\n-last\n"
+                         u"\\ No newline at end of file\n"_s;
+    const HighlightPlan plan = planDifferenceHighlights(diff);
+    ASSERT_EQ(plan.runs.constFirst().colour, RunColour::Black);
+    EXPECT_EQ(plan.runs.constFirst().length, diff.size());
+    QStringList red;
+    for (const ColourRun& run : runsOf(plan, RunColour::Red))
+        red << diff.mid(run.start, run.length);
+    QStringList green;
+    for (const ColourRun& run : runsOf(plan, RunColour::Green))
+        green << diff.mid(run.start, run.length);
+    EXPECT_EQ(red, (QStringList{u"--- note\n"_s, u"-last\n"_s}));
+    EXPECT_EQ(green, QStringList{u"+++x\n"_s});
+    EXPECT_TRUE(runsOf(plan, RunColour::Orange).isEmpty());
+    EXPECT_TRUE(planDifferenceHighlights(QString()).runs.size() == 1);
+}
+
 TEST(LineAround, selectsTheLineWithoutItsLineFeed)
 {
     const QString text = u"I\n1000 version\nSCENERY\nlast"_s;

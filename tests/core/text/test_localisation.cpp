@@ -40,8 +40,9 @@ TEST(Localisation, typographyIsKeptCharacterForCharacter)
 {
     EXPECT_EQ(Localisation::Txt_Attente(), u"\u2026"_s);
     EXPECT_EQ(Localisation::Btn_ChoisirFich(), u"Choisir fichier\u2026"_s);
-    EXPECT_EQ(Localisation::PopupAff().split(u'\n'),
-              (QStringList{u"Spack Modèle"_s, u"Spack Avant"_s, u"Spack Après"_s}));
+    EXPECT_EQ(
+        Localisation::PopupAff().split(u'\n'),
+        (QStringList{u"Spack Modèle"_s, u"Spack Avant"_s, u"Spack Après"_s, u"Différences"_s}));
     EXPECT_EQ(
         Localisation::Txt_SurSauv(),
         u"Êtes-vous sûr de vouloir enregistrer \u201C\u00BF%\u201D comme \u201C\u00BF%\u201D ?"_s);
