@@ -14,6 +14,10 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <iterator>
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace kv {
@@ -197,15 +201,21 @@ void ReportWindow::showReport(const QString& summary, const QStringList& warning
     m_warnings->setVisible(!warnings.isEmpty());
     m_warnings->setPlainText(warnings.join(u'\n'));
     m_model->setRows(std::move(rows));
+    // Wide enough for each heading (and its sort arrow) and for what the column usually holds,
+    // measured on texts rather than on the rows, so that 20,000 rows cost nothing here.
     const QFontMetrics metrics = m_table->fontMetrics();
-    m_table->setColumnWidth(ReportTable::LineAfter, metrics.horizontalAdvance(u"000000"_s) + 12);
-    m_table->setColumnWidth(ReportTable::LineBefore, metrics.horizontalAdvance(u"000000"_s) + 12);
-    m_table->setColumnWidth(ReportTable::Tier,
-                            metrics.horizontalAdvance(u"superposition d'ortho  "_s));
-    m_table->setColumnWidth(ReportTable::Change, metrics.horizontalAdvance(u"déplacé  "_s) + 12);
-    m_table->setColumnWidth(ReportTable::Placed,
-                            metrics.horizontalAdvance(u"gardé sous le précédent"_s));
-    m_table->setColumnWidth(ReportTable::Pack, metrics.horizontalAdvance(QString(48, u'x')));
+    const QFontMetrics headings = m_table->horizontalHeader()->fontMetrics();
+    const QStringList titles = Localisation::Txt_RapportColonnes().split(u'\n');
+    const QString widest[] = {u"000000"_s,
+                              u"000000"_s,
+                              u"superposition d'ortho"_s,
+                              Localisation::Txt_RapportChangements().split(u'\n').value(1),
+                              Localisation::Txt_RapportPlacements().split(u'\n').value(2),
+                              QString(44, u'x')};
+    for (int column = 0; column < int(std::size(widest)); ++column)
+        m_table->setColumnWidth(column,
+                                std::max(headings.horizontalAdvance(titles.value(column)) + 28,
+                                         metrics.horizontalAdvance(widest[column]) + 16));
     filterChanged();
 }
 
@@ -221,10 +231,12 @@ QRect ReportWindow::placement(const QRect& stored, const QRect& available)
 {
     if (stored.width() > 0 && stored.height() > 0 && available.contains(stored))
         return stored;
+    // At the right of the screen, so that the start of the main window's lines stays in sight.
     const QSize size(std::min(980, available.width() * 9 / 10),
                      std::min(700, available.height() * 8 / 10));
     QRect place(QPoint(), size);
     place.moveCenter(available.center());
+    place.moveRight(available.right() - std::min(40, available.width() / 20));
     return place;
 }
 

@@ -284,6 +284,7 @@ void WinMain::connectHandlers()
     for (QLineEdit* field : {TextFieldMod1, TextFieldMod2})
         connect(field, &QLineEdit::textChanged, this,
                 [this] { TextAreaAff->setPlaceholderText(placeholderOfView()); });
+    TextAreaAff->setPlaceholderText(placeholderOfView());
     connect(&m_idle, &IdleFlag::idleChanged, this, &WinMain::EnableMenuBoutons);
 }
 

@@ -235,6 +235,15 @@ TEST_F(KeysTest, altLettersAndF10OpenTheMenusWithoutTypingAndControlShiftPPropos
 
 TEST_F(KeysTest, theEmptyAreaSaysHowToBeginUntilAModelIsChosen)
 {
+    // A first start: nothing chosen, nothing shown yet.
+    test::closeWindows();
+    WinMain& fresh = test::openMainWindow(dialogs, desktop);
+    EXPECT_EQ(fresh.findChild<QPlainTextEdit*>(u"TextAreaAff"_s)->placeholderText(),
+              Localisation::Txt_PremierPas());
+    test::closeWindows();
+    window = &test::openMainWindow(dialogs, desktop);
+    area = window->findChild<QPlainTextEdit*>(u"TextAreaAff"_s);
+
     window->findChild<QLineEdit*>(u"TextFieldMod1"_s)->clear();
     window->findChild<QLineEdit*>(u"TextFieldMod2"_s)->setText(WinMain::DefaultModelUrl);
     window->AffArea();

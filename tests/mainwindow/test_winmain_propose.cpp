@@ -1,3 +1,4 @@
+#include "core/files/prefsformat.h"
 #include "core/text/localisation.h"
 #include "core/text/textpieces.h"
 #include "mainwindow/reportwindow.h"
@@ -161,6 +162,16 @@ TEST_F(ProposeWindowTest, theModelIsSavedWhereTheUserSaysThenRunWithTheReportSho
     EXPECT_EQ(cell(0, 5), en(u"zzz_mesh"_s));
     QTest::keyClick(search, Qt::Key_Escape);
     EXPECT_FALSE(report->isVisible());
+
+    // Its place is kept with the preferences.
+    const QRect place = report->geometry();
+    window->PrefsSauver();
+    EXPECT_TRUE(
+        QString::fromUtf8(readFile(Fncts::DossAppData->child(prefs::FileName, false).fsPath()))
+            .contains(u"Fenetre Rapport :@: %1,%2,%3,%4"_s.arg(place.left())
+                          .arg(place.top())
+                          .arg(place.width())
+                          .arg(place.height())));
 }
 
 TEST_F(ProposeWindowTest, theSaveDialogStartsBesideTheCurrentModel)
