@@ -11,7 +11,6 @@
 #include "scan/proposal.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -39,9 +38,6 @@ int runPropose(const CommandOptions& options, QIODevice& out, QTextStream& err)
     const std::optional<QString> iniPath = sceneryIniPath(options.ini, err);
     if (!iniPath)
         return ExitFailed;
-    const SceneryFileRead ini = readSceneryFile(*iniPath);
-    if (!ini.why.isEmpty())
-        return refused(err, ini.why);
     std::optional<QString> model;
     if (!options.model.isEmpty()) {
         if (kindOfLocation(options.model) == ModelKind::File) {
@@ -57,8 +53,6 @@ int runPropose(const CommandOptions& options, QIODevice& out, QTextStream& err)
             model = std::move(text);
         }
     }
-    // The ini lives in "Custom Scenery", inside the X-Plane folder.
-    const QString root = QFileInfo(QFileInfo(*iniPath).absolutePath()).absolutePath();
     // What earlier scans read of the DSF files, in the data folder the window uses too.
     const QString dataFolder =
         prefs::ensureDataFolder(prefs::systemDataRoot(), prefs::systemOlderDataRoot());
@@ -67,36 +61,33 @@ int runPropose(const CommandOptions& options, QIODevice& out, QTextStream& err)
                       {QDir::toNativeSeparators(
                           QDir(prefs::systemDataRoot()).filePath(prefs::DataFolderName))})
             << '\n';
-    scan::DsfCache cache(dataFolder.isEmpty() ? QString() : scan::dsfCachePath(dataFolder));
-    cache.load();
-    const std::optional<scan::Proposal> proposal =
-        scan::propose({ini.text, root, model, {}, &cache});
-    cache.save();
-    if (!proposal)
-        return ExitFailed;
+    const scan::InstallScan scanned = scan::scanInstall({*iniPath, dataFolder, {}});
+    if (!scanned.install)
+        return refused(err, scanned.why);
+    const scan::Proposal proposal = scan::proposeFor(*scanned.install, model);
 
     OutputWriter writer(out);
     if (options.json) {
         QJsonArray packs;
-        for (const scan::ProposedPack& pack : proposal->packs)
+        for (const scan::ProposedPack& pack : proposal.packs)
             packs.append(QJsonObject{{u"line"_s, pack.line},
                                      {u"tier"_s, scan::tierKey(pack.tier)},
                                      {u"evidence"_s, pack.evidence},
                                      {u"new"_s, pack.isNew},
                                      {u"placed"_s, scan::placementKey(pack.placed)}});
-        const QJsonObject result{{u"model"_s, proposal->model},
+        const QJsonObject result{{u"model"_s, proposal.model},
                                  {u"packs"_s, packs},
-                                 {u"warnings"_s, QJsonArray::fromStringList(proposal->warnings)}};
+                                 {u"warnings"_s, QJsonArray::fromStringList(proposal.warnings)}};
         writer.write(QJsonDocument(result).toJson(QJsonDocument::Indented));
     } else {
-        writer.write(proposal->model);
-        for (const QString& warning : proposal->warnings)
+        writer.write(proposal.model);
+        for (const QString& warning : proposal.warnings)
             err << warning << '\n';
     }
     if (!writer.finish(err))
         return ExitFailed;
     err.flush();
-    return proposal->warnings.isEmpty() ? ExitClean : ExitWithDialogs;
+    return proposal.warnings.isEmpty() ? ExitClean : ExitWithDialogs;
 }
 
 } // namespace kv::cli

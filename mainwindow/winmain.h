@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/files/textread.h"
 #include "core/net/modelsources.h"
 #include "core/reorder/reorder.h"
 #include "core/userio/worker.h"
@@ -190,8 +191,13 @@ private:
         IdleFlag::Work m_work;
         bool m_outer;
     };
-    void ProposerModele_Done(std::optional<scan::Proposal> proposal, const QString& iniPath,
-                             const QString& iniText, const QString& modelPath);
+    // What the worker read for "Proposer un modèle": the packs, and the model of the window.
+    struct ProposalScan
+    {
+        scan::InstallScan scan;
+        std::optional<SceneryFileRead> model;
+    };
+    void ProposerModele_Done(ProposalScan scanned);
     // The save dialog for the proposed model, asked again at a place the model may not go.
     MaybeItem askWhereToSaveModel(const QString& iniPath, const QString& modelPath);
     void showProposalReport(const QString& summary, const QStringList& warnings,

@@ -81,34 +81,13 @@ void WinMain::ActProposerModele()
 {
     if (!m_idle.isIdle() || m_idle.atWork())
         return;
-    const SceneryFileRead ini = readSceneryFile(TextFieldSpack->text());
-    if (!ini.why.isEmpty()) {
-        m_dialogs.notify(FillPlaceholders(Localisation::Txt_ProposerIniIlisible(), {ini.why}),
-                         IconCaution, this);
-        return;
-    }
-    const QString iniPath = ini.stamp.path;
-    // The model of the window keeps its order; one that cannot be read is left out only if the
-    // user says so.
-    std::optional<QString> model;
-    QString modelPath;
-    if (RdButtSrc0->isChecked() && !TextFieldMod1->text().trimmed().isEmpty()) {
-        SceneryFileRead read = readSceneryFile(TextFieldMod1->text());
-        if (read.why.isEmpty()) {
-            model = std::move(read.text);
-            modelPath = read.stamp.path;
-        } else {
-            const IdleFlag::Work work(m_idle);
-            if (!m_dialogs.confirm(
-                    FillPlaceholders(Localisation::Txt_ProposerModeleIlisible(), {read.why}),
-                    Localisation::Btn_Cont(), Localisation::Btn_Annuler(), IconCaution, this))
-                return;
-        }
-    }
-    // The file lives in "Custom Scenery", inside the X-Plane folder.
-    const QString root = QFileInfo(QFileInfo(iniPath).absolutePath()).absolutePath();
-    const QString cacheFile =
-        Fncts::DossAppData ? scan::dsfCachePath(Fncts::DossAppData->fsPath()) : QString();
+    // Everything is read on the worker: the file, the model of the window (a readable file keeps
+    // its order) and the packs.
+    const QString iniField = TextFieldSpack->text();
+    const QString modelField = RdButtSrc0->isChecked() && !TextFieldMod1->text().trimmed().isEmpty()
+                                   ? TextFieldMod1->text()
+                                   : QString();
+    const QString dataFolder = Fncts::DossAppData ? Fncts::DossAppData->fsPath() : QString();
     m_idle.setIdle(false);
     auto* progress = new QProgressDialog(this);
     progress->setObjectName(u"ProgressProposer"_s);
@@ -128,25 +107,22 @@ void WinMain::ActProposerModele()
     });
     m_scanProgress = progress;
     connect(progress, &QProgressDialog::canceled, this, [this] { stopProposer(); });
-    auto result = std::make_shared<std::optional<scan::Proposal>>();
+    auto result = std::make_shared<ProposalScan>();
     m_scanWorker->start(
         [=](const Worker::Control& control) {
-            scan::DsfCache cache(cacheFile);
-            cache.load();
-            *result = scan::propose({ini.text, root, model,
-                                     [&](qsizetype done, qsizetype total) {
-                                         control.report(done, total);
-                                         return control.cancelled();
-                                     },
-                                     &cache});
-            if (*result)
-                cache.save();
+            if (!modelField.isEmpty())
+                result->model = readSceneryFile(modelField);
+            result->scan =
+                scan::scanInstall({iniField, dataFolder, [&](qsizetype done, qsizetype total) {
+                                       control.report(done, total);
+                                       return control.cancelled();
+                                   }});
         },
-        [this, progress, result, iniPath, iniText = ini.text, modelPath] {
+        [this, progress, result] {
             // Hidden at once: the dialogs that follow run their own event loops.
             progress->hide();
             progress->deleteLater();
-            ProposerModele_Done(std::move(*result), iniPath, iniText, modelPath);
+            ProposerModele_Done(std::move(*result));
         });
     progress->show();
 }
@@ -188,18 +164,38 @@ MaybeItem WinMain::askWhereToSaveModel(const QString& iniPath, const QString& mo
     }
 }
 
-void WinMain::ProposerModele_Done(std::optional<scan::Proposal> proposal, const QString& iniPath,
-                                  const QString& iniText, const QString& modelPath)
+void WinMain::ProposerModele_Done(ProposalScan scanned)
 {
     {
         const IdleFlag::Work work(m_idle);
-        if (!proposal)
+        if (!scanned.scan.install) {
+            // Stopped, or a file that cannot be used.
+            if (!scanned.scan.why.isEmpty())
+                m_dialogs.notify(
+                    FillPlaceholders(Localisation::Txt_ProposerIniIlisible(), {scanned.scan.why}),
+                    IconCaution, this);
             return m_idle.setIdle(true);
-        const MaybeItem target = askWhereToSaveModel(iniPath, modelPath);
+        }
+        // A model that cannot be read is left out only if the user says so.
+        std::optional<QString> model;
+        QString modelPath;
+        if (scanned.model && scanned.model->why.isEmpty()) {
+            model = scanned.model->text;
+            modelPath = scanned.model->stamp.path;
+        } else if (scanned.model
+                   && !m_dialogs.confirm(
+                       FillPlaceholders(Localisation::Txt_ProposerModeleIlisible(),
+                                        {scanned.model->why}),
+                       Localisation::Btn_Cont(), Localisation::Btn_Annuler(), IconCaution, this)) {
+            return m_idle.setIdle(true);
+        }
+        const scan::Install& install = *scanned.scan.install;
+        const scan::Proposal proposal = scan::proposeFor(install, model);
+        const MaybeItem target = askWhereToSaveModel(install.iniPath, modelPath);
         if (!target)
             return m_idle.setIdle(true);
         const QString path = AbsPath_f(*target, false);
-        if (!writeWholeFile(target->fsPath(), proposal->model.toUtf8())) {
+        if (!writeWholeFile(target->fsPath(), proposal.model.toUtf8())) {
             m_dialogs.notify(
                 FillPlaceholders(Localisation::Txt_ProposerEcritureImposs(), {path}, m_dialogs),
                 IconCaution, this);
@@ -208,14 +204,14 @@ void WinMain::ProposerModele_Done(std::optional<scan::Proposal> proposal, const 
         TextFieldMod1->setText(path);
         RdButtSrc0->setChecked(true);
         QString summary = FillPlaceholders(Localisation::Txt_ProposerRapport(),
-                                           {QString::number(proposal->packs.size()),
-                                            QString::number(proposal->warnings.size()), path},
+                                           {QString::number(proposal.packs.size()),
+                                            QString::number(proposal.warnings.size()), path},
                                            m_dialogs);
         if (!modelPath.isEmpty())
             summary += u' '
                        + FillPlaceholders(Localisation::Txt_ProposerDapresModele(), {modelPath},
                                           m_dialogs);
-        showProposalReport(summary, proposal->warnings, scan::reportRows(iniText, *proposal));
+        showProposalReport(summary, proposal.warnings, scan::reportRows(install.iniText, proposal));
     }
     m_idle.setIdle(true);
     // The run shows what moves, in the "Différences" view, before anything is saved.

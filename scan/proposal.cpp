@@ -19,37 +19,13 @@ using namespace Qt::StringLiterals;
 namespace kv::scan {
 namespace {
 
-const QString GlobalAirportsToken = u"*GLOBAL_AIRPORTS*"_s;
-
-// An entry of the user's file, or a folder it lacks.
-struct Entry
+// A pack of the install with where the proposal puts it.
+struct Entry : InstalledPack
 {
-    QString line;
-    QString path; // after the prefix
-    bool enabled = true;
-    bool isNew = false;
-    QString folder; // the pack's folder on disk; empty for the global airports token
-    QString name;   // the folder's own name
-    PackFacts facts;
     Tier tier = Tier::Unknown;
     QString evidence;
     Placement placed = Placement::Tier;
 };
-
-bool isAbsolutePathText(const QString& path)
-{
-    return path.startsWith(u'/') || path.startsWith(u'\\')
-           || (path.size() > 2 && path.at(1) == u':'
-               && (path.at(2) == u'\\' || path.at(2) == u'/'));
-}
-
-QString lastName(QString path)
-{
-    while (path.endsWith(u'/') || path.endsWith(u'\\'))
-        path.chop(1);
-    const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
-    return path.mid(slash + 1);
-}
 
 // The overlays that belong to an ortho set: yOrtho4XP_Overlays, yAutoOrtho_Overlays,
 // XPME_Overlays and the like.
@@ -347,11 +323,6 @@ QStringList warningsOf(const QList<const Entry*>& order, const QList<Entry>& ent
 
 } // namespace
 
-QString dsfCachePath(const QString& dataFolder)
-{
-    return QDir(dataFolder).filePath(DsfCache::FileName);
-}
-
 QString tierKey(Tier tier)
 {
     static const QStringList keys = {
@@ -375,64 +346,23 @@ QString tierName(Tier tier)
 
 std::optional<Proposal> propose(const ProposalInput& input)
 {
-    const QString customScenery = QDir(input.xplaneRoot).filePath(u"Custom Scenery"_s);
-    QList<Entry> entries;
-    QSet<QString> listedFolders;
-    const QStringList lines = splitLines(normaliseLineEndings(input.iniText));
-    for (const QString& line : lines) {
-        const EntryPrefix prefix = entryPrefixOf(line);
-        if (prefix == EntryPrefix::None)
-            continue;
-        Entry e;
-        e.line = line;
-        e.path = line.mid(prefixLength(prefix));
-        e.enabled = prefix == EntryPrefix::Enabled;
-        e.name = lastName(e.path);
-        if (e.path != GlobalAirportsToken) {
-            const QString path = QDir::fromNativeSeparators(e.path);
-            e.folder = isAbsolutePathText(e.path) ? path : QDir(input.xplaneRoot).filePath(path);
-            const QString inCustom = folderNameOf(line).toString();
-            if (!inCustom.isEmpty())
-                listedFolders.insert(inCustom.toCaseFolded());
-        }
-        entries << e;
-    }
-    // Folders of Custom Scenery that the file lacks (hidden ones left out). One whose name cannot
-    // be one line of the file, or is not UTF-8 (X-Plane's file is), is named in a warning.
-    QStringList unwritable;
-    const Folder folders(customScenery);
-    for (const Folder::Item& folder : folders.items()) {
-        if (folder.kind != Folder::Item::Kind::Folder || folder.name.startsWith(u'.'))
-            continue;
-        if (!folder.decodable) {
-            unwritable << FillPlaceholders(Localisation::Scan_WarnNomNonUtf8(), {folder.name});
-            continue;
-        }
-        if (folder.name.contains(u'\n') || folder.name.contains(u'\r')) {
-            unwritable << FillPlaceholders(Localisation::Scan_WarnNomSurDeuxLignes(),
-                                           {escapedName(folder.name.toUtf8())});
-            continue;
-        }
-        if (listedFolders.contains(folder.name.toCaseFolded()))
-            continue;
-        Entry e;
-        e.path = u"Custom Scenery/%1/"_s.arg(folder.name);
-        e.line = PrefixEnabled + e.path;
-        e.name = folder.name;
-        e.folder = folders.filePath(folder.name);
-        e.isNew = true;
-        entries << e;
-    }
+    Install install = listInstall(input.iniText, input.xplaneRoot);
+    if (!readPacks(install, input.progress, input.cache))
+        return std::nullopt;
+    return proposeFor(install, input.model);
+}
 
-    // Every pack read, then classified.
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        Entry& e = entries[i];
-        if (!e.folder.isEmpty())
-            e.facts = scanPack(
-                e.folder, [&] { return input.progress && input.progress(i, entries.size()); },
-                input.cache);
-        if (input.progress && input.progress(i + 1, entries.size()))
-            return std::nullopt;
+Proposal proposeFor(const Install& install, const std::optional<QString>& model)
+{
+    QList<Entry> entries;
+    entries.reserve(install.packs.size());
+    for (const InstalledPack& pack : install.packs) {
+        Entry e;
+        static_cast<InstalledPack&>(e) = pack;
+        entries << e;
+    }
+    // Every pack classified.
+    for (Entry& e : entries) {
         classify(e);
         if (e.isNew)
             e.evidence = Localisation::Scan_EvNew() + u" ; "_s + e.evidence;
@@ -462,10 +392,10 @@ std::optional<Proposal> propose(const ProposalInput& input)
         }
     }
 
-    const QList<const Entry*> order =
-        input.model ? orderedAsModel(entries, *input.model) : ordered(entries);
+    const QList<const Entry*> order = model ? orderedAsModel(entries, *model) : ordered(entries);
     Proposal proposal;
     QStringList modelLines = splitLines(TxtDebSpack);
+    const QStringList lines = splitLines(install.iniText);
     // The blank line X-Plane writes after the header, when the user's file has it: the model then
     // has the same lines as the file, and reordering by it finds nothing missing.
     if (lines.size() > HeaderLineCount && lines.at(HeaderLineCount).isEmpty())
@@ -475,7 +405,7 @@ std::optional<Proposal> propose(const ProposalInput& input)
         modelLines << e->line;
     }
     proposal.model = modelLines.join(TxtEoF) + TxtEoF;
-    proposal.warnings = unwritable + warningsOf(order, entries);
+    proposal.warnings = install.warnings + warningsOf(order, entries);
     return proposal;
 }
 

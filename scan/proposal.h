@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scan/install.h"
 #include "scan/pack.h"
 
 #include <QList>
@@ -69,12 +70,11 @@ struct ProposalInput
     DsfCache* cache = nullptr;
 };
 
-// The file of DSF results in the program's data folder (`dataFolder`).
-QString dsfCachePath(const QString& dataFolder);
-
 // Classifies every entry of the user's file, and every sub-folder of "Custom Scenery" it lacks,
 // and orders them by tier, keeping the user's order inside each. Nothing is disabled, dropped or
 // renamed. Nullopt when stopped by `progress`.
 std::optional<Proposal> propose(const ProposalInput& input);
+// The same on an install already read (see scanInstall).
+Proposal proposeFor(const Install& install, const std::optional<QString>& model);
 
 } // namespace kv::scan

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,10 @@ TEST_F(AppTest, eachItemRunsItsOwnHandlerOnTheMainWindow)
         {u"FichProposerModele"_s,
          [&] { window->findChild<QLineEdit*>(u"TextFieldSpack"_s)->clear(); },
          [&] {
+             // The file is read on the worker: the answer comes once it is done.
+             EXPECT_TRUE(QTest::qWaitFor(
+                 [&] { return test::idle().isIdle() && !dialogs.recorder.messages().isEmpty(); },
+                 15'000));
              EXPECT_EQ(dialogs.recorder.messages(),
                        QStringList{FillPlaceholders(Localisation::Txt_ProposerIniIlisible(),
                                                     {Localisation::Txt_RaisonSansChemin()})});

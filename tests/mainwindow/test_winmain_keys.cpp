@@ -228,6 +228,8 @@ TEST_F(KeysTest, altLettersAndF10OpenTheMenusWithoutTypingAndControlShiftPPropos
     window->findChild<QLineEdit*>(u"TextFieldSpack"_s)->clear();
     dialogs.recorder.events.clear();
     QTest::keyClick(area, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return test::idle().isIdle() && !dialogs.recorder.messages().isEmpty(); }, 15'000));
     ASSERT_EQ(dialogs.recorder.messages().size(), 1);
     EXPECT_TRUE(
         dialogs.recorder.messages().constFirst().startsWith(u"Aucun modèle n'est proposé"_s));

@@ -73,6 +73,14 @@ protected:
     {
         return window->findChild<ReportWindow*>(u"WinRapportProposer"_s);
     }
+    // Waits for the reading to end with a message.
+    void waitForTheAnswer() const
+    {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return test::idle().isIdle() && !dialogs.recorder.messages().isEmpty(); },
+            15'000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !progress(); }, 2'000));
+    }
     // Waits for the proposal and the run that follows it.
     void waitForTheRun() const
     {
@@ -257,7 +265,7 @@ TEST_F(ProposeWindowTest, everyFileThatCannotBeUsedIsRefusedWithItsReason)
         dialogs.recorder.events.clear();
         field(u"TextFieldSpack"_s)->setText(c.path);
         propose();
-        EXPECT_FALSE(progress());
+        waitForTheAnswer();
         ASSERT_EQ(dialogs.recorder.messages().size(), 1);
         const QString message = dialogs.recorder.messages().constFirst();
         EXPECT_EQ(message, FillPlaceholders(Localisation::Txt_ProposerIniIlisible(),
@@ -276,7 +284,7 @@ TEST_F(ProposeWindowTest, aModelThatCannotBeReadIsLeftOutOnlyIfTheUserSaysSo)
         ->setChecked(true);
     dialogs.recorder.answers = {DialogCancel};
     propose();
-    EXPECT_FALSE(progress());
+    waitForTheAnswer();
     ASSERT_EQ(dialogs.recorder.messages().size(), 1);
     EXPECT_EQ(dialogs.recorder.messages().constFirst(),
               FillPlaceholders(Localisation::Txt_ProposerModeleIlisible(),
@@ -312,7 +320,7 @@ TEST_F(ProposeWindowTest, aFileThatCannotBeReadIsSaidAndNothingIsRead)
 {
     field(u"TextFieldSpack"_s)->setText(dir.filePath(u"none.ini"_s));
     propose();
-    EXPECT_FALSE(progress());
+    waitForTheAnswer();
     ASSERT_EQ(dialogs.recorder.messages().size(), 1);
     EXPECT_EQ(dialogs.recorder.messages().constFirst(),
               FillPlaceholders(Localisation::Txt_ProposerIniIlisible(),

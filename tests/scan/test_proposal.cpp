@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -359,6 +360,46 @@ TEST(ReportRows, aLineWrittenTwiceIsMatchedToItsCopiesInOrder)
     EXPECT_EQ(rows[1].lineBefore, 5);
     EXPECT_EQ(rows[2].lineBefore, 6);
     EXPECT_EQ(rows[2].lineAfter, 7);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScanInstall, readsTheFileFindsXPlanesFolderAndKeepsTheCacheInTheDataFolder)
+{
+    const Install install;
+    const QString iniPath = install.pack(u"scenery_packs.ini"_s);
+    writeFile(iniPath, install.ini(userEntries()).toUtf8());
+    QTemporaryDir data;
+    qsizetype calls = 0;
+    const InstallScan scanned = scanInstall({iniPath, data.path(), [&](qsizetype, qsizetype) {
+                                                 ++calls;
+                                                 return false;
+                                             }});
+    ASSERT_TRUE(scanned.install) << scanned.why.toStdString();
+    EXPECT_TRUE(scanned.why.isEmpty());
+    EXPECT_EQ(QDir(scanned.install->xplaneRoot), QDir(install.root()));
+    EXPECT_EQ(scanned.install->iniPath, iniPath);
+    EXPECT_EQ(scanned.install->packs.constFirst().line, en(u"zzz_UHD_Mesh"_s));
+    EXPECT_EQ(scanned.install->packs.constFirst().facts.baseDsfs, 5);
+    EXPECT_GT(calls, 0);
+    EXPECT_TRUE(QFileInfo::exists(dsfCachePath(data.path())));
+    // The same proposal as from the texts.
+    const auto direct = propose({install.ini(userEntries()), install.root(), std::nullopt, {}});
+    ASSERT_TRUE(direct);
+    EXPECT_EQ(proposeFor(*scanned.install, std::nullopt).model, direct->model);
+
+    // A file that cannot be used says why; a stopped scan gives nothing and saves no cache.
+    const InstallScan missing = scanInstall({install.pack(u"none.ini"_s), data.path(), {}});
+    EXPECT_FALSE(missing.install);
+    EXPECT_TRUE(missing.why.contains(u"none.ini"_s)) << missing.why.toStdString();
+    QTemporaryDir other;
+    const InstallScan stopped =
+        scanInstall({iniPath, other.path(), [](qsizetype, qsizetype) { return true; }});
+    EXPECT_FALSE(stopped.install);
+    EXPECT_TRUE(stopped.why.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dsfCachePath(other.path())));
 }
 
 } // namespace
