@@ -14,7 +14,8 @@ namespace {
 const Option Help{u"help"_s, false};
 const Option Version{u"version"_s, false};
 // Every option the parser knows; each command takes some of them.
-const Option AllOptions[] = {OptModel, OptIni, OptArchive, OptJson, OptDryRun, Help, Version};
+const Option AllOptions[] = {OptModel,  OptIni, OptArchive, OptJson,
+                             OptDryRun, OptLog, Help,       Version};
 
 // The option `name` as it was typed in `args`: "--x" or "-x".
 QString typed(const QString& name, const QStringList& args)
@@ -125,6 +126,7 @@ ParsedArgs parseArguments(const QStringList& args)
     o.archive = parser.value(OptArchive.name);
     o.json = parser.isSet(OptJson.name);
     o.dryRun = parser.isSet(OptDryRun.name);
+    o.log = parser.value(OptLog.name);
     for (const QString& name : command->required) {
         if (parser.value(name).isEmpty())
             return refused(command->missing({}), command);

@@ -21,6 +21,7 @@ inline const Option OptIni{QStringLiteral("ini"), true};
 inline const Option OptArchive{QStringLiteral("archive"), true};
 inline const Option OptJson{QStringLiteral("json"), false};
 inline const Option OptDryRun{QStringLiteral("dry-run"), false};
+inline const Option OptLog{QStringLiteral("log"), true};
 
 // A command: what its line takes, what its help says and what runs it.
 struct Command

@@ -26,6 +26,8 @@ struct CommandOptions
     // apply only
     QString archive;
     bool dryRun = false;
+    // check only
+    QString log; // X-Plane's Log.txt
 };
 
 // What a command does once its line is accepted: its result on `out`, messages on `err`; returns

@@ -1,6 +1,7 @@
 // The commands of kestrolvandium-cli, one entry each.
 #include "applycommand.h"
 #include "arguments.h"
+#include "checkcommand.h"
 #include "installscommand.h"
 #include "proposecommand.h"
 #include "reordercommand.h"
@@ -51,6 +52,15 @@ const QList<Command>& commands()
          Localisation::Cli_CodesPropose,
          Localisation::Cli_OptionIniObligatoire,
          runPropose},
+        {u"check"_s,
+         {OptIni, OptLog, OptJson},
+         {OptIni.name},
+         Localisation::Cli_UsageCheck,
+         Localisation::Cli_DescCheck,
+         {Localisation::Cli_OptIni, Localisation::Cli_OptLog, Localisation::Cli_OptJsonCheck},
+         Localisation::Cli_CodesCheck,
+         Localisation::Cli_OptionIniObligatoire,
+         runCheck},
     };
     return table;
 }

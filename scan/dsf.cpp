@@ -1,6 +1,7 @@
 #include "dsf.h"
 
 #include "core/text/localisation.h"
+#include "core/text/scenerytext.h"
 #include "core/text/textpieces.h"
 #include "scan/sevenzip.h"
 
@@ -38,6 +39,9 @@ constexpr quint32 Head = atomId("HEAD");
 constexpr quint32 Prop = atomId("PROP");
 constexpr quint32 Defn = atomId("DEFN");
 constexpr quint32 Tert = atomId("TERT");
+constexpr quint32 Objt = atomId("OBJT");
+constexpr quint32 Poly = atomId("POLY");
+constexpr quint32 Netw = atomId("NETW");
 
 quint32 readLe32(QByteArrayView bytes, qsizetype at)
 {
@@ -55,12 +59,12 @@ qint64 nextRead(qint64 wanted, qint64 have, qint64 maxBytes)
     return std::min(std::max(wanted, 2 * have), maxBytes);
 }
 
-DsfHeader failed(DsfHeader::Status status, const QString& reason)
+template <class Result = DsfHeader> Result failed(DsfHeader::Status status, const QString& reason)
 {
-    DsfHeader header;
-    header.status = status;
-    header.reason = reason;
-    return header;
+    Result result;
+    result.status = status;
+    result.reason = reason;
+    return result;
 }
 
 // The NUL-terminated strings of a string table. A last string without its NUL ends with the
@@ -220,6 +224,122 @@ DsfHeader parseDsfStart(QByteArrayView bytes, qint64 fileSize)
 
 namespace {
 
+// The names of one definition table, each as X-Plane can use it: UTF-8 text, not empty, without a
+// control byte, ended by its NUL. Nullopt (and `why`) for a table that breaks any of these.
+std::optional<QStringList> definitionNames(QByteArrayView table, QString& why)
+{
+    QStringList names;
+    if (!table.isEmpty() && table.back() != '\0') {
+        why = Localisation::Scan_DefnSansNul();
+        return std::nullopt;
+    }
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < table.size(); ++i) {
+        const char c = table.at(i);
+        if (c != '\0') {
+            if (quint8(c) < 0x20 || c == 0x7F) {
+                why = Localisation::Scan_DefnControle();
+                return std::nullopt;
+            }
+            continue;
+        }
+        const QByteArrayView name = table.sliced(start, i - start);
+        if (name.isEmpty()) {
+            why = Localisation::Scan_DefnVide();
+            return std::nullopt;
+        }
+        std::optional<QString> text = decodeUtf8Strict(name);
+        if (!text) {
+            why = Localisation::Scan_DefnPasUtf8();
+            return std::nullopt;
+        }
+        names << *text;
+        start = i + 1;
+    }
+    return names;
+}
+
+} // namespace
+
+DsfDefinitions parseDsfDefinitions(QByteArrayView bytes, qint64 fileSize)
+{
+    const auto malformed = [](const QString& why) {
+        return failed<DsfDefinitions>(DsfHeader::Status::Malformed, why);
+    };
+    const auto needMore = [](qint64 wanted) {
+        DsfDefinitions more;
+        more.status = DsfHeader::Status::NeedMore;
+        more.wanted = wanted;
+        return more;
+    };
+    if (!QByteArrayView(DsfCookie, 8).startsWith(bytes.first(std::min<qsizetype>(bytes.size(), 8))))
+        return failed<DsfDefinitions>(DsfHeader::Status::NotDsf, Localisation::Scan_PasDsf());
+    if (bytes.size() < HeaderSize) {
+        if (fileSize >= 0 && fileSize < HeaderSize)
+            return malformed(Localisation::Scan_DsfTronque());
+        return needMore(HeaderSize);
+    }
+    if (readLe32(bytes, 8) != 1)
+        return malformed(Localisation::Scan_DsfVersion());
+    const qint64 end = fileSize >= 0 ? fileSize - FooterSize : std::numeric_limits<qint64>::max();
+    qint64 at = HeaderSize;
+    for (int atoms = 1;; ++atoms) {
+        if (at + AtomHeaderSize > end)
+            return malformed(Localisation::Scan_DefnAbsent());
+        if (atoms > MaxAtoms)
+            return malformed(
+                FillPlaceholders(Localisation::Scan_DsfTropAtomes(), {QString::number(MaxAtoms)}));
+        // Only the atoms' headers are read on the way: HEAD's content is not needed here.
+        if (at + AtomHeaderSize > bytes.size())
+            return needMore(at + AtomHeaderSize);
+        const quint32 id = readLe32(bytes, at);
+        const qint64 size = qint32(readLe32(bytes, at + 4));
+        if (size < AtomHeaderSize || size > end - at)
+            return malformed(
+                FillPlaceholders(Localisation::Scan_DsfAtome(), {QString::number(at)}));
+        if (id != Defn) {
+            at += size;
+            continue;
+        }
+        if (size - AtomHeaderSize > MaxDefnBytes)
+            return malformed(FillPlaceholders(Localisation::Scan_DefnTropGrand(),
+                                              {QString::number(MaxDefnBytes / (1024 * 1024))}));
+        if (at + size > bytes.size())
+            return needMore(at + size);
+        // The tables fill DEFN exactly; DEMN (raster names) holds no file.
+        const QByteArrayView defn = bytes.sliced(at + AtomHeaderSize, size - AtomHeaderSize);
+        DsfDefinitions result;
+        qsizetype sub = 0;
+        while (sub < defn.size()) {
+            if (sub + AtomHeaderSize > defn.size())
+                return malformed(Localisation::Scan_DefnSousAtomes());
+            const quint32 subId = readLe32(defn, sub);
+            const qint64 subSize = qint32(readLe32(defn, sub + 4));
+            if (subSize < AtomHeaderSize || subSize > defn.size() - sub)
+                return malformed(Localisation::Scan_DefnSousAtomes());
+            QStringList* names = subId == Tert   ? &result.terrains
+                                 : subId == Objt ? &result.objects
+                                 : subId == Poly ? &result.polygons
+                                 : subId == Netw ? &result.networks
+                                                 : nullptr;
+            if (names) {
+                QString why;
+                std::optional<QStringList> table = definitionNames(
+                    defn.sliced(sub + AtomHeaderSize, subSize - AtomHeaderSize), why);
+                if (!table)
+                    return malformed(why);
+                *names += *table;
+            }
+            sub += subSize;
+        }
+        result.status = DsfHeader::Status::Read;
+        result.end = at + size;
+        return result;
+    }
+}
+
+namespace {
+
 struct ArchiveFree
 {
     void operator()(archive* a) const { archive_read_free(a); }
@@ -229,29 +349,46 @@ struct ArchiveFree
 // decodes until `data` holds `target` bytes or the file ends, and returns an error text or
 // nothing. `fileSize` is the decoded file's size, -1 when unknown.
 using Fill = std::function<QString(QByteArray& data, qint64 target)>;
-DsfHeader parseDecoded(const Fill& fill, qint64 fileSize, qint64 maxBytes, QByteArray& data)
+// What is read of a DSF's start: its header (parseDsfStart) or its definitions
+// (parseDsfDefinitions).
+template <class Result> using Parse = Result (*)(QByteArrayView bytes, qint64 fileSize);
+
+template <class Result> Result tooLarge(qint64 maxBytes, qint64 decoded)
 {
-    qint64 wanted = 4096;
+    Result result = failed<Result>(DsfHeader::Status::Malformed,
+                                   FillPlaceholders(Localisation::Scan_DsfEnteteTropGrand(),
+                                                    {QString::number(maxBytes / 1024)}));
+    result.decoded = decoded;
+    return result;
+}
+
+// How far each decoding goes: the header parser is given at least twice as much each time, so that
+// a start of many small atoms is parsed a few times; the definitions are decoded exactly as far as
+// the parser asks (the next atom's header, then the end of DEFN) and not one byte further.
+enum class Growth { Doubling, Exact };
+
+template <class Result>
+Result parseDecoded(Parse<Result> parse, Growth growth, const Fill& fill, qint64 fileSize,
+                    qint64 maxBytes, QByteArray& data)
+{
+    qint64 wanted = growth == Growth::Exact ? HeaderSize + AtomHeaderSize : 4096;
     for (;;) {
         const qint64 target = std::min(wanted, maxBytes);
         if (const QString error = fill(data, target); !error.isEmpty()) {
-            DsfHeader header = failed(DsfHeader::Status::Unreadable,
-                                      FillPlaceholders(Localisation::Scan_7zErreur(), {error}));
-            header.decoded = data.size();
-            return header;
+            Result result =
+                failed<Result>(DsfHeader::Status::Unreadable,
+                               FillPlaceholders(Localisation::Scan_7zErreur(), {error}));
+            result.decoded = data.size();
+            return result;
         }
-        DsfHeader header = parseDsfStart(data, data.size() < target ? data.size() : fileSize);
-        header.decoded = data.size();
-        if (header.status != DsfHeader::Status::NeedMore)
-            return header;
-        if (header.wanted > maxBytes || data.size() < target) {
-            header = failed(DsfHeader::Status::Malformed,
-                            FillPlaceholders(Localisation::Scan_DsfEnteteTropGrand(),
-                                             {QString::number(maxBytes / 1024)}));
-            header.decoded = data.size();
-            return header;
-        }
-        wanted = nextRead(header.wanted, target, maxBytes);
+        Result result = parse(data, data.size() < target ? data.size() : fileSize);
+        result.decoded = data.size();
+        if (result.status != DsfHeader::Status::NeedMore)
+            return result;
+        if (result.wanted > maxBytes || data.size() < target)
+            return tooLarge<Result>(maxBytes, data.size());
+        wanted =
+            growth == Growth::Exact ? result.wanted : nextRead(result.wanted, target, maxBytes);
     }
 }
 
@@ -303,12 +440,14 @@ struct BudgetedRead
 // Any other 7-Zip archive, through libarchive: the single file, decompressed from its start. Its
 // end header was walked and its counts checked first (SevenZipFile), so that what libarchive
 // allocates stays small; what it reads is held to a budget.
-DsfHeader readSevenZipWithLibarchive(const QString& path, qint64 maxBytes)
+template <class Result>
+Result readSevenZipWithLibarchive(Parse<Result> parse, Growth growth, const QString& path,
+                                  qint64 maxBytes)
 {
     BudgetedRead source;
     source.file.setFileName(path);
     if (!source.file.open(QIODevice::ReadOnly))
-        return failed(DsfHeader::Status::Unreadable, Localisation::Scan_FichierIllisible());
+        return failed<Result>(DsfHeader::Status::Unreadable, Localisation::Scan_FichierIllisible());
     // The end header (at most 1 MiB), and packed bytes of at most about twice what is decoded.
     source.budget = 4 * maxBytes + 2 * 1024 * 1024;
     const std::unique_ptr<archive, ArchiveFree> reader(archive_read_new());
@@ -318,15 +457,16 @@ DsfHeader readSevenZipWithLibarchive(const QString& path, qint64 maxBytes)
     archive_read_set_seek_callback(reader.get(), &BudgetedRead::seek);
     archive_read_set_skip_callback(reader.get(), &BudgetedRead::skip);
     if (archive_read_open1(reader.get()) != ARCHIVE_OK)
-        return failed(DsfHeader::Status::Unreadable, Localisation::Scan_7zIllisible());
+        return failed<Result>(DsfHeader::Status::Unreadable, Localisation::Scan_7zIllisible());
     archive_entry* entry = nullptr;
     if (archive_read_next_header(reader.get(), &entry) != ARCHIVE_OK)
-        return failed(DsfHeader::Status::Unreadable, Localisation::Scan_7zIllisible());
+        return failed<Result>(DsfHeader::Status::Unreadable, Localisation::Scan_7zIllisible());
     if (archive_entry_is_encrypted(entry))
-        return failed(DsfHeader::Status::Unreadable, Localisation::Scan_7zChiffre());
+        return failed<Result>(DsfHeader::Status::Unreadable, Localisation::Scan_7zChiffre());
     const qint64 entrySize = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
     QByteArray data;
-    DsfHeader header = parseDecoded(
+    Result header = parseDecoded<Result>(
+        parse, growth,
         [&](QByteArray& bytes, qint64 target) {
             while (bytes.size() < target) {
                 char buffer[16 * 1024];
@@ -350,7 +490,7 @@ DsfHeader readSevenZipWithLibarchive(const QString& path, qint64 maxBytes)
         archive_entry* next = nullptr;
         if (archive_read_next_header(reader.get(), &next) == ARCHIVE_OK) {
             const qint64 decoded = header.decoded;
-            header = failed(DsfHeader::Status::Malformed, Localisation::Scan_7zPlusieurs());
+            header = failed<Result>(DsfHeader::Status::Malformed, Localisation::Scan_7zPlusieurs());
             header.decoded = decoded;
         }
     }
@@ -359,58 +499,70 @@ DsfHeader readSevenZipWithLibarchive(const QString& path, qint64 maxBytes)
 
 // A 7-Zip archive of one LZMA file is decoded here, from its end header and the packed bytes its
 // start needs; any other kind goes to libarchive, whose set-up costs more than the decoding.
-DsfHeader readSevenZip(const QString& path, qint64 maxBytes)
+template <class Result>
+Result readSevenZip(Parse<Result> parse, Growth growth, const QString& path, qint64 maxBytes)
 {
     SevenZipFile archive(path, maxBytes);
     switch (archive.layout()) {
     case SevenZipFile::Layout::SeveralFiles:
-        return failed(DsfHeader::Status::Malformed, Localisation::Scan_7zPlusieurs());
+        return failed<Result>(DsfHeader::Status::Malformed, Localisation::Scan_7zPlusieurs());
     case SevenZipFile::Layout::Broken:
-        return failed(DsfHeader::Status::Unreadable, Localisation::Scan_7zIllisible());
+        return failed<Result>(DsfHeader::Status::Unreadable, Localisation::Scan_7zIllisible());
     case SevenZipFile::Layout::Other:
-        return readSevenZipWithLibarchive(path, maxBytes);
+        return readSevenZipWithLibarchive(parse, growth, path, maxBytes);
     case SevenZipFile::Layout::OneFile:
         break;
     }
     QByteArray data;
-    return parseDecoded(
+    return parseDecoded<Result>(
+        parse, growth,
         [&](QByteArray& bytes, qint64 target) {
             return archive.decodeTo(bytes, target) ? QString() : Localisation::Scan_7zDonnees();
         },
         archive.size(), maxBytes, data);
 }
 
-} // namespace
-
-DsfHeader readDsfHeader(const QString& path, qint64 maxBytes)
+// Reads what `parse` asks of the file's start, raw or the single file of a 7-Zip archive, never
+// more than `maxBytes` of it (decompressed).
+template <class Result>
+Result readStart(Parse<Result> parse, Growth growth, const QString& path, qint64 maxBytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return failed(DsfHeader::Status::Unreadable, Localisation::Scan_FichierIllisible());
+        return failed<Result>(DsfHeader::Status::Unreadable, Localisation::Scan_FichierIllisible());
     const qint64 fileSize = file.size();
     QByteArray data = file.read(std::min<qint64>(16 * 1024, maxBytes));
     if (data.startsWith(QByteArrayView(SevenZipSignature, 6))) {
         file.close();
-        return readSevenZip(path, maxBytes);
+        return readSevenZip(parse, growth, path, maxBytes);
     }
     for (;;) {
-        DsfHeader header = parseDsfStart(data, fileSize);
-        header.decoded = data.size();
-        if (header.status != DsfHeader::Status::NeedMore)
-            return header;
-        if (header.wanted > maxBytes) {
-            header = failed(DsfHeader::Status::Malformed,
-                            FillPlaceholders(Localisation::Scan_DsfEnteteTropGrand(),
-                                             {QString::number(maxBytes / 1024)}));
-            header.decoded = data.size();
-            return header;
-        }
+        Result result = parse(data, fileSize);
+        result.decoded = data.size();
+        if (result.status != DsfHeader::Status::NeedMore)
+            return result;
+        if (result.wanted > maxBytes)
+            return tooLarge<Result>(maxBytes, data.size());
         const QByteArray more =
-            file.read(nextRead(header.wanted, data.size(), maxBytes) - data.size());
+            file.read(nextRead(result.wanted, data.size(), maxBytes) - data.size());
         if (more.isEmpty())
-            return failed(DsfHeader::Status::Malformed, Localisation::Scan_DsfTronque());
+            return failed<Result>(DsfHeader::Status::Malformed, Localisation::Scan_DsfTronque());
         data += more;
     }
+}
+
+} // namespace
+
+DsfHeader readDsfHeader(const QString& path, qint64 maxBytes)
+{
+    return readStart<DsfHeader>(&parseDsfStart, Growth::Doubling, path, maxBytes);
+}
+
+DsfDefinitions readDsfDefinitions(const QString& path)
+{
+    // The atoms before DEFN (HEAD) are small; DEFN itself is bounded by its own check.
+    return readStart<DsfDefinitions>(&parseDsfDefinitions, Growth::Exact, path,
+                                     MaxDefnBytes + 1024 * 1024);
 }
 
 } // namespace kv::scan

@@ -4,6 +4,7 @@
 #include "core/text/textpieces.h"
 #include "scan/dsf.h"
 #include "scan/folder.h"
+#include "scan/library.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,29 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace kv::scan {
-namespace {
-
-// library.txt begins with "A" or "I", a version, then "LIBRARY".
-bool isLibraryFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QList<QByteArray> lines;
-    // CR, LF and CR LF all end a line.
-    for (const QByteArray& line : file.read(4096).replace('\r', '\n').split('\n')) {
-        const QByteArray trimmed = line.trimmed();
-        if (!trimmed.isEmpty())
-            lines << trimmed;
-        if (lines.size() == 3)
-            break;
-    }
-    return lines.size() == 3 && (lines.at(0) == "A" || lines.at(0) == "I") && !lines.at(1).isEmpty()
-           && std::isdigit(quint8(lines.at(1).at(0)))
-           && lines.at(2).toUpper().startsWith("LIBRARY");
-}
-
-} // namespace
 
 std::optional<Tile> tileOfDsfName(const QString& fileName)
 {
@@ -87,7 +65,7 @@ PackFacts scanPack(const QString& folder, const std::function<bool()>& cancelled
 
     if (const auto library = root.child(u"library.txt"_s); library && library->kind == Kind::File) {
         const QString path = root.filePath(library->name);
-        facts.library = isLibraryFile(path);
+        facts.library = hasLibraryHeader(path);
         if (!facts.library)
             note(path, Localisation::Scan_LibSansEntete());
     }

@@ -225,3 +225,106 @@ TEST(ReadDsfHeader, anArchiveThatClaimsMillionsOfFoldersIsUnreadableAtOnce)
 }
 
 } // namespace
+
+namespace {
+
+QByteArray withDefn(const QByteArray& defnPayload)
+{
+    QByteArray dsf = "XPLNEDSF" + le32(1);
+    dsf += atom("HEAD", atom("PROP", QByteArray("sim/west\0"
+                                                "2\0",
+                                                11)));
+    dsf += atom("DEFN", defnPayload);
+    dsf += atom("GEOD", QByteArray(64, 'Z'));
+    dsf += QByteArray(16, '\x11');
+    return dsf;
+}
+
+QByteArray names(const QList<QByteArray>& list)
+{
+    QByteArray table;
+    for (const QByteArray& name : list)
+        table += name + '\0';
+    return table;
+}
+
+TEST(ParseDsfDefinitions, readsEveryTableByKindAndStopsAtTheEndOfDefn)
+{
+    DsfContent content;
+    content.terrains = {u"terrain_Water"_s, u"lib/g10/a.ter"_s};
+    content.objects = {u"objects/é.obj"_s};
+    content.polygons = {u"lib/x.fac"_s, u"lib/y.for"_s};
+    content.networks = {u"lib/g10/roads.net"_s};
+    const QByteArray dsf = dsfBytes(content, QByteArray(100'000, 'G'));
+    const DsfDefinitions d = parseDsfDefinitions(dsf, dsf.size());
+    ASSERT_EQ(d.status, DsfHeader::Status::Read) << d.reason.toStdString();
+    EXPECT_EQ(d.terrains, content.terrains);
+    EXPECT_EQ(d.objects, content.objects);
+    EXPECT_EQ(d.polygons, content.polygons);
+    EXPECT_EQ(d.networks, content.networks);
+    EXPECT_LT(d.end, 1000);
+    // Only the start is needed: given less, it asks for exactly the end of DEFN.
+    const DsfDefinitions more = parseDsfDefinitions(dsf.first(d.end - 1), dsf.size());
+    EXPECT_EQ(more.status, DsfHeader::Status::NeedMore);
+    EXPECT_EQ(more.wanted, d.end);
+    // DEMN (raster names) is skipped.
+    const QByteArray withDemn =
+        withDefn(atom("TERT", names({"a.ter"})) + atom("DEMN", names({"elevation"})));
+    EXPECT_EQ(parseDsfDefinitions(withDemn, withDemn.size()).terrains, QStringList{u"a.ter"_s});
+}
+
+TEST(ParseDsfDefinitions, tablesXPlaneCannotUseAreDamagedWithTheirReason)
+{
+    const QByteArray tert = atom("TERT", names({"a.ter"}));
+    struct Case
+    {
+        const char* name;
+        QByteArray dsf;
+    };
+    QByteArray noDefn = "XPLNEDSF" + le32(1) + atom("HEAD", {}) + atom("GEOD", QByteArray(8, 'G'))
+                        + QByteArray(16, '\x11');
+    QByteArray overhang = tert;
+    overhang[4] = char(overhang.size() + 4); // TERT says it is longer than DEFN holds
+    QByteArray huge = "XPLNEDSF" + le32(1) + le32(('D' << 24) | ('E' << 16) | ('F' << 8) | 'N')
+                      + le32(quint32(17) * 1024 * 1024);
+    const Case cases[] = {
+        {"no DEFN", noDefn},
+        {"sub-atoms that do not fill DEFN", withDefn(tert + QByteArray(3, '\0'))},
+        {"a sub-atom past DEFN's end", withDefn(overhang)},
+        {"a name without its NUL", withDefn(atom("OBJT", QByteArray("a.obj")))},
+        {"an empty name", withDefn(atom("OBJT", names({"a.obj", ""})))},
+        {"a control byte", withDefn(atom("POLY", names({"a\tb.pol"})))},
+        {"not UTF-8", withDefn(atom("NETW", names({"r\xe9seau.net"})))},
+        {"a DEFN over 16 MiB", huge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DsfDefinitions d =
+            parseDsfDefinitions(c.dsf, c.dsf == huge ? qint64(64) * 1024 * 1024 : c.dsf.size());
+        EXPECT_EQ(d.status, DsfHeader::Status::Malformed);
+        EXPECT_FALSE(d.reason.isEmpty());
+        EXPECT_TRUE(d.terrains.isEmpty() && d.objects.isEmpty());
+    }
+}
+
+TEST(ReadDsfDefinitions, aSevenZipDsfIsDecodedNoFurtherThanTheEndOfDefn)
+{
+    QTemporaryDir dir;
+    DsfContent content;
+    content.objects = {u"lib/a.obj"_s, u"lib/b.obj"_s};
+    const QByteArray dsf = dsfBytes(content, QByteArray(2'000'000, 'G'));
+    const QString raw = dir.filePath(u"+47+011.dsf"_s);
+    writeFile(raw, dsf);
+    const QString packed = dir.filePath(u"packed.dsf"_s);
+    ASSERT_TRUE(writeSevenZip(packed, {{u"+47+011.dsf"_s, dsf}}));
+    for (const QString& path : {raw, packed}) {
+        const DsfDefinitions d = readDsfDefinitions(path);
+        ASSERT_EQ(d.status, DsfHeader::Status::Read) << d.reason.toStdString();
+        EXPECT_EQ(d.objects, content.objects);
+        if (path == packed) {
+            EXPECT_LE(d.decoded, d.end);
+        }
+    }
+}
+
+} // namespace

@@ -43,13 +43,18 @@ QByteArray dsfBytes(const DsfContent& content, const QByteArray& geometry)
               << "1";
     props << "sim/creation_agent"
           << "kestrolvandium tests";
-    QList<QByteArray> terrains;
-    for (const QString& t : content.terrains)
-        terrains << t.toUtf8();
+    const auto utf8 = [](const QStringList& names) {
+        QList<QByteArray> bytes;
+        for (const QString& name : names)
+            bytes << name.toUtf8();
+        return bytes;
+    };
     QByteArray dsf = "XPLNEDSF" + le32(1);
     dsf += atom("HEAD", atom("PROP", table(props)));
-    dsf += atom("DEFN", atom("TERT", table(terrains)) + atom("OBJT", {}) + atom("POLY", {})
-                            + atom("NETW", {}));
+    dsf += atom("DEFN", atom("TERT", table(utf8(content.terrains)))
+                            + atom("OBJT", table(utf8(content.objects)))
+                            + atom("POLY", table(utf8(content.polygons)))
+                            + atom("NETW", table(utf8(content.networks))));
     dsf += atom("GEOD", geometry.isEmpty() ? QByteArray(content.padding, '\x5A') : geometry);
     dsf += atom("CMDS", {});
     dsf += QByteArray(16, '\x11'); // where the MD5 goes
@@ -193,6 +198,11 @@ QByteArray sevenZipAround(const QByteArray& body, const QByteArray& endHeader)
 QByteArray sevenZipNumber(quint64 value)
 {
     return number(value);
+}
+
+QByteArray libraryTxt(const QStringList& lines)
+{
+    return "A\n800\nLIBRARY\n\n" + lines.join(u'\n').toUtf8() + '\n';
 }
 
 QByteArray aptDat(const QList<std::pair<QByteArray, std::pair<double, double>>>& airports)

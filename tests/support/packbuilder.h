@@ -14,8 +14,11 @@ namespace kv::test {
 struct DsfContent
 {
     bool overlay = false;
-    QStringList terrains; // the TERT entries ("lib/…" or "terrain/…ter")
-    qint64 padding = 0;   // bytes of a GEOD atom after the definitions, as real tiles have
+    QStringList terrains;      // the TERT entries ("lib/…" or "terrain/…ter")
+    qint64 padding = 0;        // bytes of a GEOD atom after the definitions, as real tiles have
+    QStringList objects = {};  // OBJT
+    QStringList polygons = {}; // POLY
+    QStringList networks = {}; // NETW
 };
 
 // A 32-bit value as DSF and 7-Zip files store it, little-endian.
@@ -50,6 +53,9 @@ QByteArray sevenZipNumber(quint64 value);
 
 // An apt.dat with one land airport per ID, each with its datum on `lat`, `lon`.
 QByteArray aptDat(const QList<std::pair<QByteArray, std::pair<double, double>>>& airports);
+
+// A library.txt: its header, then these lines.
+QByteArray libraryTxt(const QStringList& lines);
 
 // A library.txt with one export.
 inline const QByteArray LibraryTxt =

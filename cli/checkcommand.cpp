@@ -1,0 +1,216 @@
+#include "checkcommand.h"
+
+#include "cliio.h"
+#include "core/files/prefsformat.h"
+#include "core/text/localisation.h"
+#include "inputs.h"
+#include "scan/install.h"
+#include "scan/libcheck.h"
+#include "scan/xplanelog.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QSet>
+#include <QTextStream>
+
+using namespace Qt::StringLiterals;
+
+namespace kv::cli {
+namespace {
+
+// How many paths of one library family the text names before it only counts them.
+constexpr qsizetype ExamplesPerFamily = 3;
+
+// What blocks a pack, as opposed to a stand-in shown or a path that could not be checked.
+bool blocks(scan::RefStatus status)
+{
+    return status == scan::RefStatus::Missing || status == scan::RefStatus::Disabled
+           || status == scan::RefStatus::Case;
+}
+
+// The log's findings, with whether the static check found each too.
+struct LogFinding
+{
+    scan::XPlaneLog::Missing missing;
+    bool foundStatically = false;
+};
+
+QList<LogFinding> compareLog(const scan::XPlaneLog& log, const scan::LibraryCheck& check)
+{
+    QSet<QString> found;
+    for (const scan::PackCheck& pack : check.packs) {
+        for (const scan::Finding& finding : pack.findings)
+            found.insert(finding.path);
+    }
+    QList<LogFinding> result;
+    for (const scan::XPlaneLog::Missing& missing : log.missing)
+        result.append({missing, found.contains(missing.path)});
+    return result;
+}
+
+// Where the log's list of packages and the file differ: X-Plane or a plugin wrote the file since.
+QStringList listDifferences(const scan::XPlaneLog& log, const scan::Install& install)
+{
+    QStringList notes;
+    if (log.packages.isEmpty())
+        return notes;
+    QMap<QString, bool> inFile;
+    for (const scan::InstalledPack& pack : install.packs) {
+        if (!pack.isNew)
+            inFile.insert(pack.path, pack.enabled);
+    }
+    QSet<QString> inLog;
+    for (const scan::XPlaneLog::Package& package : log.packages) {
+        inLog.insert(package.path);
+        const auto it = inFile.constFind(package.path);
+        if (it == inFile.constEnd())
+            notes << filled(Localisation::Cli_JournalPasDansFichier(), {package.path});
+        else if (*it != package.enabled)
+            notes << filled(Localisation::Cli_JournalAutreEtat(), {package.path});
+    }
+    for (auto it = inFile.cbegin(); it != inFile.cend(); ++it) {
+        if (!inLog.contains(it.key()) && it.key() != scan::GlobalAirportsToken)
+            notes << filled(Localisation::Cli_JournalPasDansJournal(), {it.key()});
+    }
+    return notes;
+}
+
+QString textReport(const scan::LibraryCheck& check, const QList<LogFinding>& logFindings,
+                   const QStringList& logNotes)
+{
+    QString text;
+    for (const scan::PackCheck& pack : check.packs) {
+        text += pack.line + u'\n';
+        for (int s = 0; s <= int(scan::RefStatus::Unverified); ++s) {
+            const auto status = scan::RefStatus(s);
+            // Paths by family, each family with its exporting entry (for disabled and stand-ins).
+            QMap<QString, QStringList> byFamily;
+            QMap<QString, QString> byOf;
+            qsizetype count = 0;
+            for (const scan::Finding& finding : pack.findings) {
+                if (finding.status != status)
+                    continue;
+                ++count;
+                const QString family = scan::libraryFamily(finding.path);
+                byFamily[family] << finding.path;
+                if (!finding.by.isEmpty())
+                    byOf.insert(family, finding.by);
+            }
+            if (count == 0)
+                continue;
+            text += u"  "_s
+                    + filled(Localisation::Cli_CheckStatut(),
+                             {scan::refStatusName(status), QString::number(count)})
+                    + u'\n';
+            for (auto it = byFamily.cbegin(); it != byFamily.cend(); ++it) {
+                QStringList examples = it->first(std::min(ExamplesPerFamily, it->size()));
+                if (it->size() > ExamplesPerFamily)
+                    examples << u"\u2026"_s;
+                text += u"    "_s
+                        + filled(Localisation::Cli_CheckFamille(),
+                                 {it.key(), QString::number(it->size()), examples.join(u", "_s)})
+                        + u'\n';
+                if (byOf.contains(it.key()))
+                    text += u"      "_s
+                            + filled(Localisation::Cli_CheckPar(), {byOf.value(it.key())}) + u'\n';
+            }
+        }
+    }
+    if (check.packs.isEmpty())
+        text += Localisation::Cli_CheckRien() + u'\n';
+    if (!check.unusedLibraries.isEmpty()) {
+        text += Localisation::Cli_CheckInutilisees() + u'\n';
+        for (const QString& line : check.unusedLibraries)
+            text += u"  "_s + line + u'\n';
+    }
+    if (!logFindings.isEmpty() || !logNotes.isEmpty()) {
+        text += Localisation::Cli_CheckJournal() + u'\n';
+        for (const LogFinding& f : logFindings)
+            text += u"  "_s
+                    + filled(f.foundStatically ? Localisation::Cli_JournalAussiTrouve()
+                                               : Localisation::Cli_JournalSeulement(),
+                             {f.missing.path, f.missing.package})
+                    + u'\n';
+        for (const QString& note : logNotes)
+            text += u"  "_s + note + u'\n';
+    }
+    return text;
+}
+
+QByteArray jsonReport(const scan::LibraryCheck& check, const QList<LogFinding>& logFindings,
+                      const QStringList& warnings)
+{
+    QJsonArray packs;
+    for (const scan::PackCheck& pack : check.packs) {
+        QJsonArray findings;
+        for (const scan::Finding& f : pack.findings)
+            findings.append(QJsonObject{{u"path"_s, f.path},
+                                        {u"status"_s, scan::refStatusKey(f.status)},
+                                        {u"kind"_s, scan::refKindKey(f.kind)},
+                                        {u"dsf"_s, f.dsf},
+                                        {u"by"_s, f.by}});
+        packs.append(QJsonObject{{u"line"_s, pack.line}, {u"findings"_s, findings}});
+    }
+    QJsonArray log;
+    for (const LogFinding& f : logFindings)
+        log.append(QJsonObject{{u"path"_s, f.missing.path},
+                               {u"package"_s, f.missing.package},
+                               {u"found_statically"_s, f.foundStatically}});
+    const QJsonObject result{
+        {u"packs"_s, packs},
+        {u"unused_libraries"_s, QJsonArray::fromStringList(check.unusedLibraries)},
+        {u"log"_s, log},
+        {u"warnings"_s, QJsonArray::fromStringList(warnings)}};
+    return QJsonDocument(result).toJson(QJsonDocument::Indented);
+}
+
+} // namespace
+
+int runCheck(const CommandOptions& options, QIODevice& out, QTextStream& err)
+{
+    const std::optional<QString> iniPath = sceneryIniPath(options.ini, err);
+    if (!iniPath)
+        return ExitFailed;
+    const scan::InstallScan scanned = scan::scanInstall(
+        {*iniPath,
+         prefs::ensureDataFolder(prefs::systemDataRoot(), prefs::systemOlderDataRoot()),
+         {}});
+    if (!scanned.install) {
+        err << filled(Localisation::Cli_CheckIlisible(), {scanned.why}) << '\n';
+        err.flush();
+        return ExitFailed;
+    }
+    const std::optional<scan::LibraryCheck> check = scan::checkLibraries(*scanned.install, {});
+    if (!check)
+        return ExitFailed;
+    QList<LogFinding> logFindings;
+    QStringList logNotes;
+    if (!options.log.isEmpty()) {
+        const scan::XPlaneLog log = scan::readXPlaneLog(absolutePathText(options.log));
+        logFindings = compareLog(log, *check);
+        logNotes = log.notes + listDifferences(log, *scanned.install);
+    }
+    const QStringList warnings = scanned.install->warnings + check->warnings + logNotes;
+
+    OutputWriter writer(out);
+    if (options.json) {
+        writer.write(jsonReport(*check, logFindings, warnings));
+    } else {
+        writer.write(textReport(*check, logFindings, logNotes));
+        for (const QString& warning : scanned.install->warnings + check->warnings)
+            err << warning << '\n';
+    }
+    if (!writer.finish(err))
+        return ExitFailed;
+    err.flush();
+    const bool blocked = std::any_of(check->packs.begin(), check->packs.end(), [](const auto& p) {
+        return std::any_of(p.findings.begin(), p.findings.end(),
+                           [](const scan::Finding& f) { return blocks(f.status); });
+    });
+    return blocked ? ExitWithDialogs : ExitClean;
+}
+
+} // namespace kv::cli

@@ -1,0 +1,71 @@
+// The readers of what packs need and give: a DSF's definition tables and a library.txt. A DSF start
+// gives a status, never asks for less than it has, and what it reads names only UTF-8 text without
+// control bytes; a library.txt read whole or cut at any line gives exports of the whole one.
+#include "fuzz/fuzzcheck.h"
+#include "scan/dsf.h"
+#include "scan/library.h"
+
+#include <QByteArray>
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+using namespace kv::scan;
+
+namespace {
+
+void definitions(const QByteArray& bytes)
+{
+    const DsfDefinitions d = parseDsfDefinitions(bytes, bytes.size());
+    if (d.status == DsfHeader::Status::NeedMore) {
+        REQUIRE(d.wanted > bytes.size());
+        return;
+    }
+    if (d.status != DsfHeader::Status::Read) {
+        REQUIRE(!d.reason.isEmpty());
+        return;
+    }
+    REQUIRE(d.end <= bytes.size());
+    for (const QStringList* names : {&d.terrains, &d.objects, &d.polygons, &d.networks}) {
+        for (const QString& name : *names) {
+            REQUIRE(!name.isEmpty());
+            for (const QChar c : name)
+                REQUIRE(c.unicode() >= 0x20 && c.unicode() != 0x7F);
+        }
+    }
+    // The file cut at the end of DEFN reads the same.
+    const DsfDefinitions cut = parseDsfDefinitions(QByteArrayView(bytes).first(d.end), -1);
+    REQUIRE(cut.status == DsfHeader::Status::Read);
+    REQUIRE(cut.objects == d.objects && cut.terrains == d.terrains);
+}
+
+void library(const QByteArray& bytes, size_t cutAt)
+{
+    const LibraryExports whole = parseLibraryTxt(bytes);
+    for (const QString& path : whole.paths + whole.backups)
+        REQUIRE(!path.isEmpty());
+    REQUIRE(whole.header || (whole.paths.isEmpty() && whole.backups.isEmpty()));
+    // Cut after a line: what it exports is a beginning of what the whole exports.
+    const qsizetype line = bytes.lastIndexOf('\n', qsizetype(cutAt % (size_t(bytes.size()) + 1)));
+    if (line < 0)
+        return;
+    const LibraryExports start = parseLibraryTxt(QByteArrayView(bytes).first(line + 1));
+    REQUIRE(start.paths.size() <= whole.paths.size());
+    for (qsizetype i = 0; i < start.paths.size(); ++i)
+        REQUIRE(start.paths.at(i) == whole.paths.at(i));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzedDataProvider input(data, size);
+    const bool asDsf = input.ConsumeBool();
+    const size_t cutAt = input.ConsumeIntegral<size_t>();
+    const std::string rest = input.ConsumeRemainingBytesAsString();
+    const QByteArray bytes(rest.data(), qsizetype(rest.size()));
+    if (asDsf)
+        definitions(bytes);
+    else
+        library(bytes, cutAt);
+    return 0;
+}

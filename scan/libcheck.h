@@ -1,0 +1,85 @@
+#pragma once
+
+#include "scan/dsf.h"
+#include "scan/install.h"
+#include "scan/library.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace kv::scan {
+
+// What a pack holds for the library check: what its library.txt exports, and the definitions of
+// every DSF X-Plane would load (Earth nav data/<folder>/<tile>.dsf).
+struct PackReferences
+{
+    std::optional<LibraryExports> library;
+    struct Dsf
+    {
+        QString path; // relative to the pack
+        DsfDefinitions definitions;
+    };
+    QList<Dsf> dsfs;
+    QStringList notes; // in French, each naming its file
+};
+// The DSFs are read only `withDsfs` (a disabled entry's are never loaded).
+PackReferences readPackReferences(const QString& folder, bool withDsfs,
+                                  const std::function<bool()>& cancelled = {});
+
+// How a name of a DSF resolves when it does not simply load.
+enum class RefStatus {
+    Missing,     // neither exported nor in the pack
+    Disabled,    // exported by a disabled entry: enabling it mends the pack
+    Placeholder, // exported only as EXPORT_BACKUP: X-Plane shows a stand-in
+    Case,        // in the pack under another letter case: loads on Windows and macOS only
+    Unverified,  // a "lib/" path while X-Plane's own libraries are not there to look at
+};
+enum class RefKind { Terrain, Object, Polygon, Network };
+// Their keys, as JSON names them ("missing", "object"…), and their French names.
+QString refStatusKey(RefStatus status);
+QString refKindKey(RefKind kind);
+QString refStatusName(RefStatus status);
+
+struct Finding
+{
+    QString path;
+    RefStatus status = RefStatus::Missing;
+    RefKind kind = RefKind::Object;
+    QString dsf; // a DSF of the pack that uses it, relative to the pack
+    QString by;  // the exporting entry's line (Disabled, Placeholder; "" for default scenery)
+};
+
+struct PackCheck
+{
+    QString line; // the entry's line as written
+    QList<Finding> findings;
+};
+
+struct LibraryCheck
+{
+    QList<PackCheck> packs; // those with findings, in the file's order
+    // Enabled libraries none of whose exports any enabled pack uses.
+    QStringList unusedLibraries;
+    QStringList warnings;        // in French: damaged DSFs, unreadable library.txt files, notes
+    bool defaultScenery = false; // X-Plane's Resources/default scenery was there to read
+};
+
+// The library family a path belongs to, as a pilot looks for it: its first element, or its first
+// two under X-Plane's "lib/".
+QString libraryFamily(const QString& path);
+
+// Resolves every name of every DSF of every enabled entry of `install` as X-Plane does: first the
+// exports of enabled entries and of X-Plane's default scenery (EXPORT_BACKUP apart), then the
+// pack's own file with its exact letter case ("terrain_Water" is built in), then the exports of
+// disabled entries, then EXPORT_BACKUP, then the pack's file in another letter case; a "lib/" path
+// without X-Plane's default scenery to look at is unverified; else missing. A local path that
+// climbs out of its pack ("..") or is absolute is never looked for on disk. Nullopt when
+// `progress` (packs done, packs in all) says to stop.
+std::optional<LibraryCheck>
+checkLibraries(const Install& install, const std::function<bool(qsizetype, qsizetype)>& progress);
+
+} // namespace kv::scan

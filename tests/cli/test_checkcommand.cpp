@@ -1,0 +1,138 @@
+#include "support/clirun.h"
+#include "support/fixtures.h"
+#include "support/packbuilder.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using kv::test::CliResult;
+using kv::test::dsfBytes;
+using kv::test::en;
+using kv::test::libraryTxt;
+using kv::test::runCli;
+using kv::test::spack;
+using kv::test::writeFile;
+
+namespace {
+
+// An airport whose DSF needs a library that is installed but disabled, and an object nobody has.
+class CheckTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        kv::test::DsfContent content;
+        content.objects = {u"mrx/a.obj"_s, u"gone/b.obj"_s, u"gone/c.obj"_s};
+        writeFile(pack(u"Airport/Earth nav data/+40+010/+47+011.dsf"_s), dsfBytes(content));
+        writeFile(pack(u"MisterX/library.txt"_s),
+                  libraryTxt({u"EXPORT mrx/a.obj objects/a.obj"_s}));
+        writeFile(dir.filePath(u"Resources/default scenery/lib/library.txt"_s),
+                  libraryTxt({u"EXPORT lib/x.obj x.obj"_s}));
+        writeIni({en(u"Airport"_s), u"SCENERY_PACK_DISABLED Custom Scenery/MisterX/"_s});
+    }
+    QString pack(const QString& relative) const
+    {
+        return dir.filePath(u"Custom Scenery/"_s + relative);
+    }
+    void writeIni(const QStringList& entries) const
+    {
+        writeFile(dir.filePath(Ini), (spack(entries) + u'\n').toUtf8());
+    }
+    CliResult run(const QStringList& args) const { return runCli(args, dir.path(), dir.path()); }
+
+    const QString Ini = u"Custom Scenery/scenery_packs.ini"_s;
+    QTemporaryDir dir;
+};
+
+TEST_F(CheckTest, jsonGivesEachPacksFindingsAndTheExitSaysSomethingIsMissing)
+{
+    const CliResult result = run({u"check"_s, u"--ini"_s, Ini, u"--json"_s});
+    EXPECT_EQ(result.exitCode, 1) << result.err.toStdString();
+    const QJsonObject json = QJsonDocument::fromJson(result.out).object();
+    const QJsonArray packs = json.value(u"packs"_s).toArray();
+    ASSERT_EQ(packs.size(), 1);
+    EXPECT_EQ(packs.at(0)[u"line"_s].toString(), en(u"Airport"_s));
+    const QJsonArray findings = packs.at(0)[u"findings"_s].toArray();
+    ASSERT_EQ(findings.size(), 3);
+    EXPECT_EQ(findings.at(0).toObject(),
+              (QJsonObject{{u"path"_s, u"mrx/a.obj"_s},
+                           {u"status"_s, u"disabled"_s},
+                           {u"kind"_s, u"object"_s},
+                           {u"dsf"_s, u"Earth nav data/+40+010/+47+011.dsf"_s},
+                           {u"by"_s, u"SCENERY_PACK_DISABLED Custom Scenery/MisterX/"_s}}));
+    EXPECT_EQ(findings.at(1)[u"status"_s].toString(), u"missing"_s);
+    EXPECT_EQ(findings.at(1)[u"by"_s].toString(), QString());
+    EXPECT_TRUE(json.value(u"unused_libraries"_s).toArray().isEmpty());
+    EXPECT_TRUE(json.value(u"log"_s).toArray().isEmpty());
+}
+
+TEST_F(CheckTest, theTextGroupsByPackStatusAndFamily)
+{
+    const CliResult result = run({u"check"_s, u"--ini"_s, Ini});
+    EXPECT_EQ(result.exitCode, 1);
+    const QString text = QString::fromUtf8(result.out);
+    EXPECT_TRUE(text.startsWith(en(u"Airport"_s) + u'\n')) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"  manquant : 2\n    gone (2) : gone/b.obj, gone/c.obj\n"_s))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(u"exporté par : SCENERY_PACK_DISABLED Custom Scenery/MisterX/"_s));
+
+    // Enabled, the library mends the pack; the missing objects are still said.
+    writeIni({en(u"Airport"_s), en(u"MisterX"_s)});
+    const CliResult mended = run({u"check"_s, u"--ini"_s, Ini});
+    EXPECT_FALSE(QString::fromUtf8(mended.out).contains(u"mrx/a.obj"_s));
+    writeFile(pack(u"Airport/gone/b.obj"_s), "I\n800\nOBJ\n");
+    writeFile(pack(u"Airport/gone/c.obj"_s), "I\n800\nOBJ\n");
+    const CliResult clean = run({u"check"_s, u"--ini"_s, Ini});
+    EXPECT_EQ(clean.exitCode, 0) << clean.out.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(clean.out).startsWith(u"Chaque nom"_s));
+
+    const CliResult unreadable = run({u"check"_s, u"--ini"_s, u"none.ini"_s});
+    EXPECT_EQ(unreadable.exitCode, 2);
+    EXPECT_TRUE(unreadable.err.startsWith(u"Rien n'est vérifié : le fichier"_s));
+    EXPECT_EQ(run({u"check"_s}).exitCode, 64);
+    EXPECT_EQ(run({u"check"_s, u"--ini"_s, Ini, u"--model"_s, u"m.ini"_s}).exitCode, 64);
+}
+
+TEST_F(CheckTest, theLogIsComparedWithTheCheckAndWithTheFile)
+{
+    writeFile(dir.filePath(u"Log.txt"_s),
+              "0:00:01.000 I/SCN: I found the following scenery packages (prioritized in this "
+              "order):\n"
+              "0:00:01.000 I/SCN: Custom Scenery/Airport/\n"
+              "0:00:01.000 I/SCN: Custom Scenery/Other/ (disabled)\n"
+              "0:00:01.100 G64: something else\n"
+              "0:00:02.000 E/SCN: Failed to find resource 'gone/b.obj', referenced from scenery "
+              "package 'Custom Scenery/Airport/'.\n"
+              "0:00:02.000 E/SCN: Failed to find resource 'never/z.obj', referenced from file "
+              "'Custom Scenery/Airport/objects/x.agp'.\n"
+              "0:00:02.000 E/SCN: Failed to find resource 'gone/b.obj', referenced from scenery "
+              "package 'Custom Scenery/Airport/'.\n");
+    const CliResult result =
+        run({u"check"_s, u"--ini"_s, Ini, u"--log"_s, u"Log.txt"_s, u"--json"_s});
+    EXPECT_EQ(result.exitCode, 1);
+    const QJsonObject json = QJsonDocument::fromJson(result.out).object();
+    EXPECT_EQ(json.value(u"log"_s).toArray(),
+              (QJsonArray{QJsonObject{{u"path"_s, u"gone/b.obj"_s},
+                                      {u"package"_s, u"Custom Scenery/Airport/"_s},
+                                      {u"found_statically"_s, true}},
+                          QJsonObject{{u"path"_s, u"never/z.obj"_s},
+                                      {u"package"_s, u"Custom Scenery/Airport/objects/x.agp"_s},
+                                      {u"found_statically"_s, false}}}));
+    const QStringList warnings = [&] {
+        QStringList all;
+        for (const QJsonValue& v : json.value(u"warnings"_s).toArray())
+            all << v.toString();
+        return all;
+    }();
+    EXPECT_EQ(warnings.filter(u"Custom Scenery/Other/"_s).size(), 1)
+        << warnings.join(u'\n').toStdString();
+    EXPECT_EQ(warnings.filter(u"Custom Scenery/MisterX/"_s).size(), 1);
+}
+
+} // namespace
