@@ -128,7 +128,7 @@ QString libraryFamily(const QString& path)
     return parts.value(0);
 }
 
-PackReferences readPackReferences(const QString& folder, bool withDsfs,
+PackReferences readPackReferences(const QString& folder, PackPart part,
                                   const std::function<bool()>& cancelled)
 {
     PackReferences refs;
@@ -140,14 +140,18 @@ PackReferences readPackReferences(const QString& folder, bool withDsfs,
     const Folder root(folder);
     if (!root.listed())
         return refs;
-    if (const auto library = root.child(u"library.txt"_s); library && library->kind == Kind::File) {
-        const QString path = root.filePath(library->name);
-        refs.library = readLibraryTxt(path);
-        for (const QString& what : refs.library->notes)
-            note(path, what);
+    if (part == PackPart::Library) {
+        if (const auto library = root.child(u"library.txt"_s);
+            library && library->kind == Kind::File) {
+            const QString path = root.filePath(library->name);
+            refs.library = readLibraryTxt(path);
+            for (const QString& what : refs.library->notes)
+                note(path, what);
+        }
+        return refs;
     }
     const auto navItem = root.child(u"Earth nav data"_s);
-    if (!withDsfs || !navItem || navItem->kind != Kind::Folder)
+    if (!navItem || navItem->kind != Kind::Folder)
         return refs;
     const Folder nav(root.filePath(navItem->name));
     for (const Folder::Item& bucketItem : nav.items()) {
@@ -181,15 +185,17 @@ checkLibraries(const Install& install, const std::function<bool(qsizetype, qsize
     LibraryCheck check;
     const QList<InstalledPack>& packs = install.packs;
     const qsizetype total = packs.size();
-    // Every entry's library and, for the enabled ones, their DSFs.
-    QList<PackReferences> refs(total);
+    // First every entry's library (small), then each enabled pack's DSFs one pack at a time: what
+    // is kept does not grow with the number of names the DSFs hold.
+    QList<std::optional<LibraryExports>> libraries(total);
     for (qsizetype i = 0; i < total; ++i) {
         const InstalledPack& pack = packs.at(i);
-        if (!pack.folder.isEmpty() && !pack.isNew)
-            refs[i] = readPackReferences(pack.folder, pack.enabled,
-                                         [&] { return progress && progress(i, total); });
-        if (progress && progress(i + 1, total))
-            return std::nullopt;
+        if (pack.folder.isEmpty() || pack.isNew)
+            continue;
+        PackReferences refs = readPackReferences(pack.folder, PackPart::Library);
+        libraries[i] = std::move(refs.library);
+        for (const QString& note : refs.notes)
+            check.warnings << FillPlaceholders(Localisation::Scan_NotePack(), {pack.name, note});
     }
     const QString defaultFolder = QDir(install.xplaneRoot).filePath(u"Resources/default scenery"_s);
     check.defaultScenery = QFileInfo(defaultFolder).isDir();
@@ -207,13 +213,17 @@ checkLibraries(const Install& install, const std::function<bool(qsizetype, qsize
     Exporters exported;
     Exporters backups;
     Exporters disabled;
+    // What enabled libraries export, for the unused rule: only those names are remembered.
+    QSet<QString> libraryPaths;
     for (qsizetype i = 0; i < total; ++i) {
-        if (!refs.at(i).library || !refs.at(i).library->header)
+        if (!libraries.at(i) || !libraries.at(i)->header)
             continue;
-        const LibraryExports& library = *refs.at(i).library;
+        const LibraryExports& library = *libraries.at(i);
         if (packs.at(i).enabled) {
             exportFrom(exported, library.paths, i);
             exportFrom(backups, library.backups, i);
+            for (const QString& path : library.paths + library.backups)
+                libraryPaths.insert(path);
         } else {
             exportFrom(disabled, library.paths, i);
             exportFrom(disabled, library.backups, i);
@@ -233,15 +243,20 @@ checkLibraries(const Install& install, const std::function<bool(qsizetype, qsize
     bool unverified = false;
     for (qsizetype i = 0; i < total; ++i) {
         const InstalledPack& pack = packs.at(i);
-        for (const QString& note : refs.at(i).notes)
-            check.warnings << FillPlaceholders(Localisation::Scan_NotePack(), {pack.name, note});
-        if (!pack.enabled || refs.at(i).dsfs.isEmpty())
+        if (!pack.enabled || pack.folder.isEmpty() || pack.isNew) {
+            if (progress && progress(i + 1, total))
+                return std::nullopt;
             continue;
+        }
+        const PackReferences refs = readPackReferences(
+            pack.folder, PackPart::Dsfs, [&] { return progress && progress(i, total); });
+        for (const QString& note : refs.notes)
+            check.warnings << FillPlaceholders(Localisation::Scan_NotePack(), {pack.name, note});
         PackFiles files(pack.folder);
         PackCheck result;
         result.line = pack.line;
         QSet<QString> seen;
-        for (const PackReferences::Dsf& dsf : refs.at(i).dsfs) {
+        for (const PackReferences::Dsf& dsf : refs.dsfs) {
             const DsfDefinitions& d = dsf.definitions;
             if (d.status != DsfHeader::Status::Read) {
                 check.warnings << FillPlaceholders(Localisation::Scan_DsfInutilisable(),
@@ -259,7 +274,8 @@ checkLibraries(const Install& install, const std::function<bool(qsizetype, qsize
                     if (seen.contains(name))
                         continue;
                     seen.insert(name);
-                    referenced.insert(name);
+                    if (libraryPaths.contains(name))
+                        referenced.insert(name);
                     if (exported.contains(name) || name == BuiltInWater)
                         continue;
                     const std::optional<QString> local = localPath(name);
@@ -287,13 +303,15 @@ checkLibraries(const Install& install, const std::function<bool(qsizetype, qsize
         }
         if (!result.findings.isEmpty())
             check.packs << result;
+        if (progress && progress(i + 1, total))
+            return std::nullopt;
     }
     if (unverified)
         check.warnings << FillPlaceholders(Localisation::Scan_LibNonVerifiees(),
                                            {QDir::toNativeSeparators(defaultFolder)});
     // Libraries that nothing enabled uses.
     for (qsizetype i = 0; i < total; ++i) {
-        const std::optional<LibraryExports>& library = refs.at(i).library;
+        const std::optional<LibraryExports>& library = libraries.at(i);
         if (!packs.at(i).enabled || !library || !library->header
             || (library->paths.isEmpty() && library->backups.isEmpty()))
             continue;

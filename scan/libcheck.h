@@ -26,8 +26,10 @@ struct PackReferences
     QList<Dsf> dsfs;
     QStringList notes; // in French, each naming its file
 };
-// The DSFs are read only `withDsfs` (a disabled entry's are never loaded).
-PackReferences readPackReferences(const QString& folder, bool withDsfs,
+// One part at a time: the library of every entry is needed before any DSF can be resolved, and a
+// disabled entry's DSFs are never loaded.
+enum class PackPart { Library, Dsfs };
+PackReferences readPackReferences(const QString& folder, PackPart part,
                                   const std::function<bool()>& cancelled = {});
 
 // How a name of a DSF resolves when it does not simply load.
