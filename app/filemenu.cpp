@@ -20,6 +20,8 @@ const QList<FileMenuItem>& fileMenuItems()
          [](WinMain& w) { w.ActSaveFile(); }},
         {u"FichProposerModele"_s, Localisation::Menu_FichProposerModele, u"Ctrl+Shift+P"_s,
          [](WinMain& w) { w.ActProposerModele(); }},
+        {u"FichVerifBibliotheques"_s, Localisation::Menu_FichVerifBibliotheques, u"Ctrl+Shift+L"_s,
+         [](WinMain& w) { w.ActVerifierBibliotheques(); }},
     };
     return items;
 }

@@ -4,10 +4,12 @@
 #include "core/text/textpieces.h"
 
 #include <QAbstractTableModel>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
@@ -15,26 +17,66 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <iterator>
+#include <functional>
 #include <limits>
 
 using namespace Qt::StringLiterals;
 
 namespace kv {
 
-// The rows as a table model: what each column shows, and what it sorts by.
-class ReportTable final : public QAbstractTableModel
+// Rows that hold the searched text in any column, and whose chosen column shows the chosen value.
+class ReportFilter final : public QSortFilterProxyModel
 {
 public:
-    enum Column { LineAfter, LineBefore, Tier, Change, Placed, Pack, Evidence, ColumnCount };
+    using QSortFilterProxyModel::QSortFilterProxyModel;
 
-    explicit ReportTable(QObject* parent) : QAbstractTableModel(parent) {}
-
-    void setRows(QList<scan::ReportRow> rows)
+    void setFilters(const QString& text, int column, const QString& value)
     {
-        beginResetModel();
-        m_rows = std::move(rows);
-        endResetModel();
+        m_text = text;
+        m_column = column;
+        m_value = value;
+        invalidateRowsFilter();
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override
+    {
+        const QAbstractItemModel* source = sourceModel();
+        if (m_column >= 0 && !m_value.isEmpty()
+            && source->index(row, m_column, parent).data().toString() != m_value)
+            return false;
+        if (m_text.isEmpty())
+            return true;
+        for (int column = 0; column < source->columnCount(parent); ++column) {
+            if (source->index(row, column, parent)
+                    .data()
+                    .toString()
+                    .contains(m_text, Qt::CaseInsensitive))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    QString m_text;
+    int m_column = -1;
+    QString m_value;
+};
+
+namespace {
+
+// A table of rows of type Row: its headings, what each cell shows, what it sorts by, which columns
+// are numbers (aligned right) and which hold long texts (with a tooltip).
+template <class Row> class RowTable final : public QAbstractTableModel
+{
+public:
+    using Cell = std::function<QVariant(const Row&, int column)>;
+    RowTable(QList<Row> rows, QStringList headings, Cell shown, Cell sortKey, int numbers,
+             int firstLong, QObject* parent)
+        : QAbstractTableModel(parent), m_rows(std::move(rows)), m_headings(std::move(headings)),
+          m_shown(std::move(shown)), m_sortKey(std::move(sortKey)), m_numbers(numbers),
+          m_firstLong(firstLong)
+    {
     }
 
     int rowCount(const QModelIndex& parent = {}) const override
@@ -43,88 +85,50 @@ public:
     }
     int columnCount(const QModelIndex& parent = {}) const override
     {
-        return parent.isValid() ? 0 : ColumnCount;
+        return parent.isValid() ? 0 : int(m_headings.size());
     }
-
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
             return QAbstractTableModel::headerData(section, orientation, role);
-        return Localisation::Txt_RapportColonnes().split(u'\n').value(section);
+        return m_headings.value(section);
     }
-
     QVariant data(const QModelIndex& index, int role) const override
     {
         if (!index.isValid() || index.row() >= m_rows.size())
             return {};
-        const scan::ReportRow& row = m_rows.at(index.row());
+        const Row& row = m_rows.at(index.row());
         switch (role) {
         case Qt::DisplayRole:
-            return shown(row, index.column());
+            return m_shown(row, index.column());
         case Qt::ToolTipRole:
-            return index.column() >= Pack ? shown(row, index.column()) : QVariant();
+            return index.column() >= m_firstLong ? m_shown(row, index.column()) : QVariant();
         case Qt::TextAlignmentRole:
-            return index.column() <= LineBefore ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
-                                                : QVariant();
-        case SortRole:
-            return sortKey(row, index.column());
+            return (m_numbers >> index.column()) & 1 ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                                                     : QVariant();
+        case ReportWindow::SortRole:
+            return m_sortKey(row, index.column());
         default:
             return {};
         }
     }
-
-    static constexpr int SortRole = Qt::UserRole;
 
 private:
-    static QVariant shown(const scan::ReportRow& row, int column)
-    {
-        switch (column) {
-        case LineAfter:
-            return row.lineAfter > 0 ? QVariant(qlonglong(row.lineAfter)) : QVariant();
-        case LineBefore:
-            return row.lineBefore > 0 ? QVariant(qlonglong(row.lineBefore)) : QVariant();
-        case Tier:
-            return scan::tierName(row.tier);
-        case Change:
-            return Localisation::Txt_RapportChangements().split(u'\n').value(int(row.change));
-        case Placed:
-            return Localisation::Txt_RapportPlacements().split(u'\n').value(int(row.placed));
-        case Pack:
-            return row.line;
-        case Evidence:
-            return row.evidence;
-        default:
-            return {};
-        }
-    }
-
-    // Numbers sort as numbers (a pack the file lacks after the others), tiers in their order.
-    static QVariant sortKey(const scan::ReportRow& row, int column)
-    {
-        switch (column) {
-        case LineAfter:
-            return qlonglong(row.lineAfter);
-        case LineBefore:
-            return row.lineBefore > 0 ? qlonglong(row.lineBefore)
-                                      : std::numeric_limits<qlonglong>::max();
-        case Tier:
-            return int(row.tier);
-        case Change:
-            return int(row.change);
-        case Placed:
-            return int(row.placed);
-        default:
-            return shown(row, column);
-        }
-    }
-
-    QList<scan::ReportRow> m_rows;
+    QList<Row> m_rows;
+    QStringList m_headings;
+    Cell m_shown;
+    Cell m_sortKey;
+    int m_numbers; // a bit per column
+    int m_firstLong;
 };
 
-ReportWindow::ReportWindow(QWidget* parent) : QDialog(parent)
+} // namespace
+
+ReportWindow::ReportWindow(QWidget* parent, const QString& objectName, const QString& title)
+    : QDialog(parent)
 {
-    setObjectName(u"WinRapportProposer"_s);
-    setWindowTitle(Localisation::Txt_RapportTitre());
+    setObjectName(objectName);
+    setWindowTitle(title);
     setModal(false);
     setSizeGripEnabled(true);
     auto* layout = new QVBoxLayout(this);
@@ -147,6 +151,9 @@ ReportWindow::ReportWindow(QWidget* parent) : QDialog(parent)
     layout->addWidget(m_warnings);
 
     auto* filterRow = new QHBoxLayout;
+    m_choice = new QComboBox(this);
+    m_choice->setObjectName(u"PopMenuFiltre"_s);
+    m_choice->hide();
     auto* filterLabel = new QLabel(Localisation::Txt_RapportFiltre(), this);
     m_filter = new QLineEdit(this);
     m_filter->setObjectName(u"TextFieldFiltre"_s);
@@ -155,22 +162,18 @@ ReportWindow::ReportWindow(QWidget* parent) : QDialog(parent)
     filterLabel->setBuddy(m_filter);
     m_count = new QLabel(this);
     m_count->setObjectName(u"LabRapportNombre"_s);
+    filterRow->addWidget(m_choice);
     filterRow->addWidget(filterLabel);
     filterRow->addWidget(m_filter, 1);
     filterRow->addWidget(m_count);
     layout->addLayout(filterRow);
 
-    m_model = new ReportTable(this);
-    m_proxy = new QSortFilterProxyModel(this);
-    m_proxy->setSourceModel(m_model);
-    m_proxy->setSortRole(ReportTable::SortRole);
-    m_proxy->setFilterKeyColumn(-1);
-    m_proxy->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    m_proxy = new ReportFilter(this);
+    m_proxy->setSortRole(SortRole);
     m_table = new QTableView(this);
     m_table->setObjectName(u"TableRapport"_s);
     m_table->setModel(m_proxy);
     m_table->setSortingEnabled(true);
-    m_table->sortByColumn(ReportTable::LineAfter, Qt::AscendingOrder);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setWordWrap(false);
@@ -179,52 +182,73 @@ ReportWindow::ReportWindow(QWidget* parent) : QDialog(parent)
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().lineSpacing() + 6);
     m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->setAccessibleName(Localisation::Txt_ProposerPacks());
     layout->addWidget(m_table, 1);
     connect(m_filter, &QLineEdit::textChanged, this, &ReportWindow::filterChanged);
+    connect(m_choice, &QComboBox::currentIndexChanged, this, &ReportWindow::filterChanged);
 
-    auto* buttons = new QDialogButtonBox(this);
+    m_buttons = new QDialogButtonBox(this);
     QPushButton* close =
-        buttons->addButton(Localisation::Btn_Fermer(), QDialogButtonBox::RejectRole);
+        m_buttons->addButton(Localisation::Btn_Fermer(), QDialogButtonBox::RejectRole);
     close->setObjectName(u"BtnFermer"_s);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(m_buttons);
 }
 
 ReportWindow::~ReportWindow() = default;
 
 void ReportWindow::showReport(const QString& summary, const QStringList& warnings,
-                              QList<scan::ReportRow> rows)
+                              QAbstractTableModel* model, const QStringList& widest)
 {
     m_summary->setText(summary);
     m_warningsTitle->setVisible(!warnings.isEmpty());
     m_warnings->setVisible(!warnings.isEmpty());
     m_warnings->setPlainText(warnings.join(u'\n'));
-    m_model->setRows(std::move(rows));
+    model->setParent(this);
+    m_proxy->setSourceModel(model);
+    if (m_model)
+        m_model->deleteLater();
+    m_model = model;
+    m_table->sortByColumn(0, Qt::AscendingOrder);
     // Wide enough for each heading (and its sort arrow) and for what the column usually holds,
     // measured on texts rather than on the rows, so that 20,000 rows cost nothing here.
     const QFontMetrics metrics = m_table->fontMetrics();
     const QFontMetrics headings = m_table->horizontalHeader()->fontMetrics();
-    const QStringList titles = Localisation::Txt_RapportColonnes().split(u'\n');
-    const QString widest[] = {u"000000"_s,
-                              u"000000"_s,
-                              u"superposition d'ortho"_s,
-                              Localisation::Txt_RapportChangements().split(u'\n').value(1),
-                              Localisation::Txt_RapportPlacements().split(u'\n').value(2),
-                              QString(44, u'x')};
-    for (int column = 0; column < int(std::size(widest)); ++column)
+    for (int column = 0; column < widest.size() && column < model->columnCount(); ++column) {
+        const QString heading = model->headerData(column, Qt::Horizontal).toString();
         m_table->setColumnWidth(column,
-                                std::max(headings.horizontalAdvance(titles.value(column)) + 28,
-                                         metrics.horizontalAdvance(widest[column]) + 16));
+                                std::max(headings.horizontalAdvance(heading) + 28,
+                                         metrics.horizontalAdvance(widest.at(column)) + 16));
+    }
     filterChanged();
+}
+
+void ReportWindow::setChoiceFilter(int column, const QString& all, const QStringList& values)
+{
+    m_choice->clear();
+    m_choice->addItem(all);
+    m_choice->addItems(values);
+    m_choice->setProperty("column", column);
+    m_choice->setAccessibleName(all);
+    m_choice->show();
+}
+
+QPushButton* ReportWindow::addAction(const QString& text, const QString& objectName)
+{
+    QPushButton* button = m_buttons->addButton(text, QDialogButtonBox::ActionRole);
+    button->setObjectName(objectName);
+    m_actions << button;
+    return button;
 }
 
 void ReportWindow::filterChanged()
 {
-    m_proxy->setFilterFixedString(m_filter->text());
-    m_count->setText(FillPlaceholders(
-        Localisation::Txt_RapportNombre(),
-        {QString::number(m_proxy->rowCount()), QString::number(m_model->rowCount())}));
+    const bool choosing = m_choice->isVisibleTo(this) && m_choice->currentIndex() > 0;
+    m_proxy->setFilters(m_filter->text(), choosing ? m_choice->property("column").toInt() : -1,
+                        choosing ? m_choice->currentText() : QString());
+    const int all = m_model ? m_model->rowCount() : 0;
+    m_count->setText(
+        FillPlaceholders(Localisation::Txt_RapportNombre(),
+                         {QString::number(m_proxy->rowCount()), QString::number(all)}));
 }
 
 QRect ReportWindow::placement(const QRect& stored, const QRect& available)
@@ -238,6 +262,130 @@ QRect ReportWindow::placement(const QRect& stored, const QRect& available)
     place.moveCenter(available.center());
     place.moveRight(available.right() - std::min(40, available.width() / 20));
     return place;
+}
+
+QAbstractTableModel* proposalTable(QList<scan::ReportRow> rows, QObject* parent)
+{
+    enum Column { LineAfter, LineBefore, Tier, Change, Placed, Pack, Evidence };
+    using Row = scan::ReportRow;
+    const auto shown = [](const Row& row, int column) -> QVariant {
+        switch (column) {
+        case LineAfter:
+            return row.lineAfter > 0 ? QVariant(qlonglong(row.lineAfter)) : QVariant();
+        case LineBefore:
+            return row.lineBefore > 0 ? QVariant(qlonglong(row.lineBefore)) : QVariant();
+        case Tier:
+            return scan::tierName(row.tier);
+        case Change:
+            return Localisation::Txt_RapportChangements().split(u'\n').value(int(row.change));
+        case Placed:
+            return Localisation::Txt_RapportPlacements().split(u'\n').value(int(row.placed));
+        case Pack:
+            return row.line;
+        case Evidence:
+            return row.evidence;
+        default:
+            return {};
+        }
+    };
+    // Numbers sort as numbers (a pack the file lacks after the others), tiers in their order.
+    const auto sortKey = [shown](const Row& row, int column) -> QVariant {
+        switch (column) {
+        case LineAfter:
+            return qlonglong(row.lineAfter);
+        case LineBefore:
+            return row.lineBefore > 0 ? qlonglong(row.lineBefore)
+                                      : std::numeric_limits<qlonglong>::max();
+        case Tier:
+            return int(row.tier);
+        case Change:
+            return int(row.change);
+        case Placed:
+            return int(row.placed);
+        default:
+            return shown(row, column);
+        }
+    };
+    return new RowTable<Row>(std::move(rows), Localisation::Txt_RapportColonnes().split(u'\n'),
+                             shown, sortKey, 0b11, Pack, parent);
+}
+
+QStringList proposalTableWidths()
+{
+    return {u"000000"_s,
+            u"000000"_s,
+            u"superposition d'ortho"_s,
+            Localisation::Txt_RapportChangements().split(u'\n').value(1),
+            Localisation::Txt_RapportPlacements().split(u'\n').value(2),
+            QString(44, u'x')};
+}
+
+namespace {
+
+struct CheckRow
+{
+    QString line;
+    scan::RefStatus status;
+    QString family;
+    QStringList paths;
+    QString by;
+};
+
+} // namespace
+
+QAbstractTableModel* checkTable(const scan::LibraryCheck& check, QObject* parent)
+{
+    enum Column { Pack, Status, Family, Count, Examples };
+    QList<CheckRow> rows;
+    for (const scan::PackCheck& pack : check.packs) {
+        // One row per status and family, in the order met.
+        QMap<std::pair<int, QString>, qsizetype> at;
+        for (const scan::Finding& f : pack.findings) {
+            const std::pair<int, QString> key{int(f.status), scan::libraryFamily(f.path)};
+            auto it = at.find(key);
+            if (it == at.end()) {
+                it = at.insert(key, rows.size());
+                rows.append({pack.line, f.status, key.second, {}, f.by});
+            }
+            rows[*it].paths << f.path;
+        }
+    }
+    const auto shown = [](const CheckRow& row, int column) -> QVariant {
+        switch (column) {
+        case Pack:
+            return row.line;
+        case Status:
+            return scan::refStatusName(row.status);
+        case Family:
+            return row.family;
+        case Count:
+            return qlonglong(row.paths.size());
+        case Examples: {
+            QStringList examples = row.paths.first(std::min<qsizetype>(3, row.paths.size()));
+            if (row.paths.size() > 3)
+                examples << u"\u2026"_s;
+            QString text = examples.join(u", "_s);
+            if (!row.by.isEmpty())
+                text +=
+                    u" \u2014 "_s + FillPlaceholders(Localisation::Txt_VerifExportePar(), {row.by});
+            return text;
+        }
+        default:
+            return {};
+        }
+    };
+    const auto sortKey = [shown](const CheckRow& row, int column) -> QVariant {
+        if (column == Status)
+            return int(row.status);
+        return shown(row, column);
+    };
+    return new RowTable<CheckRow>(std::move(rows), Localisation::Txt_VerifColonnes().split(u'\n'),
+                                  shown, sortKey, 1 << Count, Examples, parent);
+}
+
+QStringList checkTableWidths()
+{
+    return {QString(40, u'x'), u"bibliothèque désactivée"_s, u"opensceneryx"_s, u"00000"_s};
 }
 
 } // namespace kv

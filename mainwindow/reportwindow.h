@@ -1,22 +1,26 @@
 #pragma once
 
+#include "scan/libcheck.h"
 #include "scan/proposalreport.h"
 
 #include <QDialog>
 
+class QAbstractTableModel;
+class QComboBox;
+class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QSortFilterProxyModel;
+class QPushButton;
 class QTableView;
 
 namespace kv {
 
-class ReportTable;
+class ReportFilter;
 
-// The report of "Proposer un modèle": what was decided, the warnings, and a table of the packs in
-// the proposed order that sorts by any column and filters by a text. It is a window of its own,
-// resizable and never taller than the screen, that stays open beside the main window; "Fermer" and
+// A report of the program as a window of its own: what was decided, the warnings, and a table that
+// sorts by any column and filters by a text (and, when given, by the values of one column). It is
+// resizable, never taller than the screen, and stays open beside the main window; "Fermer" and
 // Escape close it.
 class ReportWindow final : public QDialog
 {
@@ -24,13 +28,23 @@ class ReportWindow final : public QDialog
     Q_DISABLE_COPY_MOVE(ReportWindow)
 
 public:
-    explicit ReportWindow(QWidget* parent);
+    ReportWindow(QWidget* parent, const QString& objectName, const QString& title);
     ~ReportWindow() override;
 
-    void showReport(const QString& summary, const QStringList& warnings,
-                    QList<scan::ReportRow> rows);
+    // The role the tables give their sort keys in (numbers as numbers, tiers in their order).
+    static constexpr int SortRole = Qt::UserRole;
+
+    // `model` becomes the window's; each column is made wide enough for its heading and for
+    // the text of `widest` at the same index.
+    void showReport(const QString& summary, const QStringList& warnings, QAbstractTableModel* model,
+                    const QStringList& widest);
+    // A choice of the values of `column` to show, "all" first.
+    void setChoiceFilter(int column, const QString& all, const QStringList& values);
+    // A button beside "Fermer".
+    QPushButton* addAction(const QString& text, const QString& objectName);
+
     // Its place on a screen whose free area is `available`: `stored` when it fits there, else a
-    // size that fits, centred.
+    // size that fits, at the right of the screen.
     static QRect placement(const QRect& stored, const QRect& available);
 
 private:
@@ -39,11 +53,23 @@ private:
     QLabel* m_summary = nullptr;
     QLabel* m_warningsTitle = nullptr;
     QPlainTextEdit* m_warnings = nullptr;
+    QComboBox* m_choice = nullptr;
     QLineEdit* m_filter = nullptr;
     QLabel* m_count = nullptr;
     QTableView* m_table = nullptr;
-    ReportTable* m_model = nullptr;
-    QSortFilterProxyModel* m_proxy = nullptr;
+    QAbstractTableModel* m_model = nullptr;
+    ReportFilter* m_proxy = nullptr;
+    QList<QPushButton*> m_actions;
+    QDialogButtonBox* m_buttons = nullptr;
 };
+
+// The proposal's packs as a table: line after and before, tier, change, placed by, pack, evidence.
+QAbstractTableModel* proposalTable(QList<scan::ReportRow> rows, QObject* parent);
+QStringList proposalTableWidths();
+
+// The library check as a table: a row per pack, status and library family, with its count and a
+// few example paths.
+QAbstractTableModel* checkTable(const scan::LibraryCheck& check, QObject* parent);
+QStringList checkTableWidths();
 
 } // namespace kv

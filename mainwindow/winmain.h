@@ -3,8 +3,10 @@
 #include "core/files/textread.h"
 #include "core/net/modelsources.h"
 #include "core/reorder/reorder.h"
+#include "core/reorder/textedit.h"
 #include "core/userio/worker.h"
 #include "mainwindow/textarea.h"
+#include "scan/libcheck.h"
 #include "scan/proposal.h"
 #include "scan/proposalreport.h"
 #include "utilities/idleflag.h"
@@ -140,6 +142,9 @@ public:
     // "Proposer un modèle": reads the packs of the scenery_packs.ini field's folder on a worker
     // thread, then saves the model where the user says and runs with it.
     void ActProposerModele();
+    // "Vérifier les bibliothèques": resolves every name of every DSF of the packs of the
+    // scenery_packs.ini field on a worker thread, then shows what does not load as it is.
+    void ActVerifierBibliotheques();
 
     // Saving the text shown.
     void BtnSave_Pressed();
@@ -168,6 +173,8 @@ private:
     void buildControls();
     void connectHandlers();
     void applyColours(const OffsetList& lineOffsets);
+    // Puts a switch of entries into the text area as one step that Ctrl+Z takes back.
+    void applyToggle(const ToggleResult& result);
     void paintRuns(const QList<ColourRun>& runs);
     // The grey hint of the empty text area: how to begin, or that there is no difference.
     QString placeholderOfView() const;
@@ -202,6 +209,18 @@ private:
     MaybeItem askWhereToSaveModel(const QString& iniPath, const QString& modelPath);
     void showProposalReport(const QString& summary, const QStringList& warnings,
                             QList<scan::ReportRow> rows);
+    // A report window kept in `kept` once made, placed at `place`, which follows it.
+    ReportWindow* reportWindow(QPointer<ReportWindow>& kept, const QString& name,
+                               const QString& title, QRect& place);
+    // "Vérifier les bibliothèques": what the worker read, then the report.
+    struct LibraryScan
+    {
+        scan::InstallScan scan;
+        std::optional<scan::LibraryCheck> check;
+    };
+    void VerifierBibliotheques_Done(LibraryScan scanned);
+    // Switches on, in the text shown for saving, the disabled entries the last check found needed.
+    void ActiverBibliothequesNecessaires();
     // Stops the reading of the packs: nothing follows.
     void stopProposer();
 
@@ -225,6 +244,12 @@ private:
     // The proposal's report, kept once made; its place, kept in the preferences.
     QPointer<ReportWindow> m_report;
     QRect m_reportPlace{-1, -1, 0, 0};
+    // The library check's report and its place, and the disabled entries the check found needed,
+    // with the ini text it read.
+    QPointer<ReportWindow> m_checkReport;
+    QRect m_checkReportPlace{-1, -1, 0, 0};
+    QStringList m_neededLibraries;
+    QString m_checkedIniText;
     // Held while this copy owns the preferences; another copy with the same data folder holds it
     // instead, and this one then leaves the preferences file alone.
     std::unique_ptr<QLockFile> m_prefsLock;

@@ -75,22 +75,24 @@ void WinMain::BtnEnabDis_Pressed()
         cursor = TextAreaAff->textCursor();
         length = cursor.selectionEnd() - cursor.selectionStart();
     }
-    const std::optional<ToggleResult> result = toggleEntries(text, start, length, op);
-    if (!result)
-        return;
+    if (const std::optional<ToggleResult> result = toggleEntries(text, start, length, op))
+        applyToggle(*result);
+}
 
+void WinMain::applyToggle(const ToggleResult& result)
+{
     // The coloured lines follow their text: a longer or shorter prefix moves the lines after it.
     if (const std::optional<View> view = viewOfRow(PopMenuAff->currentIndex())) {
-        textOf(texts, *view) = result->text;
+        textOf(texts, *view) = result.text;
         if (OffsetList* colours = coloursOf(texts, *view))
-            *colours = shiftOffsets(*colours, *result);
+            *colours = shiftOffsets(*colours, result);
     } else {
         m_dialogs.internalError(InternalErrorHead + PlatformEol
                                 + u"BtnEnabDis, Which Selection in PopMenuAff ?"_s);
     }
-    if (!replacePrefixes(TextAreaAff, *result, result->text))
+    if (!replacePrefixes(TextAreaAff, result, result.text))
         AffArea(); // shown again whole (the undo history goes with it)
-    selectRange(TextAreaAff, result->selectionStart, result->selectionLength);
+    selectRange(TextAreaAff, result.selectionStart, result.selectionLength);
 }
 
 void WinMain::PushButtCherch_Pressed()

@@ -34,6 +34,7 @@ prefs::Settings WinMain::settingsOfWindow() const
     s.pathSpecA = m_state.PathSpecA;
     s.tabSpecA = m_state.TabSpecA;
     s.reportWindow = m_report ? m_report->geometry() : m_reportPlace;
+    s.checkWindow = m_checkReport ? m_checkReport->geometry() : m_checkReportPlace;
     return s;
 }
 
@@ -52,6 +53,7 @@ void WinMain::applySettings(const prefs::Settings& s)
     m_state.PathSpecA = s.pathSpecA;
     m_state.TabSpecA = s.tabSpecA;
     m_reportPlace = s.reportWindow;
+    m_checkReportPlace = s.checkWindow;
     setGeometry(prefs::placement(s.window, minimumSizeHint(), m_desktop.availableScreenArea()));
 }
 

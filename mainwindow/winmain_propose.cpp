@@ -223,16 +223,26 @@ void WinMain::ProposerModele_Done(ProposalScan scanned)
 void WinMain::showProposalReport(const QString& summary, const QStringList& warnings,
                                  QList<scan::ReportRow> rows)
 {
-    if (!m_report) {
-        m_report = new ReportWindow(this);
-        m_report->setGeometry(
-            ReportWindow::placement(m_reportPlace, m_desktop.availableScreenArea()));
-        connect(m_report, &QDialog::finished, this,
-                [this] { m_reportPlace = m_report->geometry(); });
+    ReportWindow* report = reportWindow(m_report, u"WinRapportProposer"_s,
+                                        Localisation::Txt_RapportTitre(), m_reportPlace);
+    report->showReport(summary, warnings, proposalTable(std::move(rows), report),
+                       proposalTableWidths());
+    report->show();
+    report->raise();
+}
+
+ReportWindow* WinMain::reportWindow(QPointer<ReportWindow>& kept, const QString& name,
+                                    const QString& title, QRect& place)
+{
+    if (!kept) {
+        kept = new ReportWindow(this, name, title);
+        kept->setGeometry(ReportWindow::placement(place, m_desktop.availableScreenArea()));
+        connect(kept, &QDialog::finished, this, [&kept, &place] {
+            if (kept)
+                place = kept->geometry();
+        });
     }
-    m_report->showReport(summary, warnings, std::move(rows));
-    m_report->show();
-    m_report->raise();
+    return kept;
 }
 
 } // namespace kv

@@ -113,6 +113,7 @@ const QList<Key>& keys()
         columns(u"TabSpecAdest1"_s, &ReplacementTable::dest1),
         columns(u"TabSpecAdest2"_s, &ReplacementTable::dest2),
         windowPlace(u"Fenetre Rapport"_s, &Settings::reportWindow),
+        windowPlace(u"Fenetre Verification"_s, &Settings::checkWindow),
     };
     return table;
 }

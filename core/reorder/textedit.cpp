@@ -2,6 +2,8 @@
 
 #include "core/text/scenerytext.h"
 
+#include <QSet>
+
 namespace kv {
 
 ToggleOp toggleOperation(bool shift, bool control)
@@ -65,6 +67,32 @@ std::optional<ToggleResult> toggleEntries(const QString& text, qsizetype start, 
     result.text = text.left(w) + changed + text.mid(w + n);
     result.selectionStart = start;
     result.selectionLength = changed.size() - (extended ? LgTxtEoF : 0);
+    return result;
+}
+
+std::optional<ToggleResult> enableLines(const QString& text, const QStringList& lines)
+{
+    QSet<QString> wanted;
+    for (const QString& line : lines)
+        wanted.insert(line.toCaseFolded());
+    ToggleResult result;
+    const qsizetype delta = PrefixEnabled.size() - PrefixDisabled.size();
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(TxtEoF, start);
+        if (end < 0)
+            end = text.size();
+        const QStringView line = QStringView(text).sliced(start, end - start);
+        if (line.startsWith(PrefixDisabled, Qt::CaseInsensitive)
+            && wanted.contains(line.toString().toCaseFolded()))
+            result.edits.append({start, delta});
+        start = end + LgTxtEoF;
+    }
+    if (result.edits.isEmpty())
+        return std::nullopt;
+    result.text = text;
+    for (auto it = result.edits.crbegin(); it != result.edits.crend(); ++it)
+        result.text.replace(it->first, PrefixDisabled.size(), PrefixEnabled);
     return result;
 }
 

@@ -32,6 +32,10 @@ QList<qint64> shiftOffsets(const QList<qint64>& offsets, const ToggleResult& tog
 std::optional<ToggleResult> toggleEntries(const QString& text, qsizetype start, qsizetype length,
                                           ToggleOp op);
 
+// Switches on every disabled entry of `text` whose line is one of `lines` (letter case ignored, as
+// in every comparison of lines), as toggleEntries would; nothing when none is there.
+std::optional<ToggleResult> enableLines(const QString& text, const QStringList& lines);
+
 enum class SearchSound { NewMatch, SameMatch, NoMatch };
 
 struct SearchResult

@@ -116,6 +116,16 @@ TEST_F(AppTest, eachItemRunsItsOwnHandlerOnTheMainWindow)
                        QStringList{FillPlaceholders(Localisation::Txt_ProposerIniIlisible(),
                                                     {Localisation::Txt_RaisonSansChemin()})});
          }},
+        {u"FichVerifBibliotheques"_s,
+         [&] { window->findChild<QLineEdit*>(u"TextFieldSpack"_s)->clear(); },
+         [&] {
+             EXPECT_TRUE(QTest::qWaitFor(
+                 [&] { return test::idle().isIdle() && !dialogs.recorder.messages().isEmpty(); },
+                 15'000));
+             EXPECT_EQ(dialogs.recorder.messages(),
+                       QStringList{FillPlaceholders(Localisation::Cli_CheckIlisible(),
+                                                    {Localisation::Txt_RaisonSansChemin()})});
+         }},
     };
     QStringList covered;
     for (const auto& c : cases) {

@@ -225,6 +225,7 @@ TEST_F(WinMainTest, theMenusHoldTheirItemsWithShortcuts)
         {u"FichSelFichSpack"_s, u"Selectionner fichier scenery_packs"_s, u"Ctrl+O"_s},
         {u"FichSaveFile"_s, u"Sauv fichier"_s, u"Ctrl+S"_s},
         {u"FichProposerModele"_s, u"Proposer un modèle\u2026"_s, u"Ctrl+Shift+P"_s},
+        {u"FichVerifBibliotheques"_s, u"Vérifier les bibliothèques\u2026"_s, u"Ctrl+Shift+L"_s},
         {u"FileQuit"_s, u"E&xit"_s, u""_s},
         {u"EditUndo"_s, u"&Undo"_s, u"Ctrl+Z"_s},
         {u"EditCut"_s, u"Couper"_s, u"Ctrl+X"_s},

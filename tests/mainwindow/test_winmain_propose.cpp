@@ -353,9 +353,10 @@ QList<scan::ReportRow> manyRows(int count)
 TEST(ReportWindow, fourThousandPacksFitA1024PixelScreenAndScroll)
 {
     const QRect screen(0, 0, 1280, 1024);
-    ReportWindow report(nullptr);
+    ReportWindow report(nullptr, u"WinRapportProposer"_s, u"Modèle proposé"_s);
     report.showReport(u"Un modèle est proposé pour 4000 packs."_s,
-                      {u"Avertissement 1"_s, u"Avertissement 2"_s}, manyRows(4000));
+                      {u"Avertissement 1"_s, u"Avertissement 2"_s},
+                      proposalTable(manyRows(4000), nullptr), proposalTableWidths());
     report.setGeometry(ReportWindow::placement({}, screen));
     report.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&report));

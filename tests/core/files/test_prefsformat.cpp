@@ -24,6 +24,7 @@ Settings sample()
     s.tabSpecA.dest1 = {u"notes-uk.txt"_s, u"colour"_s};
     s.tabSpecA.dest2 = {u"notes-us.txt"_s, u"color"_s};
     s.reportWindow = QRect(800, 90, 700, 600);
+    s.checkWindow = QRect(10, 20, 900, 500);
     return s;
 }
 
@@ -42,7 +43,8 @@ TEST(PrefsFormat, writesEveryKeyInOrderWithThePlatformLineEnding)
                     u"TabSpecAorg :@: notes.txt\tcolour\r\n"
                     u"TabSpecAdest1 :@: notes-uk.txt\tcolour\r\n"
                     u"TabSpecAdest2 :@: notes-us.txt\tcolor\r\n"
-                    u"Fenetre Rapport :@: 800,90,700,600\r\n"_s);
+                    u"Fenetre Rapport :@: 800,90,700,600\r\n"
+                    u"Fenetre Verification :@: 10,20,900,500\r\n"_s);
 }
 
 TEST(PrefsFormat, whatIsWrittenReadsBack)

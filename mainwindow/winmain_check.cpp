@@ -1,0 +1,175 @@
+// "Vérifier les bibliothèques": every name of every DSF resolved on a worker thread, the report,
+// and the disabled libraries that mend something switched on in the text shown.
+#include "winmain.h"
+
+#include "core/text/localisation.h"
+#include "core/text/textpieces.h"
+#include "core/userio/worker.h"
+#include "mainwindow/reportwindow.h"
+#include "utilities/dialogs.h"
+#include "utilities/fncts.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+namespace {
+
+// The summary above the table: how many packs, and how many names of each status.
+QString summaryOf(const scan::LibraryCheck& check, qsizetype packs)
+{
+    if (check.packs.isEmpty())
+        return Localisation::Txt_VerifRien()
+               + (check.unusedLibraries.isEmpty()
+                      ? QString()
+                      : u' '
+                            + FillPlaceholders(Localisation::Txt_VerifResume(), {})
+                                  .section(u". "_s, 1));
+    qsizetype counts[5] = {};
+    for (const scan::PackCheck& pack : check.packs) {
+        for (const scan::Finding& finding : pack.findings)
+            ++counts[int(finding.status)];
+    }
+    QStringList values = {QString::number(check.packs.size()), QString::number(packs)};
+    for (const qsizetype count : counts)
+        values << QString::number(count);
+    values << QString::number(check.unusedLibraries.size());
+    return FillPlaceholders(Localisation::Txt_VerifResume(), values);
+}
+
+} // namespace
+
+void WinMain::ActVerifierBibliotheques()
+{
+    if (!m_idle.isIdle() || m_idle.atWork())
+        return;
+    const QString iniField = TextFieldSpack->text();
+    const QString dataFolder = Fncts::DossAppData ? Fncts::DossAppData->fsPath() : QString();
+    m_idle.setIdle(false);
+    auto* progress = new QProgressDialog(this);
+    progress->setObjectName(u"ProgressVerifier"_s);
+    progress->setWindowTitle(Localisation::Txt_VerifTitre());
+    progress->setLabelText(FillPlaceholders(Localisation::Txt_VerifLecture(), {u"0"_s, u"…"_s}));
+    progress->setCancelButtonText(Localisation::Btn_Annuler());
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    progress->setMinimumDuration(0);
+    progress->setRange(0, 0);
+    // The packs are read twice: their headers, then their libraries and DSF definitions.
+    connect(m_scanWorker, &Worker::progress, progress, [progress](qint64 done, qint64 total) {
+        progress->setMaximum(int(total));
+        progress->setValue(int(done));
+        progress->setLabelText(
+            FillPlaceholders(Localisation::Txt_VerifLecture(),
+                             {QString::number(done / 2), QString::number(total / 2)}));
+    });
+    m_scanProgress = progress;
+    connect(progress, &QProgressDialog::canceled, this, [this] { stopProposer(); });
+    auto result = std::make_shared<LibraryScan>();
+    m_scanWorker->start(
+        [=](const Worker::Control& control) {
+            qsizetype packs = 0;
+            result->scan =
+                scan::scanInstall({iniField, dataFolder, [&](qsizetype done, qsizetype total) {
+                                       packs = total;
+                                       control.report(done, 2 * total);
+                                       return control.cancelled();
+                                   }});
+            if (!result->scan.install)
+                return;
+            result->check =
+                scan::checkLibraries(*result->scan.install, [&](qsizetype done, qsizetype total) {
+                    control.report(total + done, 2 * total);
+                    return control.cancelled();
+                });
+            Q_UNUSED(packs);
+        },
+        [this, progress, result] {
+            progress->hide();
+            progress->deleteLater();
+            VerifierBibliotheques_Done(std::move(*result));
+        });
+    progress->show();
+}
+
+void WinMain::VerifierBibliotheques_Done(LibraryScan scanned)
+{
+    if (!scanned.scan.install || !scanned.check) {
+        if (!scanned.scan.why.isEmpty()) {
+            const IdleFlag::Work work(m_idle);
+            m_dialogs.notify(
+                FillPlaceholders(Localisation::Cli_CheckIlisible(), {scanned.scan.why}),
+                IconCaution, this);
+        }
+        return m_idle.setIdle(true);
+    }
+    const scan::LibraryCheck& check = *scanned.check;
+    // The disabled entries that would mend a pack, once each, in the file's order.
+    m_neededLibraries.clear();
+    for (const scan::PackCheck& pack : check.packs) {
+        for (const scan::Finding& finding : pack.findings) {
+            if (finding.status == scan::RefStatus::Disabled
+                && !m_neededLibraries.contains(finding.by))
+                m_neededLibraries << finding.by;
+        }
+    }
+    m_checkedIniText = scanned.scan.install->iniText;
+
+    ReportWindow* report = reportWindow(m_checkReport, u"WinRapportBibliotheques"_s,
+                                        Localisation::Txt_VerifTitre(), m_checkReportPlace);
+    QStringList statuses;
+    for (int s = 0; s <= int(scan::RefStatus::Unverified); ++s)
+        statuses << scan::refStatusName(scan::RefStatus(s));
+    report->setChoiceFilter(1, Localisation::Txt_VerifTousStatuts(), statuses);
+    if (!report->findChild<QPushButton*>(u"BtnActiverBibliotheques"_s)) {
+        QPushButton* enable =
+            report->addAction(Localisation::Txt_VerifActiver(), u"BtnActiverBibliotheques"_s);
+        connect(enable, &QPushButton::clicked, this, &WinMain::ActiverBibliothequesNecessaires);
+    }
+    report->findChild<QPushButton*>(u"BtnActiverBibliotheques"_s)
+        ->setEnabled(!m_neededLibraries.isEmpty());
+    QStringList warnings = scanned.scan.install->warnings + check.warnings;
+    if (!check.unusedLibraries.isEmpty())
+        warnings << Localisation::Cli_CheckInutilisees() + u' '
+                        + check.unusedLibraries.join(u", "_s);
+    report->showReport(summaryOf(check, scanned.scan.install->packs.size()), warnings,
+                       checkTable(check, report), checkTableWidths());
+    report->show();
+    report->raise();
+    m_idle.setIdle(true);
+}
+
+void WinMain::ActiverBibliothequesNecessaires()
+{
+    if (!m_idle.isIdle() || m_idle.atWork()) {
+        m_dialogs.beep();
+        return;
+    }
+    // In "Spack Après" after a run; else in "Spack Avant", the file as the check read it.
+    const bool ran = !texts.TextDestSpack.isEmpty() && !isErrorText(texts.TextDestSpack);
+    const View view = ran ? View::After : View::Before;
+    if (!ran && texts.TextSrcSpack.isEmpty())
+        texts.TextSrcSpack = m_checkedIniText;
+    if (PopMenuAff->currentIndex() != int(view))
+        PopMenuAff->setCurrentIndex(int(view));
+    const std::optional<ToggleResult> result = enableLines(textAreaText(), m_neededLibraries);
+    const IdleFlag::Work work(m_idle);
+    if (!result) {
+        m_dialogs.notify(Localisation::Txt_VerifRienAActiver(), IconNote, this);
+        return;
+    }
+    applyToggle(*result);
+    m_dialogs.notify(
+        FillPlaceholders(Localisation::Txt_VerifActivees(),
+                         {QString::number(result->edits.size()), PopMenuAff->currentText()}),
+        IconNote, this);
+}
+
+} // namespace kv

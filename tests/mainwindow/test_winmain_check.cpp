@@ -1,0 +1,143 @@
+// "Vérifier les bibliothèques" in the window: the check on the worker, its report, and the needed
+// libraries switched on in the text shown, nothing saved.
+#include "core/text/localisation.h"
+#include "mainwindow/reportwindow.h"
+#include "mainwindow/winmain.h"
+#include "support/fakedesktop.h"
+#include "support/fakedialogs.h"
+#include "support/fixtures.h"
+#include "support/guiapp.h"
+#include "support/packbuilder.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace kv;
+using kv::test::en;
+using kv::test::readFile;
+using kv::test::spack;
+using kv::test::writeFile;
+
+namespace {
+
+const QString MisterXOff = u"SCENERY_PACK_DISABLED Custom Scenery/MisterX/"_s;
+
+class CheckWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        kv::test::DsfContent content;
+        content.objects = {u"mrx/a.obj"_s, u"gone/b.obj"_s};
+        writeFile(pack(u"Airport/Earth nav data/+40+010/+47+011.dsf"_s),
+                  kv::test::dsfBytes(content));
+        writeFile(pack(u"MisterX/library.txt"_s),
+                  kv::test::libraryTxt({u"EXPORT mrx/a.obj objects/a.obj"_s}));
+        writeFile(dir.filePath(u"Resources/default scenery/lib/library.txt"_s),
+                  kv::test::libraryTxt({u"EXPORT lib/x.obj x.obj"_s}));
+        ini = (spack({en(u"Airport"_s), MisterXOff}) + u'\n').toUtf8();
+        writeFile(iniPath(), ini);
+        window = &test::openMainWindow(dialogs, desktop);
+        field(u"TextFieldSpack"_s)->setText(iniPath());
+    }
+    void TearDown() override { test::closeWindows(); }
+
+    QString pack(const QString& relative) const
+    {
+        return dir.filePath(u"Custom Scenery/"_s + relative);
+    }
+    QString iniPath() const { return dir.filePath(u"Custom Scenery/scenery_packs.ini"_s); }
+    QLineEdit* field(const QString& name) const { return window->findChild<QLineEdit*>(name); }
+    ReportWindow* report() const
+    {
+        return window->findChild<ReportWindow*>(u"WinRapportBibliotheques"_s);
+    }
+    void check() const
+    {
+        test::menuItem(u"FichVerifBibliotheques"_s)->trigger();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return test::idle().isIdle() && report() && report()->isVisible(); }, 15'000));
+    }
+
+    QTemporaryDir dir;
+    QByteArray ini;
+    test::FakeDialogs dialogs;
+    test::FakeDesktop desktop;
+    WinMain* window = nullptr;
+};
+
+TEST_F(CheckWindowTest, theReportListsEachPackStatusAndFamilyAndFiltersByStatus)
+{
+    check();
+    const QAbstractItemModel* table = report()->findChild<QTableView*>(u"TableRapport"_s)->model();
+    ASSERT_EQ(table->rowCount(), 2);
+    const auto cell = [&](int row, int column) {
+        return table->index(row, column).data().toString();
+    };
+    // Sorted by pack, then the rows in the order met: missing before disabled.
+    QStringList rows;
+    for (int row = 0; row < 2; ++row)
+        rows << QStringList{cell(row, 0), cell(row, 1), cell(row, 2), cell(row, 3)}.join(u'|');
+    EXPECT_TRUE(rows.contains(en(u"Airport"_s) + u"|bibliothèque désactivée|mrx|1"_s))
+        << rows.join(u'\n').toStdString();
+    EXPECT_TRUE(rows.contains(en(u"Airport"_s) + u"|manquant|gone|1"_s));
+    EXPECT_TRUE(report()
+                    ->findChild<QLabel*>(u"LabRapportResume"_s)
+                    ->text()
+                    .startsWith(u"1 pack(s) sur 2"_s));
+    auto* statuses = report()->findChild<QComboBox*>(u"PopMenuFiltre"_s);
+    ASSERT_TRUE(statuses);
+    statuses->setCurrentText(u"manquant"_s);
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(cell(0, 2), u"gone"_s);
+    statuses->setCurrentIndex(0);
+    EXPECT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(readFile(iniPath()), ini);
+}
+
+TEST_F(CheckWindowTest, theNeededLibrariesAreSwitchedOnInOneUndoableEditAndNothingIsSaved)
+{
+    check();
+    auto* enable = report()->findChild<QPushButton*>(u"BtnActiverBibliotheques"_s);
+    ASSERT_TRUE(enable);
+    EXPECT_TRUE(enable->isEnabled());
+    enable->click();
+    // No run yet: the file as read, in "Spack Avant".
+    auto* popup = window->findChild<QComboBox*>(u"PopMenuAff"_s);
+    EXPECT_EQ(popup->currentIndex(), int(View::Before));
+    const QString enabled = spack({en(u"Airport"_s), en(u"MisterX"_s)}) + u'\n';
+    EXPECT_EQ(window->textAreaText(), enabled);
+    EXPECT_EQ(window->texts.TextSrcSpack, enabled);
+    ASSERT_FALSE(dialogs.recorder.messages().isEmpty());
+    EXPECT_TRUE(dialogs.recorder.messages().constLast().startsWith(u"1 bibliothèque(s)"_s));
+    // One Ctrl+Z takes it back.
+    auto* area = window->findChild<QPlainTextEdit*>(u"TextAreaAff"_s);
+    area->setFocus();
+    QTest::keyClick(area, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(window->textAreaText(), QString::fromUtf8(ini));
+    EXPECT_EQ(readFile(iniPath()), ini);
+
+    // After a run, in "Spack Après".
+    writeFile(dir.filePath(u"model.ini"_s), ini);
+    field(u"TextFieldMod1"_s)->setText(dir.filePath(u"model.ini"_s));
+    window->findChild<QAbstractButton*>(u"BtnRun"_s)->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return test::idle().isIdle() && !window->texts.TextDestSpack.isEmpty(); }, 15'000));
+    enable->click();
+    EXPECT_EQ(popup->currentIndex(), int(View::After));
+    EXPECT_EQ(window->texts.TextDestSpack, enabled);
+    EXPECT_EQ(readFile(iniPath()), ini);
+}
+
+} // namespace
