@@ -24,23 +24,23 @@ namespace {
 // The summary above the table: how many packs, and how many names of each status.
 QString summaryOf(const scan::LibraryCheck& check, qsizetype packs)
 {
-    if (check.packs.isEmpty())
-        return Localisation::Txt_VerifRien()
-               + (check.unusedLibraries.isEmpty()
-                      ? QString()
-                      : u' '
-                            + FillPlaceholders(Localisation::Txt_VerifResume(), {})
-                                  .section(u". "_s, 1));
-    qsizetype counts[5] = {};
-    for (const scan::PackCheck& pack : check.packs) {
-        for (const scan::Finding& finding : pack.findings)
-            ++counts[int(finding.status)];
+    QString summary = Localisation::Txt_VerifRien();
+    if (!check.packs.isEmpty()) {
+        qsizetype counts[int(scan::RefStatus::Unverified) + 1] = {};
+        for (const scan::PackCheck& pack : check.packs) {
+            for (const scan::Finding& finding : pack.findings)
+                ++counts[int(finding.status)];
+        }
+        QStringList values = {QString::number(check.packs.size()), QString::number(packs)};
+        for (const qsizetype count : counts)
+            values << QString::number(count);
+        summary = FillPlaceholders(Localisation::Txt_VerifResume(), values);
     }
-    QStringList values = {QString::number(check.packs.size()), QString::number(packs)};
-    for (const qsizetype count : counts)
-        values << QString::number(count);
-    values << QString::number(check.unusedLibraries.size());
-    return FillPlaceholders(Localisation::Txt_VerifResume(), values);
+    if (!check.unusedLibraries.isEmpty())
+        summary += u' '
+                   + FillPlaceholders(Localisation::Txt_VerifInutilisees(),
+                                      {QString::number(check.unusedLibraries.size())});
+    return summary;
 }
 
 } // namespace
@@ -89,7 +89,6 @@ void WinMain::ActVerifierBibliotheques()
                     control.report(total + done, 2 * total);
                     return control.cancelled();
                 });
-            Q_UNUSED(packs);
         },
         [this, progress, result] {
             progress->hide();
