@@ -1,10 +1,13 @@
-// "Proposer un modèle" on a synthetic install: 500 packs, 5,000 DSF files of 100 to 600 KB (about
-// 1.75 GB), a fifth of them in 7-Zip archives, a few airports and libraries.
+// "Proposer un modèle" and "Vérifier les bibliothèques" on a synthetic install: 500 packs, 5,000
+// DSF files of 100 to 600 KB (about 1.75 GB), a fifth of them in 7-Zip archives, with DEFN tables
+// of 50 to 3,000 names, a few airports and libraries.
 #include "bench_scan.h"
 
 #include "inputs.h"
 #include "scan/dsf.h"
 #include "scan/dsfcache.h"
+#include "scan/install.h"
+#include "scan/libcheck.h"
 #include "scan/proposal.h"
 #include "support/packbuilder.h"
 
@@ -30,14 +33,26 @@ namespace {
 constexpr int Packs = 500;
 constexpr int DsfsPerPack = 10;
 
+constexpr int LibraryPacks = 20; // one pack in 25 is a library of 200 objects
+constexpr int ObjectsPerLibrary = 200;
+
 // A DSF of `size` bytes whose geometry is half random, half repeated: about as compressible as
-// real tiles.
+// real tiles. Its DEFN names 50 to 3,000 objects and polygons, most of the libraries' (some that
+// nobody exports).
 QByteArray dsf(bool overlay, qint64 size, std::mt19937& random)
 {
     QByteArray geometry(std::max<qint64>(0, size - 128), Qt::Uninitialized);
     for (qsizetype i = 0; i < geometry.size(); ++i)
         geometry[i] = char(i % 2 == 0 ? random() : i % 251);
-    return test::dsfBytes({overlay, {u"terrain/a.ter"_s}, 0}, geometry);
+    test::DsfContent content{overlay, {u"terrain/a.ter"_s}, 0};
+    const int names = 50 + int(random() % 2951);
+    for (int n = 0; n < names; ++n) {
+        const int library = int(random() % (LibraryPacks + 1));
+        const int object = int(random() % ObjectsPerLibrary);
+        (n % 4 == 0 ? content.polygons : content.objects)
+            << u"lib%1/objects/thing_%2_%3.obj"_s.arg(library).arg(object).arg(n % 7);
+    }
+    return test::dsfBytes(content, geometry);
 }
 
 struct Install
@@ -78,6 +93,18 @@ std::unique_ptr<Install> makeInstall(qint64 smallest, qint64 spread)
                 }
                 install.dsfs << path;
                 install.bytes += QFileInfo(path).size();
+            }
+            if (p % 25 == 0 && p / 25 < LibraryPacks) {
+                QStringList exports;
+                for (int o = 0; o < ObjectsPerLibrary; ++o)
+                    for (int v = 0; v < 7; ++v)
+                        exports << u"EXPORT lib%1/objects/thing_%2_%3.obj objects/t.obj"_s
+                                       .arg(p / 25)
+                                       .arg(o)
+                                       .arg(v);
+                QFile library(custom + u'/' + name + u"/library.txt"_s);
+                library.open(QIODevice::WriteOnly);
+                library.write(test::libraryTxt(exports));
             }
             if (p % 50 == 0) {
                 QFile apt(custom + u'/' + name + u"/Earth nav data/apt.dat"_s);
@@ -173,6 +200,41 @@ void BM_propose_cached(benchmark::State& state)
         benchmark::DoNotOptimize(proposeOnce(cache));
 }
 
+// The first scan of the proposal and of the check, each with an empty data folder (no cache); then
+// the check again with the cache the first one left.
+QString benchIni()
+{
+    return install().dir.filePath(u"Custom Scenery/scenery_packs.ini"_s);
+}
+
+void BM_propose_install_first_scan(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QTemporaryDir data;
+        const scan::InstallScan scanned = scan::scanInstall({benchIni(), data.path(), {}});
+        benchmark::DoNotOptimize(scan::proposeFor(*scanned.install, std::nullopt));
+    }
+}
+
+void BM_check_first_scan(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QTemporaryDir data;
+        const scan::InstallScan scanned = scan::scanInstall({benchIni(), data.path(), {}});
+        benchmark::DoNotOptimize(scan::checkLibraries(*scanned.install, {}));
+    }
+}
+
+void BM_check_cached(benchmark::State& state)
+{
+    static QTemporaryDir data;
+    (void)scan::scanInstall({benchIni(), data.path(), {}}); // fills the cache
+    for (auto _ : state) {
+        const scan::InstallScan scanned = scan::scanInstall({benchIni(), data.path(), {}});
+        benchmark::DoNotOptimize(scan::checkLibraries(*scanned.install, {}));
+    }
+}
+
 void BM_walk(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -194,6 +256,12 @@ BENCHMARK(BM_propose_first_scan)->Unit(benchmark::kMillisecond)->Iterations(1)->
 BENCHMARK(BM_full_decode)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_propose_cached)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_walk)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_propose_install_first_scan)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
+BENCHMARK(BM_check_first_scan)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_check_cached)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 void printScanFigures(const std::function<double(const char*)>& time)
 {
@@ -214,6 +282,31 @@ void printScanFigures(const std::function<double(const char*)>& time)
     std::printf("propose_peak_rss_kib: %.0f with DSF of 20-30 KB, %.0f with DSF of 100-600 KB\n",
                 small, large);
     std::printf("propose_peak_rss_large_over_small: %.2f\n", large / small);
+    if (time("BM_check_first_scan") <= 0)
+        return;
+    std::printf("check_over_propose_first_scan: %.2f\n",
+                time("BM_check_first_scan") / time("BM_propose_install_first_scan"));
+    std::printf("check_cached_over_walk: %.2f\n", time("BM_check_cached") / time("BM_walk"));
+    // A 7-Zip DSF's definitions are decoded up to the end of DEFN and no further.
+    qint64 over = 0;
+    for (const QString& path : install().sevenZip) {
+        const scan::DsfDefinitions d = scan::readDsfDefinitions(path);
+        over = std::max(over, d.decoded - d.end);
+    }
+    std::printf("check_7zip_bytes_decoded_past_defn_max: %lld\n", over);
+    const auto checkPeak = [](const Install& i) {
+        QTemporaryDir data;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"XDG_DATA_HOME"_s, data.path());
+        return cliPeakKiB(
+            {u"check"_s, u"--ini"_s, i.dir.filePath(u"Custom Scenery/scenery_packs.ini"_s)},
+            environment);
+    };
+    const double checkLarge = checkPeak(install());
+    const double checkSmall = checkPeak(smallInstall());
+    std::printf("check_peak_rss_kib: %.0f with DSF of 20-30 KB, %.0f with DSF of 100-600 KB\n",
+                checkSmall, checkLarge);
+    std::printf("check_peak_rss_large_over_small: %.2f\n", checkLarge / checkSmall);
 }
 
 } // namespace kv::bench

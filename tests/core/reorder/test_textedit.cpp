@@ -226,18 +226,18 @@ namespace {
 
 TEST(EnableLines, switchesOnOnlyTheNamedDisabledEntriesWhateverTheirCase)
 {
-    const QString text = u"I\n1000 version\nSCENERY\n\nSCENERY_PACK_DISABLED Custom Scenery/A/\n"
-                         u"scenery_pack_disabled Custom Scenery/B/\n"
-                         u"SCENERY_PACK_DISABLED Custom Scenery/C/\nSCENERY_PACK Custom Scenery/D/"_s;
+    const QString text =
+        u"I\n1000 version\nSCENERY\n\nSCENERY_PACK_DISABLED Custom Scenery/A/\n"
+        u"scenery_pack_disabled Custom Scenery/B/\n"
+        u"SCENERY_PACK_DISABLED Custom Scenery/C/\nSCENERY_PACK Custom Scenery/D/"_s;
     const std::optional<ToggleResult> result =
         enableLines(text, {u"SCENERY_PACK_DISABLED Custom Scenery/B/"_s,
                            u"SCENERY_PACK_DISABLED Custom Scenery/C/"_s,
                            u"SCENERY_PACK_DISABLED Custom Scenery/D/"_s});
     ASSERT_TRUE(result);
-    EXPECT_EQ(result->text,
-              u"I\n1000 version\nSCENERY\n\nSCENERY_PACK_DISABLED Custom Scenery/A/\n"
-              u"SCENERY_PACK Custom Scenery/B/\nSCENERY_PACK Custom Scenery/C/\n"
-              u"SCENERY_PACK Custom Scenery/D/"_s);
+    EXPECT_EQ(result->text, u"I\n1000 version\nSCENERY\n\nSCENERY_PACK_DISABLED Custom Scenery/A/\n"
+                            u"SCENERY_PACK Custom Scenery/B/\nSCENERY_PACK Custom Scenery/C/\n"
+                            u"SCENERY_PACK Custom Scenery/D/"_s);
     ASSERT_EQ(result->edits.size(), 2);
     EXPECT_EQ(result->edits.at(0).second, -9);
     // The colours of the lines after them move with their text.
