@@ -1,11 +1,11 @@
 #include "dsf.h"
 
 #include "core/text/localisation.h"
-#include "core/text/scenerytext.h"
 #include "core/text/textpieces.h"
 #include "scan/sevenzip.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -248,12 +248,15 @@ std::optional<QStringList> definitionNames(QByteArrayView table, QString& why)
             why = Localisation::Scan_DefnVide();
             return std::nullopt;
         }
-        std::optional<QString> text = decodeUtf8Strict(name);
-        if (!text) {
+        // A leading byte-order mark is part of the name, as X-Plane reads it.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless
+                                                         | QStringDecoder::Flag::ConvertInitialBom);
+        QString text = decoder.decode(name);
+        if (decoder.hasError()) {
             why = Localisation::Scan_DefnPasUtf8();
             return std::nullopt;
         }
-        names << *text;
+        names << text;
         start = i + 1;
     }
     return names;

@@ -328,3 +328,32 @@ TEST(ReadDsfDefinitions, aSevenZipDsfIsDecodedNoFurtherThanTheEndOfDefn)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ParseDsfDefinitions, aLeadingByteOrderMarkIsPartOfTheName)
+{
+    const QByteArray dsf = withDefn(atom("OBJT", names({"\xef\xbb\xbf", "\xef\xbb\xbf"
+                                                                        "a.obj"})));
+    const DsfDefinitions d = parseDsfDefinitions(dsf, dsf.size());
+    ASSERT_EQ(d.status, DsfHeader::Status::Read) << d.reason.toStdString();
+    EXPECT_EQ(d.objects, (QStringList{u"\uFEFF"_s, u"\uFEFFa.obj"_s}));
+}
+
+TEST(ParseDsfDefinitions, aMillionNamesAreReadAtOnce)
+{
+    QByteArray table;
+    table.reserve(12'000'000);
+    for (int i = 0; i < 1'000'000; ++i)
+        table += "o" + QByteArray::number(i) + ".obj" + '\0';
+    const QByteArray dsf = withDefn(atom("OBJT", table));
+    QElapsedTimer clock;
+    clock.start();
+    const DsfDefinitions d = parseDsfDefinitions(dsf, dsf.size());
+    EXPECT_LT(clock.elapsed(), 20'000);
+    ASSERT_EQ(d.status, DsfHeader::Status::Read) << d.reason.toStdString();
+    EXPECT_EQ(d.objects.size(), 1'000'000);
+    EXPECT_EQ(d.objects.constLast(), u"o999999.obj"_s);
+}
+
+} // namespace

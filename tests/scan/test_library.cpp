@@ -1,6 +1,8 @@
 #include "scan/library.h"
 #include "support/fixtures.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -41,6 +43,14 @@ TEST(LibraryTxt, everyExportKindCountsAndOtherLinesExportNothing)
     EXPECT_TRUE(exports.notes.isEmpty());
 }
 
+TEST(LibraryTxt, aPathOfAByteOrderMarkKeepsItAndIsNeverEmpty)
+{
+    const LibraryExports exports = parseLibraryTxt("A\n800\nLIBRARY\nEXPORT \xef\xbb\xbf real.obj\n"
+                                                   "EXPORT \xef\xbb\xbf"
+                                                   "a.obj real.obj\n");
+    EXPECT_EQ(exports.paths, (QStringList{u"\uFEFF"_s, u"\uFEFFa.obj"_s}));
+}
+
 TEST(LibraryTxt, withoutItsHeaderNothingIsExported)
 {
     for (const QByteArray& text :
@@ -70,6 +80,38 @@ TEST(LibraryTxt, aHugeFileIsReadOnItsFirstBytesWithANote)
     EXPECT_EQ(readLibraryTxt(dir.filePath(u"library.txt"_s)).paths.size(), 2000);
     EXPECT_FALSE(readLibraryTxt(dir.filePath(u"none.txt"_s)).header);
     EXPECT_TRUE(hasLibraryHeader(dir.filePath(u"library.txt"_s)));
+}
+
+} // namespace
+
+namespace {
+
+TEST(LibraryTxt, binaryBytesAndAGigabyteFileAreReadBoundedWithoutHarm)
+{
+    QTemporaryDir dir;
+    QByteArray binary(200'000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < binary.size(); ++i)
+        binary[i] = char((i * 7919) % 256);
+    writeFile(dir.filePath(u"binary.txt"_s), binary);
+    const LibraryExports fromBinary = readLibraryTxt(dir.filePath(u"binary.txt"_s));
+    EXPECT_FALSE(fromBinary.header);
+    EXPECT_TRUE(fromBinary.paths.isEmpty());
+
+    // A header, an export, then a gigabyte of nothing (sparse: it takes no room on the disk).
+    const QString huge = dir.filePath(u"huge.txt"_s);
+    writeFile(huge, "A\n800\nLIBRARY\nEXPORT lib/a.obj a.obj\n");
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(qint64(1024) * 1024 * 1024));
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const LibraryExports fromHuge = readLibraryTxt(huge);
+    EXPECT_LT(clock.elapsed(), 20'000);
+    EXPECT_EQ(fromHuge.paths, QStringList{u"lib/a.obj"_s});
+    ASSERT_EQ(fromHuge.notes.size(), 1);
+    EXPECT_TRUE(fromHuge.notes.constFirst().contains(u"64"_s));
 }
 
 } // namespace
