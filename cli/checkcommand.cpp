@@ -1,7 +1,6 @@
 #include "checkcommand.h"
 
 #include "cliio.h"
-#include "core/files/prefsformat.h"
 #include "core/text/localisation.h"
 #include "inputs.h"
 #include "scan/install.h"
@@ -174,10 +173,7 @@ int runCheck(const CommandOptions& options, QIODevice& out, QTextStream& err)
     const std::optional<QString> iniPath = sceneryIniPath(options.ini, err);
     if (!iniPath)
         return ExitFailed;
-    const scan::InstallScan scanned = scan::scanInstall(
-        {*iniPath,
-         prefs::ensureDataFolder(prefs::systemDataRoot(), prefs::systemOlderDataRoot()),
-         {}});
+    const scan::InstallScan scanned = scan::scanInstall({*iniPath, dataFolder(err), {}});
     if (!scanned.install) {
         err << filled(Localisation::Cli_CheckIlisible(), {scanned.why}) << '\n';
         err.flush();

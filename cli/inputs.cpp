@@ -1,6 +1,7 @@
 #include "inputs.h"
 
 #include "cliio.h"
+#include "core/files/prefsformat.h"
 #include "core/files/xplaneinstalls.h"
 #include "core/net/modelfetch.h"
 #include "core/net/modelsources.h"
@@ -45,6 +46,18 @@ std::optional<QString> sceneryIniPath(const QString& ini, QTextStream& err)
                       {QString::number(*version), QDir::toNativeSeparators(folder)})
             << '\n';
     return found;
+}
+
+QString dataFolder(QTextStream& err)
+{
+    const QString folder =
+        prefs::ensureDataFolder(prefs::systemDataRoot(), prefs::systemOlderDataRoot());
+    if (folder.isEmpty())
+        err << filled(Localisation::Cli_SansCache(),
+                      {QDir::toNativeSeparators(
+                          QDir(prefs::systemDataRoot()).filePath(prefs::DataFolderName))})
+            << '\n';
+    return folder;
 }
 
 ModelRead readModel(const QString& location)

@@ -23,6 +23,10 @@ QString absolutePathText(const QString& path);
 // of that X-Plane version whose file exists. nullopt, with the message on `err`, when none is.
 std::optional<QString> sceneryIniPath(const QString& ini, QTextStream& err);
 
+// The program's data folder, where the DSF cache is kept, made as the window makes it (and taken
+// over from the older layout); "" with a note on `err` when it cannot be made.
+QString dataFolder(QTextStream& err);
+
 // The model at `location`, a path typed on the command line or an http(s) URL, as read or fetched
 // (a failure as its error text).
 ModelRead readModel(const QString& location);

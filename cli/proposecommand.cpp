@@ -2,7 +2,6 @@
 
 #include "cliio.h"
 #include "core/files/modelsource.h"
-#include "core/files/prefsformat.h"
 #include "core/files/textread.h"
 #include "core/net/modelsources.h"
 #include "core/text/localisation.h"
@@ -10,7 +9,6 @@
 #include "inputs.h"
 #include "scan/proposal.h"
 
-#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -54,14 +52,8 @@ int runPropose(const CommandOptions& options, QIODevice& out, QTextStream& err)
         }
     }
     // What earlier scans read of the DSF files, in the data folder the window uses too.
-    const QString dataFolder =
-        prefs::ensureDataFolder(prefs::systemDataRoot(), prefs::systemOlderDataRoot());
-    if (dataFolder.isEmpty())
-        err << filled(Localisation::Cli_SansCache(),
-                      {QDir::toNativeSeparators(
-                          QDir(prefs::systemDataRoot()).filePath(prefs::DataFolderName))})
-            << '\n';
-    const scan::InstallScan scanned = scan::scanInstall({*iniPath, dataFolder, {}});
+    const QString data = dataFolder(err);
+    const scan::InstallScan scanned = scan::scanInstall({*iniPath, data, {}});
     if (!scanned.install)
         return refused(err, scanned.why);
     const scan::Proposal proposal = scan::proposeFor(*scanned.install, model);
