@@ -228,38 +228,34 @@ namespace {
 // control byte, ended by its NUL. Nullopt (and `why`) for a table that breaks any of these.
 std::optional<QStringList> definitionNames(QByteArrayView table, QString& why)
 {
-    QStringList names;
-    if (!table.isEmpty() && table.back() != '\0') {
+    if (table.isEmpty())
+        return QStringList();
+    if (table.back() != '\0') {
         why = Localisation::Scan_DefnSansNul();
         return std::nullopt;
     }
-    qsizetype start = 0;
     for (qsizetype i = 0; i < table.size(); ++i) {
         const char c = table.at(i);
-        if (c != '\0') {
-            if (quint8(c) < 0x20 || c == 0x7F) {
-                why = Localisation::Scan_DefnControle();
+        if (c == '\0') {
+            if (i == 0 || table.at(i - 1) == '\0') {
+                why = Localisation::Scan_DefnVide();
                 return std::nullopt;
             }
-            continue;
-        }
-        const QByteArrayView name = table.sliced(start, i - start);
-        if (name.isEmpty()) {
-            why = Localisation::Scan_DefnVide();
+        } else if (quint8(c) < 0x20 || c == 0x7F) {
+            why = Localisation::Scan_DefnControle();
             return std::nullopt;
         }
-        // A leading byte-order mark is part of the name, as X-Plane reads it.
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless
-                                                         | QStringDecoder::Flag::ConvertInitialBom);
-        QString text = decoder.decode(name);
-        if (decoder.hasError()) {
-            why = Localisation::Scan_DefnPasUtf8();
-            return std::nullopt;
-        }
-        names << text;
-        start = i + 1;
     }
-    return names;
+    // The table decoded at once (a NUL is a character like any other), then cut at its NULs. A
+    // leading byte-order mark is part of the name, as X-Plane reads it.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless
+                                                     | QStringDecoder::Flag::ConvertInitialBom);
+    const QString text = decoder.decode(table.chopped(1));
+    if (decoder.hasError()) {
+        why = Localisation::Scan_DefnPasUtf8();
+        return std::nullopt;
+    }
+    return text.split(QChar(u'\0'));
 }
 
 } // namespace

@@ -87,16 +87,26 @@ std::optional<QString> localPath(const QString& name)
 
 const QString BuiltInWater = u"terrain_Water"_s;
 
-// Where a path is exported: the first entry in the file's order, or -1 for X-Plane's default
-// scenery.
-using Exporters = QHash<QString, qsizetype>;
+// Who exports a path, by kind of export: the first entry in the file's order, DefaultScenery for
+// X-Plane's own, NoEntry for none. One look-up per name answers every rule.
+constexpr qsizetype NoEntry = -2;
 constexpr qsizetype DefaultScenery = -1;
+struct Exporters
+{
+    qsizetype enabled = NoEntry; // any export but EXPORT_BACKUP of an enabled entry or default
+    qsizetype backup = NoEntry;  // EXPORT_BACKUP of an enabled entry or default
+    qsizetype disabled = NoEntry;
+    bool enabledLibrary = false; // exported by an enabled entry: counts for the unused rule
+};
 
-void exportFrom(Exporters& exporters, const QStringList& paths, qsizetype entry)
+void exportFrom(QHash<QString, Exporters>& known, const QStringList& paths,
+                qsizetype Exporters::*kind, qsizetype entry, bool enabledLibrary)
 {
     for (const QString& path : paths) {
-        if (!exporters.contains(path))
-            exporters.insert(path, entry);
+        Exporters& exporters = known[path];
+        if (exporters.*kind == NoEntry)
+            exporters.*kind = entry;
+        exporters.enabledLibrary |= enabledLibrary;
     }
 }
 
@@ -210,30 +220,22 @@ checkLibraries(const Install& install, const std::function<bool(qsizetype, qsize
     }
 
     // Who exports what: enabled entries in the file's order, then the default scenery.
-    Exporters exported;
-    Exporters backups;
-    Exporters disabled;
-    // What enabled libraries export, for the unused rule: only those names are remembered.
-    QSet<QString> libraryPaths;
+    QHash<QString, Exporters> known;
     for (qsizetype i = 0; i < total; ++i) {
         if (!libraries.at(i) || !libraries.at(i)->header)
             continue;
         const LibraryExports& library = *libraries.at(i);
-        if (packs.at(i).enabled) {
-            exportFrom(exported, library.paths, i);
-            exportFrom(backups, library.backups, i);
-            for (const QString& path : library.paths + library.backups)
-                libraryPaths.insert(path);
-        } else {
-            exportFrom(disabled, library.paths, i);
-            exportFrom(disabled, library.backups, i);
-        }
+        const bool enabled = packs.at(i).enabled;
+        exportFrom(known, library.paths, enabled ? &Exporters::enabled : &Exporters::disabled, i,
+                   enabled);
+        exportFrom(known, library.backups, enabled ? &Exporters::backup : &Exporters::disabled, i,
+                   enabled);
     }
     for (const LibraryExports& library : defaults) {
         if (!library.header)
             continue;
-        exportFrom(exported, library.paths, DefaultScenery);
-        exportFrom(backups, library.backups, DefaultScenery);
+        exportFrom(known, library.paths, &Exporters::enabled, DefaultScenery, false);
+        exportFrom(known, library.backups, &Exporters::backup, DefaultScenery, false);
     }
     const auto lineOf = [&](qsizetype entry) {
         return entry == DefaultScenery ? QString() : packs.at(entry).line;
@@ -271,12 +273,15 @@ checkLibraries(const Install& install, const std::function<bool(qsizetype, qsize
             };
             for (const auto& [names, kind] : tables) {
                 for (const QString& name : *names) {
-                    if (seen.contains(name))
-                        continue;
+                    const qsizetype before = seen.size();
                     seen.insert(name);
-                    if (libraryPaths.contains(name))
+                    if (seen.size() == before)
+                        continue; // met in another DSF of the pack
+                    const auto it = known.constFind(name);
+                    const Exporters exporters = it == known.constEnd() ? Exporters() : *it;
+                    if (exporters.enabledLibrary)
                         referenced.insert(name);
-                    if (exported.contains(name) || name == BuiltInWater)
+                    if (exporters.enabled != NoEntry || name == BuiltInWater)
                         continue;
                     const std::optional<QString> local = localPath(name);
                     const PackFiles::Found found =
@@ -284,13 +289,12 @@ checkLibraries(const Install& install, const std::function<bool(qsizetype, qsize
                     if (found == PackFiles::Found::Exact)
                         continue;
                     Finding finding{name, RefStatus::Missing, kind, dsf.path, QString()};
-                    if (const auto by = disabled.constFind(name); by != disabled.constEnd()) {
+                    if (exporters.disabled != NoEntry) {
                         finding.status = RefStatus::Disabled;
-                        finding.by = lineOf(*by);
-                    } else if (const auto stand = backups.constFind(name);
-                               stand != backups.constEnd()) {
+                        finding.by = lineOf(exporters.disabled);
+                    } else if (exporters.backup != NoEntry) {
                         finding.status = RefStatus::Placeholder;
-                        finding.by = lineOf(*stand);
+                        finding.by = lineOf(exporters.backup);
                     } else if (found == PackFiles::Found::OtherCase) {
                         finding.status = RefStatus::Case;
                     } else if (name.startsWith(u"lib/"_s) && !check.defaultScenery) {
