@@ -221,8 +221,13 @@ private:
     void VerifierBibliotheques_Done(LibraryScan scanned);
     // Switches on, in the text shown for saving, the disabled entries the last check found needed.
     void ActiverBibliothequesNecessaires();
+    // The progress dialog of a reading of the packs on the worker, shown; "Annuler" stops it.
+    // `label` has two placeholders (packs done, packs in all); the worker counts over `passes`
+    // readings.
+    QProgressDialog* showScanProgress(const QString& name, const QString& title,
+                                      QString (*label)(QStringView), int passes);
     // Stops the reading of the packs: nothing follows.
-    void stopProposer();
+    void stopScan();
 
     // Cancels the source of a run under way and waits for its thread.
     void endModelSource();

@@ -52,26 +52,9 @@ void WinMain::ActVerifierBibliotheques()
     const QString iniField = TextFieldSpack->text();
     const QString dataFolder = Fncts::DossAppData ? Fncts::DossAppData->fsPath() : QString();
     m_idle.setIdle(false);
-    auto* progress = new QProgressDialog(this);
-    progress->setObjectName(u"ProgressVerifier"_s);
-    progress->setWindowTitle(Localisation::Txt_VerifTitre());
-    progress->setLabelText(FillPlaceholders(Localisation::Txt_VerifLecture(), {u"0"_s, u"…"_s}));
-    progress->setCancelButtonText(Localisation::Btn_Annuler());
-    progress->setWindowModality(Qt::WindowModal);
-    progress->setAutoClose(false);
-    progress->setAutoReset(false);
-    progress->setMinimumDuration(0);
-    progress->setRange(0, 0);
     // The packs are read twice: their headers, then their libraries and DSF definitions.
-    connect(m_scanWorker, &Worker::progress, progress, [progress](qint64 done, qint64 total) {
-        progress->setMaximum(int(total));
-        progress->setValue(int(done));
-        progress->setLabelText(
-            FillPlaceholders(Localisation::Txt_VerifLecture(),
-                             {QString::number(done / 2), QString::number(total / 2)}));
-    });
-    m_scanProgress = progress;
-    connect(progress, &QProgressDialog::canceled, this, [this] { stopProposer(); });
+    QProgressDialog* progress = showScanProgress(
+        u"ProgressVerifier"_s, Localisation::Txt_VerifTitre(), Localisation::Txt_VerifLecture, 2);
     auto result = std::make_shared<LibraryScan>();
     m_scanWorker->start(
         [=](const Worker::Control& control) {
@@ -95,7 +78,6 @@ void WinMain::ActVerifierBibliotheques()
             progress->deleteLater();
             VerifierBibliotheques_Done(std::move(*result));
         });
-    progress->show();
 }
 
 void WinMain::VerifierBibliotheques_Done(LibraryScan scanned)

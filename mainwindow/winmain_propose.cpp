@@ -89,24 +89,9 @@ void WinMain::ActProposerModele()
                                    : QString();
     const QString dataFolder = Fncts::DossAppData ? Fncts::DossAppData->fsPath() : QString();
     m_idle.setIdle(false);
-    auto* progress = new QProgressDialog(this);
-    progress->setObjectName(u"ProgressProposer"_s);
-    progress->setWindowTitle(Localisation::Txt_ProposerTitre());
-    progress->setLabelText(FillPlaceholders(Localisation::Txt_ProposerLecture(), {u"0"_s, u"…"_s}));
-    progress->setCancelButtonText(Localisation::Btn_Annuler());
-    progress->setWindowModality(Qt::WindowModal);
-    progress->setAutoClose(false);
-    progress->setAutoReset(false);
-    progress->setMinimumDuration(0);
-    progress->setRange(0, 0);
-    connect(m_scanWorker, &Worker::progress, progress, [progress](qint64 done, qint64 total) {
-        progress->setMaximum(int(total));
-        progress->setValue(int(done));
-        progress->setLabelText(FillPlaceholders(Localisation::Txt_ProposerLecture(),
-                                                {QString::number(done), QString::number(total)}));
-    });
-    m_scanProgress = progress;
-    connect(progress, &QProgressDialog::canceled, this, [this] { stopProposer(); });
+    QProgressDialog* progress =
+        showScanProgress(u"ProgressProposer"_s, Localisation::Txt_ProposerTitre(),
+                         Localisation::Txt_ProposerLecture, 1);
     auto result = std::make_shared<ProposalScan>();
     m_scanWorker->start(
         [=](const Worker::Control& control) {
@@ -124,10 +109,36 @@ void WinMain::ActProposerModele()
             progress->deleteLater();
             ProposerModele_Done(std::move(*result));
         });
-    progress->show();
 }
 
-void WinMain::stopProposer()
+QProgressDialog* WinMain::showScanProgress(const QString& name, const QString& title,
+                                           QString (*label)(QStringView), int passes)
+{
+    auto* progress = new QProgressDialog(this);
+    progress->setObjectName(name);
+    progress->setWindowTitle(title);
+    progress->setLabelText(FillPlaceholders(label({}), {u"0"_s, u"…"_s}));
+    progress->setCancelButtonText(Localisation::Btn_Annuler());
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    progress->setMinimumDuration(0);
+    progress->setRange(0, 0);
+    // The worker counts over all the passes; the label counts packs.
+    connect(m_scanWorker, &Worker::progress, progress,
+            [progress, label, passes](qint64 done, qint64 total) {
+                progress->setMaximum(int(total));
+                progress->setValue(int(done));
+                progress->setLabelText(FillPlaceholders(
+                    label({}), {QString::number(done / passes), QString::number(total / passes)}));
+            });
+    m_scanProgress = progress;
+    connect(progress, &QProgressDialog::canceled, this, [this] { stopScan(); });
+    progress->show();
+    return progress;
+}
+
+void WinMain::stopScan()
 {
     m_scanWorker->cancel();
     if (m_scanProgress) {

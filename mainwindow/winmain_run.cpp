@@ -40,7 +40,7 @@ void WinMain::BtnRun_Pressed()
     // Stop: a run still waiting for its timer or for its model, or the reading of the packs for a
     // proposed model, is abandoned.
     if (m_scanWorker->isBusy())
-        return stopProposer();
+        return stopScan();
     TimerDebRun->stop();
     if (m_source)
         m_source->cancel();
