@@ -236,7 +236,6 @@ QPushButton* ReportWindow::addAction(const QString& text, const QString& objectN
 {
     QPushButton* button = m_buttons->addButton(text, QDialogButtonBox::ActionRole);
     button->setObjectName(objectName);
-    m_actions << button;
     return button;
 }
 

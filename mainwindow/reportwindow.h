@@ -59,7 +59,6 @@ private:
     QTableView* m_table = nullptr;
     QAbstractTableModel* m_model = nullptr;
     ReportFilter* m_proxy = nullptr;
-    QList<QPushButton*> m_actions;
     QDialogButtonBox* m_buttons = nullptr;
 };
 
