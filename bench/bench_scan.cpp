@@ -219,19 +219,18 @@ void BM_propose_install_first_scan(benchmark::State& state)
 void BM_check_first_scan(benchmark::State& state)
 {
     for (auto _ : state) {
-        QTemporaryDir data;
-        const scan::InstallScan scanned = scan::scanInstall({benchIni(), data.path(), {}});
-        benchmark::DoNotOptimize(scan::checkLibraries(*scanned.install, {}));
+        const scan::InstallScan opened = scan::openInstall(benchIni());
+        benchmark::DoNotOptimize(scan::checkLibraries(*opened.install, {}));
     }
 }
 
+// Run again once the first has run: what a second check costs (the DEFN tables are not cached).
 void BM_check_cached(benchmark::State& state)
 {
-    static QTemporaryDir data;
-    (void)scan::scanInstall({benchIni(), data.path(), {}}); // fills the cache
+    (void)scan::checkLibraries(*scan::openInstall(benchIni()).install, {});
     for (auto _ : state) {
-        const scan::InstallScan scanned = scan::scanInstall({benchIni(), data.path(), {}});
-        benchmark::DoNotOptimize(scan::checkLibraries(*scanned.install, {}));
+        const scan::InstallScan opened = scan::openInstall(benchIni());
+        benchmark::DoNotOptimize(scan::checkLibraries(*opened.install, {}));
     }
 }
 

@@ -11,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMap>
 #include <QSet>
 #include <QTextStream>
 
@@ -83,39 +82,26 @@ QString textReport(const scan::LibraryCheck& check, const QList<LogFinding>& log
     QString text;
     for (const scan::PackCheck& pack : check.packs) {
         text += pack.line + u'\n';
-        for (int s = 0; s <= int(scan::RefStatus::Unverified); ++s) {
-            const auto status = scan::RefStatus(s);
-            // Paths by family, each family with its exporting entry (for disabled and stand-ins).
-            QMap<QString, QStringList> byFamily;
-            QMap<QString, QString> byOf;
-            qsizetype count = 0;
-            for (const scan::Finding& finding : pack.findings) {
-                if (finding.status != status)
-                    continue;
-                ++count;
-                const QString family = scan::libraryFamily(finding.path);
-                byFamily[family] << finding.path;
-                if (!finding.by.isEmpty())
-                    byOf.insert(family, finding.by);
-            }
-            if (count == 0)
-                continue;
-            text += u"  "_s
-                    + filled(Localisation::Cli_CheckStatut(),
-                             {scan::refStatusName(status), QString::number(count)})
-                    + u'\n';
-            for (auto it = byFamily.cbegin(); it != byFamily.cend(); ++it) {
-                QStringList examples = it->first(std::min(ExamplesPerFamily, it->size()));
-                if (it->size() > ExamplesPerFamily)
-                    examples << u"\u2026"_s;
-                text += u"    "_s
-                        + filled(Localisation::Cli_CheckFamille(),
-                                 {it.key(), QString::number(it->size()), examples.join(u", "_s)})
+        const QList<scan::FindingGroup> groups = scan::groupedFindings(pack);
+        for (qsizetype g = 0; g < groups.size(); ++g) {
+            const scan::FindingGroup& group = groups.at(g);
+            // Each status once, with how many paths it has in all its families.
+            if (g == 0 || groups.at(g - 1).status != group.status) {
+                qsizetype count = 0;
+                for (qsizetype h = g; h < groups.size() && groups.at(h).status == group.status; ++h)
+                    count += groups.at(h).paths.size();
+                text += u"  "_s
+                        + filled(Localisation::Cli_CheckStatut(),
+                                 {scan::refStatusName(group.status), QString::number(count)})
                         + u'\n';
-                if (byOf.contains(it.key()))
-                    text += u"      "_s
-                            + filled(Localisation::Cli_CheckPar(), {byOf.value(it.key())}) + u'\n';
             }
+            text += u"    "_s
+                    + filled(Localisation::Cli_CheckFamille(),
+                             {group.family, QString::number(group.paths.size()),
+                              group.examples(ExamplesPerFamily)})
+                    + u'\n';
+            if (!group.by.isEmpty())
+                text += u"      "_s + filled(Localisation::Cli_CheckPar(), {group.by}) + u'\n';
         }
     }
     if (check.packs.isEmpty())
@@ -173,7 +159,7 @@ int runCheck(const CommandOptions& options, QIODevice& out, QTextStream& err)
     const std::optional<QString> iniPath = sceneryIniPath(options.ini, err);
     if (!iniPath)
         return ExitFailed;
-    const scan::InstallScan scanned = scan::scanInstall({*iniPath, dataFolder(err), {}});
+    const scan::InstallScan scanned = scan::openInstall(*iniPath);
     if (!scanned.install) {
         err << filled(Localisation::Cli_CheckIlisible(), {scanned.why}) << '\n';
         err.flush();

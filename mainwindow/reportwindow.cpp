@@ -9,7 +9,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
@@ -227,7 +226,7 @@ void ReportWindow::setChoiceFilter(int column, const QString& all, const QString
     m_choice->clear();
     m_choice->addItem(all);
     m_choice->addItems(values);
-    m_choice->setProperty("column", column);
+    m_choiceColumn = column;
     m_choice->setAccessibleName(all);
     m_choice->show();
 }
@@ -242,7 +241,7 @@ QPushButton* ReportWindow::addAction(const QString& text, const QString& objectN
 void ReportWindow::filterChanged()
 {
     const bool choosing = m_choice->isVisibleTo(this) && m_choice->currentIndex() > 0;
-    m_proxy->setFilters(m_filter->text(), choosing ? m_choice->property("column").toInt() : -1,
+    m_proxy->setFilters(m_filter->text(), choosing ? m_choiceColumn : -1,
                         choosing ? m_choice->currentText() : QString());
     const int all = m_model ? m_model->rowCount() : 0;
     m_count->setText(
@@ -319,67 +318,42 @@ QStringList proposalTableWidths()
             QString(44, u'x')};
 }
 
-namespace {
-
-struct CheckRow
-{
-    QString line;
-    scan::RefStatus status;
-    QString family;
-    QStringList paths;
-    QString by;
-};
-
-} // namespace
-
 QAbstractTableModel* checkTable(const scan::LibraryCheck& check, QObject* parent)
 {
     enum Column { Pack, Status, Family, Count, Examples };
-    QList<CheckRow> rows;
+    using Row = std::pair<QString, scan::FindingGroup>; // the pack's line, one group of it
+    QList<Row> rows;
     for (const scan::PackCheck& pack : check.packs) {
-        // One row per status and family, in the order met.
-        QMap<std::pair<int, QString>, qsizetype> at;
-        for (const scan::Finding& f : pack.findings) {
-            const std::pair<int, QString> key{int(f.status), scan::libraryFamily(f.path)};
-            auto it = at.find(key);
-            if (it == at.end()) {
-                it = at.insert(key, rows.size());
-                rows.append({pack.line, f.status, key.second, {}, f.by});
-            }
-            rows[*it].paths << f.path;
-        }
+        for (const scan::FindingGroup& group : scan::groupedFindings(pack))
+            rows.append({pack.line, group});
     }
-    const auto shown = [](const CheckRow& row, int column) -> QVariant {
+    const auto shown = [](const Row& row, int column) -> QVariant {
+        const scan::FindingGroup& group = row.second;
         switch (column) {
         case Pack:
-            return row.line;
+            return row.first;
         case Status:
-            return scan::refStatusName(row.status);
+            return scan::refStatusName(group.status);
         case Family:
-            return row.family;
+            return group.family;
         case Count:
-            return qlonglong(row.paths.size());
-        case Examples: {
-            QStringList examples = row.paths.first(std::min<qsizetype>(3, row.paths.size()));
-            if (row.paths.size() > 3)
-                examples << u"\u2026"_s;
-            QString text = examples.join(u", "_s);
-            if (!row.by.isEmpty())
-                text +=
-                    u" \u2014 "_s + FillPlaceholders(Localisation::Txt_VerifExportePar(), {row.by});
-            return text;
-        }
+            return qlonglong(group.paths.size());
+        case Examples:
+            return group.by.isEmpty()
+                       ? group.examples(3)
+                       : group.examples(3) + u" \u2014 "_s
+                             + FillPlaceholders(Localisation::Txt_VerifExportePar(), {group.by});
         default:
             return {};
         }
     };
-    const auto sortKey = [shown](const CheckRow& row, int column) -> QVariant {
+    const auto sortKey = [shown](const Row& row, int column) -> QVariant {
         if (column == Status)
-            return int(row.status);
+            return int(row.second.status);
         return shown(row, column);
     };
-    return new RowTable<CheckRow>(std::move(rows), Localisation::Txt_VerifColonnes().split(u'\n'),
-                                  shown, sortKey, 1 << Count, Examples, parent);
+    return new RowTable<Row>(std::move(rows), Localisation::Txt_VerifColonnes().split(u'\n'), shown,
+                             sortKey, 1 << Count, Examples, parent);
 }
 
 QStringList checkTableWidths()

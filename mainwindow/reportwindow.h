@@ -54,6 +54,7 @@ private:
     QLabel* m_warningsTitle = nullptr;
     QPlainTextEdit* m_warnings = nullptr;
     QComboBox* m_choice = nullptr;
+    int m_choiceColumn = -1; // the column whose values m_choice offers
     QLineEdit* m_filter = nullptr;
     QLabel* m_count = nullptr;
     QTableView* m_table = nullptr;

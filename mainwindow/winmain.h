@@ -222,10 +222,9 @@ private:
     // Switches on, in the text shown for saving, the disabled entries the last check found needed.
     void ActiverBibliothequesNecessaires();
     // The progress dialog of a reading of the packs on the worker, shown; "Annuler" stops it.
-    // `label` has two placeholders (packs done, packs in all); the worker counts over `passes`
-    // readings.
+    // `label` has two placeholders (packs done, packs in all).
     QProgressDialog* showScanProgress(const QString& name, const QString& title,
-                                      QString (*label)(QStringView), int passes);
+                                      QString (*label)(QStringView));
     // Stops the reading of the packs: nothing follows.
     void stopScan();
 

@@ -7,7 +7,6 @@
 #include "core/userio/worker.h"
 #include "mainwindow/reportwindow.h"
 #include "utilities/dialogs.h"
-#include "utilities/fncts.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -50,26 +49,18 @@ void WinMain::ActVerifierBibliotheques()
     if (!m_idle.isIdle() || m_idle.atWork())
         return;
     const QString iniField = TextFieldSpack->text();
-    const QString dataFolder = Fncts::DossAppData ? Fncts::DossAppData->fsPath() : QString();
     m_idle.setIdle(false);
-    // The packs are read twice: their headers, then their libraries and DSF definitions.
     QProgressDialog* progress = showScanProgress(
-        u"ProgressVerifier"_s, Localisation::Txt_VerifTitre(), Localisation::Txt_VerifLecture, 2);
+        u"ProgressVerifier"_s, Localisation::Txt_VerifTitre(), Localisation::Txt_VerifLecture);
     auto result = std::make_shared<LibraryScan>();
     m_scanWorker->start(
         [=](const Worker::Control& control) {
-            qsizetype packs = 0;
-            result->scan =
-                scan::scanInstall({iniField, dataFolder, [&](qsizetype done, qsizetype total) {
-                                       packs = total;
-                                       control.report(done, 2 * total);
-                                       return control.cancelled();
-                                   }});
+            result->scan = scan::openInstall(iniField);
             if (!result->scan.install)
                 return;
             result->check =
                 scan::checkLibraries(*result->scan.install, [&](qsizetype done, qsizetype total) {
-                    control.report(total + done, 2 * total);
+                    control.report(done, total);
                     return control.cancelled();
                 });
         },
@@ -92,15 +83,7 @@ void WinMain::VerifierBibliotheques_Done(LibraryScan scanned)
         return m_idle.setIdle(true);
     }
     const scan::LibraryCheck& check = *scanned.check;
-    // The disabled entries that would mend a pack, once each, in the file's order.
-    m_neededLibraries.clear();
-    for (const scan::PackCheck& pack : check.packs) {
-        for (const scan::Finding& finding : pack.findings) {
-            if (finding.status == scan::RefStatus::Disabled
-                && !m_neededLibraries.contains(finding.by))
-                m_neededLibraries << finding.by;
-        }
-    }
+    m_neededLibraries = scan::neededLibraries(check);
     m_checkedIniText = scanned.scan.install->iniText;
 
     ReportWindow* report = reportWindow(m_checkReport, u"WinRapportBibliotheques"_s,

@@ -91,7 +91,7 @@ void WinMain::ActProposerModele()
     m_idle.setIdle(false);
     QProgressDialog* progress =
         showScanProgress(u"ProgressProposer"_s, Localisation::Txt_ProposerTitre(),
-                         Localisation::Txt_ProposerLecture, 1);
+                         Localisation::Txt_ProposerLecture);
     auto result = std::make_shared<ProposalScan>();
     m_scanWorker->start(
         [=](const Worker::Control& control) {
@@ -112,7 +112,7 @@ void WinMain::ActProposerModele()
 }
 
 QProgressDialog* WinMain::showScanProgress(const QString& name, const QString& title,
-                                           QString (*label)(QStringView), int passes)
+                                           QString (*label)(QStringView))
 {
     auto* progress = new QProgressDialog(this);
     progress->setObjectName(name);
@@ -124,13 +124,12 @@ QProgressDialog* WinMain::showScanProgress(const QString& name, const QString& t
     progress->setAutoReset(false);
     progress->setMinimumDuration(0);
     progress->setRange(0, 0);
-    // The worker counts over all the passes; the label counts packs.
     connect(m_scanWorker, &Worker::progress, progress,
-            [progress, label, passes](qint64 done, qint64 total) {
+            [progress, label](qint64 done, qint64 total) {
                 progress->setMaximum(int(total));
                 progress->setValue(int(done));
-                progress->setLabelText(FillPlaceholders(
-                    label({}), {QString::number(done / passes), QString::number(total / passes)}));
+                progress->setLabelText(
+                    FillPlaceholders(label({}), {QString::number(done), QString::number(total)}));
             });
     m_scanProgress = progress;
     connect(progress, &QProgressDialog::canceled, this, [this] { stopScan(); });

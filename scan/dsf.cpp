@@ -125,23 +125,58 @@ std::optional<QByteArrayView> subAtom(QByteArrayView atom, quint32 id, bool& bad
     return std::nullopt;
 }
 
+template <class Result> Result needMore(qint64 wanted)
+{
+    Result more;
+    more.status = DsfHeader::Status::NeedMore;
+    more.wanted = wanted;
+    return more;
+}
+
+// The start every DSF has: the cookie, then master version 1. Nullopt when it holds; else what the
+// parser returns (not a DSF, malformed, or more bytes wanted).
+template <class Result> std::optional<Result> checkedStart(QByteArrayView bytes, qint64 fileSize)
+{
+    if (!QByteArrayView(DsfCookie, 8).startsWith(bytes.first(std::min<qsizetype>(bytes.size(), 8))))
+        return failed<Result>(DsfHeader::Status::NotDsf, Localisation::Scan_PasDsf());
+    if (bytes.size() < HeaderSize) {
+        if (fileSize >= 0 && fileSize < HeaderSize)
+            return failed<Result>(DsfHeader::Status::Malformed, Localisation::Scan_DsfTronque());
+        return needMore<Result>(HeaderSize);
+    }
+    if (readLe32(bytes, 8) != 1)
+        return failed<Result>(DsfHeader::Status::Malformed, Localisation::Scan_DsfVersion());
+    return std::nullopt;
+}
+
+// The header of the `count`th top-level atom, at `at`: its id and size, a size that ends before
+// `end` (the footer). Nullopt when it is read; else what the parser returns (too many atoms, a
+// size that cannot be right, or more bytes wanted).
+template <class Result>
+std::optional<Result> atomAt(QByteArrayView bytes, qint64 at, qint64 end, int count, quint32& id,
+                             qint64& size)
+{
+    if (count > MaxAtoms)
+        return failed<Result>(
+            DsfHeader::Status::Malformed,
+            FillPlaceholders(Localisation::Scan_DsfTropAtomes(), {QString::number(MaxAtoms)}));
+    if (at + AtomHeaderSize > bytes.size())
+        return needMore<Result>(at + AtomHeaderSize);
+    id = readLe32(bytes, at);
+    size = qint32(readLe32(bytes, at + 4));
+    if (size < AtomHeaderSize || size > end - at)
+        return failed<Result>(
+            DsfHeader::Status::Malformed,
+            FillPlaceholders(Localisation::Scan_DsfAtome(), {QString::number(at)}));
+    return std::nullopt;
+}
+
 } // namespace
 
 DsfHeader parseDsfStart(QByteArrayView bytes, qint64 fileSize)
 {
-    if (!QByteArrayView(DsfCookie, 8).startsWith(bytes.first(std::min<qsizetype>(bytes.size(), 8))))
-        return failed(DsfHeader::Status::NotDsf, Localisation::Scan_PasDsf());
-    if (bytes.size() < HeaderSize) {
-        if (fileSize >= 0 && fileSize < HeaderSize)
-            return failed(DsfHeader::Status::Malformed, Localisation::Scan_DsfTronque());
-        DsfHeader more = failed(DsfHeader::Status::NeedMore, {});
-        more.wanted = HeaderSize;
-        return more;
-    }
-    if (bytes.first(8) != QByteArrayView(DsfCookie, 8))
-        return failed(DsfHeader::Status::NotDsf, Localisation::Scan_PasDsf());
-    if (readLe32(bytes, 8) != 1)
-        return failed(DsfHeader::Status::Malformed, Localisation::Scan_DsfVersion());
+    if (std::optional<DsfHeader> refused = checkedStart<DsfHeader>(bytes, fileSize))
+        return *refused;
     // Atoms end before the footer; when the size is unknown, at most at the end of what is here.
     const qint64 end = fileSize >= 0 ? fileSize - FooterSize : std::numeric_limits<qint64>::max();
     DsfHeader header;
@@ -152,26 +187,13 @@ DsfHeader parseDsfStart(QByteArrayView bytes, qint64 fileSize)
     while (!(headRead && (defnRead || header.overlay))) {
         if (at + AtomHeaderSize > end)
             break; // no more atoms
-        if (++atoms > MaxAtoms)
-            return failed(
-                DsfHeader::Status::Malformed,
-                FillPlaceholders(Localisation::Scan_DsfTropAtomes(), {QString::number(MaxAtoms)}));
-        if (at + AtomHeaderSize > bytes.size()) {
-            header.status = DsfHeader::Status::NeedMore;
-            header.wanted = at + AtomHeaderSize;
-            return header;
-        }
-        const quint32 id = readLe32(bytes, at);
-        const qint64 size = qint32(readLe32(bytes, at + 4));
-        if (size < AtomHeaderSize || size > end - at)
-            return failed(DsfHeader::Status::Malformed,
-                          FillPlaceholders(Localisation::Scan_DsfAtome(), {QString::number(at)}));
+        quint32 id = 0;
+        qint64 size = 0;
+        if (std::optional<DsfHeader> refused = atomAt<DsfHeader>(bytes, at, end, ++atoms, id, size))
+            return *refused;
         if (id == Head || id == Defn) {
-            if (at + size > bytes.size()) {
-                header.status = DsfHeader::Status::NeedMore;
-                header.wanted = at + size;
-                return header;
-            }
+            if (at + size > bytes.size())
+                return needMore<DsfHeader>(at + size);
             const QByteArrayView atom = bytes.sliced(at + AtomHeaderSize, size - AtomHeaderSize);
             bool bad = false;
             if (id == Head) {
@@ -265,37 +287,19 @@ DsfDefinitions parseDsfDefinitions(QByteArrayView bytes, qint64 fileSize)
     const auto malformed = [](const QString& why) {
         return failed<DsfDefinitions>(DsfHeader::Status::Malformed, why);
     };
-    const auto needMore = [](qint64 wanted) {
-        DsfDefinitions more;
-        more.status = DsfHeader::Status::NeedMore;
-        more.wanted = wanted;
-        return more;
-    };
-    if (!QByteArrayView(DsfCookie, 8).startsWith(bytes.first(std::min<qsizetype>(bytes.size(), 8))))
-        return failed<DsfDefinitions>(DsfHeader::Status::NotDsf, Localisation::Scan_PasDsf());
-    if (bytes.size() < HeaderSize) {
-        if (fileSize >= 0 && fileSize < HeaderSize)
-            return malformed(Localisation::Scan_DsfTronque());
-        return needMore(HeaderSize);
-    }
-    if (readLe32(bytes, 8) != 1)
-        return malformed(Localisation::Scan_DsfVersion());
+    if (std::optional<DsfDefinitions> refused = checkedStart<DsfDefinitions>(bytes, fileSize))
+        return *refused;
     const qint64 end = fileSize >= 0 ? fileSize - FooterSize : std::numeric_limits<qint64>::max();
     qint64 at = HeaderSize;
     for (int atoms = 1;; ++atoms) {
         if (at + AtomHeaderSize > end)
             return malformed(Localisation::Scan_DefnAbsent());
-        if (atoms > MaxAtoms)
-            return malformed(
-                FillPlaceholders(Localisation::Scan_DsfTropAtomes(), {QString::number(MaxAtoms)}));
         // Only the atoms' headers are read on the way: HEAD's content is not needed here.
-        if (at + AtomHeaderSize > bytes.size())
-            return needMore(at + AtomHeaderSize);
-        const quint32 id = readLe32(bytes, at);
-        const qint64 size = qint32(readLe32(bytes, at + 4));
-        if (size < AtomHeaderSize || size > end - at)
-            return malformed(
-                FillPlaceholders(Localisation::Scan_DsfAtome(), {QString::number(at)}));
+        quint32 id = 0;
+        qint64 size = 0;
+        if (std::optional<DsfDefinitions> refused =
+                atomAt<DsfDefinitions>(bytes, at, end, atoms, id, size))
+            return *refused;
         if (id != Defn) {
             at += size;
             continue;
@@ -304,7 +308,7 @@ DsfDefinitions parseDsfDefinitions(QByteArrayView bytes, qint64 fileSize)
             return malformed(FillPlaceholders(Localisation::Scan_DefnTropGrand(),
                                               {QString::number(MaxDefnBytes / (1024 * 1024))}));
         if (at + size > bytes.size())
-            return needMore(at + size);
+            return needMore<DsfDefinitions>(at + size);
         // The tables fill DEFN exactly; DEMN (raster names) holds no file.
         const QByteArrayView defn = bytes.sliced(at + AtomHeaderSize, size - AtomHeaderSize);
         DsfDefinitions result;

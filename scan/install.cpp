@@ -107,25 +107,34 @@ QString dsfCachePath(const QString& dataFolder)
     return QDir(dataFolder).filePath(DsfCache::FileName);
 }
 
-InstallScan scanInstall(const InstallScanInput& input)
+InstallScan openInstall(const QString& iniPathText)
 {
     InstallScan scan;
-    SceneryFileRead ini = readSceneryFile(input.iniPath);
+    SceneryFileRead ini = readSceneryFile(iniPathText);
     if (!ini.why.isEmpty()) {
         scan.why = std::move(ini.why);
         return scan;
     }
     // The file lives in "Custom Scenery", inside the X-Plane folder.
-    const QString iniPath = ini.stamp.path.isEmpty() ? input.iniPath : ini.stamp.path;
+    const QString iniPath = ini.stamp.path.isEmpty() ? iniPathText : ini.stamp.path;
     const QString root = QFileInfo(QFileInfo(iniPath).absolutePath()).absolutePath();
-    Install install = listInstall(ini.text, root);
-    install.iniPath = iniPath;
+    scan.install = listInstall(ini.text, root);
+    scan.install->iniPath = iniPath;
+    return scan;
+}
+
+InstallScan scanInstall(const InstallScanInput& input)
+{
+    InstallScan scan = openInstall(input.iniPath);
+    if (!scan.install)
+        return scan;
     DsfCache cache(input.dataFolder.isEmpty() ? QString() : dsfCachePath(input.dataFolder));
     cache.load();
-    if (!readPacks(install, input.progress, &cache))
+    if (!readPacks(*scan.install, input.progress, &cache)) {
+        scan.install.reset();
         return scan;
+    }
     cache.save();
-    scan.install = std::move(install);
     return scan;
 }
 

@@ -67,9 +67,12 @@ struct InstallScan
     QString why;                    // why the file cannot be used, in French
 };
 
-// The one way in for every feature that reads the packs: reads the file (its reason, when it cannot
-// be used), finds X-Plane's folder above "Custom Scenery", reads every pack with the cache of the
-// data folder, and saves the cache. Meant to run on a worker thread.
+// The way in for every feature that reads the packs: reads the file (its reason, when it cannot be
+// used), finds X-Plane's folder above "Custom Scenery" and lists the entries and the folders the
+// file lacks, none read yet. Meant to run on a worker thread, as what follows.
+InstallScan openInstall(const QString& iniPathText);
+// The same, then every pack read (see readPacks) with the cache of the data folder, which is saved:
+// what the proposal works on.
 InstallScan scanInstall(const InstallScanInput& input);
 
 } // namespace kv::scan

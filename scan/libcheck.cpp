@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QMap>
 #include <QSet>
 
 using namespace Qt::StringLiterals;
@@ -136,6 +137,42 @@ QString libraryFamily(const QString& path)
     if (parts.size() > 2 && parts.constFirst() == u"lib")
         return parts.at(0) + u'/' + parts.at(1);
     return parts.value(0);
+}
+
+QString FindingGroup::examples(qsizetype count) const
+{
+    QStringList shown = paths.first(std::min(count, paths.size()));
+    if (paths.size() > count)
+        shown << u"\u2026"_s;
+    return shown.join(u", "_s);
+}
+
+QList<FindingGroup> groupedFindings(const PackCheck& pack)
+{
+    QMap<std::pair<int, QString>, FindingGroup> groups;
+    for (const Finding& finding : pack.findings) {
+        const QString family = libraryFamily(finding.path);
+        FindingGroup& group = groups[{int(finding.status), family}];
+        if (group.paths.isEmpty()) {
+            group.status = finding.status;
+            group.family = family;
+            group.by = finding.by;
+        }
+        group.paths << finding.path;
+    }
+    return groups.values();
+}
+
+QStringList neededLibraries(const LibraryCheck& check)
+{
+    QStringList needed;
+    for (const PackCheck& pack : check.packs) {
+        for (const Finding& finding : pack.findings) {
+            if (finding.status == RefStatus::Disabled && !needed.contains(finding.by))
+                needed << finding.by;
+        }
+    }
+    return needed;
 }
 
 PackReferences readPackReferences(const QString& folder, PackPart part,

@@ -74,6 +74,22 @@ struct LibraryCheck
 // two under X-Plane's "lib/".
 QString libraryFamily(const QString& path);
 
+// A pack's findings of one status and library family, as the reports show them.
+struct FindingGroup
+{
+    RefStatus status = RefStatus::Missing;
+    QString family;
+    QStringList paths;
+    QString by; // the exporting entry of the first path, for disabled and placeholder
+    // The first `count` paths, "…" after them when there are more.
+    QString examples(qsizetype count) const;
+};
+// Ordered by status, then by family.
+QList<FindingGroup> groupedFindings(const PackCheck& pack);
+
+// The disabled entries that would mend a pack, once each, in the order found.
+QStringList neededLibraries(const LibraryCheck& check);
+
 // Resolves every name of every DSF of every enabled entry of `install` as X-Plane does: first the
 // exports of enabled entries and of X-Plane's default scenery (EXPORT_BACKUP apart), then the
 // pack's own file with its exact letter case ("terrain_Water" is built in), then the exports of

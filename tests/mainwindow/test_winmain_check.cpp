@@ -8,6 +8,7 @@
 #include "support/fixtures.h"
 #include "support/guiapp.h"
 #include "support/packbuilder.h"
+#include "utilities/controlset.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,6 +52,9 @@ protected:
         writeFile(iniPath(), ini);
         window = &test::openMainWindow(dialogs, desktop);
         field(u"TextFieldSpack"_s)->setText(iniPath());
+        // The model is a local file: no run here fetches anything.
+        qobject_cast<QRadioButton*>(controlMember(window->centralWidget(), u"RdButtSrc"_s, 0))
+            ->setChecked(true);
     }
     void TearDown() override { test::closeWindows(); }
 

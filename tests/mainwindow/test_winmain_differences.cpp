@@ -6,12 +6,14 @@
 #include "support/fakedialogs.h"
 #include "support/fixtures.h"
 #include "support/guiapp.h"
+#include "utilities/controlset.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -38,6 +40,9 @@ protected:
         window = &test::openMainWindow(dialogs, desktop);
         field(u"TextFieldMod1"_s)->setText(modelPath());
         field(u"TextFieldSpack"_s)->setText(iniPath());
+        // The model is a local file: no run here fetches anything.
+        qobject_cast<QRadioButton*>(controlMember(window->centralWidget(), u"RdButtSrc"_s, 0))
+            ->setChecked(true);
     }
     void TearDown() override { test::closeWindows(); }
 

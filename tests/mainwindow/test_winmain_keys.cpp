@@ -257,7 +257,7 @@ TEST_F(KeysTest, theEmptyAreaSaysHowToBeginUntilAModelIsChosen)
     EXPECT_TRUE(area->placeholderText().isEmpty());
     window->findChild<QLineEdit*>(u"TextFieldMod1"_s)->clear();
     EXPECT_EQ(area->placeholderText(), Localisation::Txt_PremierPas());
-    window->findChild<QLineEdit*>(u"TextFieldMod2"_s)->setText(u"https://example.org/m.ini"_s);
+    window->findChild<QLineEdit*>(u"TextFieldMod2"_s)->setText(u"http://127.0.0.1:9/m.ini"_s);
     EXPECT_TRUE(area->placeholderText().isEmpty());
     EXPECT_TRUE(window->textAreaText().isEmpty());
 }
