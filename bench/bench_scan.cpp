@@ -219,18 +219,20 @@ void BM_propose_install_first_scan(benchmark::State& state)
 void BM_check_first_scan(benchmark::State& state)
 {
     for (auto _ : state) {
-        const scan::InstallScan opened = scan::openInstall(benchIni());
-        benchmark::DoNotOptimize(scan::checkLibraries(*opened.install, {}));
+        QTemporaryDir data;
+        const scan::InstallScan scanned = scan::scanInstall({benchIni(), data.path(), {}});
+        benchmark::DoNotOptimize(scan::checkLibraries(*scanned.install, {}));
     }
 }
 
-// Run again once the first has run: what a second check costs (the DEFN tables are not cached).
+// Again with the data folder the first check left: its cache answers for every DSF.
 void BM_check_cached(benchmark::State& state)
 {
-    (void)scan::checkLibraries(*scan::openInstall(benchIni()).install, {});
+    static QTemporaryDir data;
+    (void)scan::scanInstall({benchIni(), data.path(), {}});
     for (auto _ : state) {
-        const scan::InstallScan opened = scan::openInstall(benchIni());
-        benchmark::DoNotOptimize(scan::checkLibraries(*opened.install, {}));
+        const scan::InstallScan scanned = scan::scanInstall({benchIni(), data.path(), {}});
+        benchmark::DoNotOptimize(scan::checkLibraries(*scanned.install, {}));
     }
 }
 

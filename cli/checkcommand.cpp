@@ -159,7 +159,7 @@ int runCheck(const CommandOptions& options, QIODevice& out, QTextStream& err)
     const std::optional<QString> iniPath = sceneryIniPath(options.ini, err);
     if (!iniPath)
         return ExitFailed;
-    const scan::InstallScan scanned = scan::openInstall(*iniPath);
+    const scan::InstallScan scanned = scan::scanInstall({*iniPath, dataFolder(err), {}});
     if (!scanned.install) {
         err << filled(Localisation::Cli_CheckIlisible(), {scanned.why}) << '\n';
         err.flush();

@@ -25,8 +25,8 @@ void definitions(const QByteArray& bytes)
         return;
     }
     REQUIRE(d.end <= bytes.size());
-    for (const QStringList* names : {&d.terrains, &d.objects, &d.polygons, &d.networks}) {
-        for (const QString& name : *names) {
+    for (int kind = 0; kind < RefKinds; ++kind) {
+        for (const QString& name : d.names(RefKind(kind))) {
             REQUIRE(!name.isEmpty());
             for (const QChar c : name)
                 REQUIRE(c.unicode() >= 0x20 && c.unicode() != 0x7F);
@@ -35,7 +35,7 @@ void definitions(const QByteArray& bytes)
     // The file cut at the end of DEFN reads the same.
     const DsfDefinitions cut = parseDsfDefinitions(QByteArrayView(bytes).first(d.end), -1);
     REQUIRE(cut.status == DsfHeader::Status::Read);
-    REQUIRE(cut.objects == d.objects && cut.terrains == d.terrains);
+    REQUIRE(cut.tables == d.tables);
 }
 
 void library(const QByteArray& bytes, size_t cutAt)

@@ -7,6 +7,7 @@
 #include "core/userio/worker.h"
 #include "mainwindow/reportwindow.h"
 #include "utilities/dialogs.h"
+#include "utilities/fncts.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -49,18 +50,20 @@ void WinMain::ActVerifierBibliotheques()
     if (!m_idle.isIdle() || m_idle.atWork())
         return;
     const QString iniField = TextFieldSpack->text();
+    const QString dataFolder = Fncts::DossAppData ? Fncts::DossAppData->fsPath() : QString();
     m_idle.setIdle(false);
     QProgressDialog* progress = showScanProgress(
         u"ProgressVerifier"_s, Localisation::Txt_VerifTitre(), Localisation::Txt_VerifLecture);
     auto result = std::make_shared<LibraryScan>();
     m_scanWorker->start(
         [=](const Worker::Control& control) {
-            result->scan = scan::openInstall(iniField);
-            if (!result->scan.install)
-                return;
-            result->check =
-                scan::checkLibraries(*result->scan.install, [&](qsizetype done, qsizetype total) {
-                    control.report(done, total);
+            const auto progress = [&](qsizetype done, qsizetype total) {
+                control.report(done, total);
+                return control.cancelled();
+            };
+            result->scan = scan::scanInstall({iniField, dataFolder, progress});
+            if (result->scan.install)
+                result->check = scan::checkLibraries(*result->scan.install, [&](qsizetype, qsizetype) {
                     return control.cancelled();
                 });
         },

@@ -2,6 +2,7 @@
 
 #include "core/text/localisation.h"
 #include "core/text/textpieces.h"
+#include "scan/nametable.h"
 #include "scan/sevenzip.h"
 
 #include <QFile>
@@ -171,6 +172,124 @@ std::optional<Result> atomAt(QByteArrayView bytes, qint64 at, qint64 end, int co
     return std::nullopt;
 }
 
+// Whether `bytes` is UTF-8 text: no stray or missing continuation byte, no overlong form, no
+// surrogate, nothing past U+10FFFF. Runs of ASCII, most of any name, are skipped eight at a time.
+bool isUtf8(QByteArrayView bytes)
+{
+    const auto* at = reinterpret_cast<const quint8*>(bytes.data());
+    const quint8* const end = at + bytes.size();
+    while (at < end) {
+        if (end - at >= 8) {
+            quint64 eight = 0;
+            std::memcpy(&eight, at, 8);
+            if ((eight & 0x8080808080808080ULL) == 0) {
+                at += 8;
+                continue;
+            }
+        }
+        const quint8 lead = *at;
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        }
+        int more = 0;
+        quint8 low = 0x80;
+        quint8 high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            more = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            more = 2;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            more = 3;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (end - at <= more || at[1] < low || at[1] > high)
+            return false;
+        for (int i = 2; i <= more; ++i) {
+            if (at[i] < 0x80 || at[i] > 0xBF)
+                return false;
+        }
+        at += more + 1;
+    }
+    return true;
+}
+
+// Whether a definition table holds names X-Plane can use: UTF-8 text, none empty, without a
+// control byte, each ended by its NUL. Sets `why` when not.
+bool usableTable(QByteArrayView table, QString& why)
+{
+    if (table.isEmpty())
+        return true;
+    if (table.back() != '\0') {
+        why = Localisation::Scan_DefnSansNul();
+        return false;
+    }
+    for (qsizetype i = 0; i < table.size(); ++i) {
+        const char c = table.at(i);
+        if (c == '\0') {
+            if (i == 0 || table.at(i - 1) == '\0') {
+                why = Localisation::Scan_DefnVide();
+                return false;
+            }
+        } else if (quint8(c) < 0x20 || c == 0x7F) {
+            why = Localisation::Scan_DefnControle();
+            return false;
+        }
+    }
+    if (!isUtf8(table)) {
+        why = Localisation::Scan_DefnPasUtf8();
+        return false;
+    }
+    return true;
+}
+
+DsfDefinitions defnTooLarge()
+{
+    return failed<DsfDefinitions>(
+        DsfHeader::Status::Malformed,
+        FillPlaceholders(Localisation::Scan_DefnTropGrand(),
+                         {QString::number(MaxDefnBytes / (1024 * 1024))}));
+}
+
+// The tables of a DEFN atom's content, which they fill exactly; DEMN (raster names) holds no file.
+DsfDefinitions definitionsOf(QByteArrayView defn)
+{
+    const auto malformed = [](const QString& why) {
+        return failed<DsfDefinitions>(DsfHeader::Status::Malformed, why);
+    };
+    DsfDefinitions result;
+    qsizetype sub = 0;
+    while (sub < defn.size()) {
+        if (sub + AtomHeaderSize > defn.size())
+            return malformed(Localisation::Scan_DefnSousAtomes());
+        const quint32 subId = readLe32(defn, sub);
+        const qint64 subSize = qint32(readLe32(defn, sub + 4));
+        if (subSize < AtomHeaderSize || subSize > defn.size() - sub)
+            return malformed(Localisation::Scan_DefnSousAtomes());
+        const int kind = subId == Tert   ? int(RefKind::Terrain)
+                         : subId == Objt ? int(RefKind::Object)
+                         : subId == Poly ? int(RefKind::Polygon)
+                         : subId == Netw ? int(RefKind::Network)
+                                         : -1;
+        if (kind >= 0) {
+            const QByteArrayView table =
+                defn.sliced(sub + AtomHeaderSize, subSize - AtomHeaderSize);
+            QString why;
+            if (!usableTable(table, why))
+                return malformed(why);
+            result.tables[size_t(kind)] += table;
+        }
+        sub += subSize;
+    }
+    result.status = DsfHeader::Status::Read;
+    return result;
+}
+
 } // namespace
 
 DsfHeader parseDsfStart(QByteArrayView bytes, qint64 fileSize)
@@ -180,18 +299,24 @@ DsfHeader parseDsfStart(QByteArrayView bytes, qint64 fileSize)
     // Atoms end before the footer; when the size is unknown, at most at the end of what is here.
     const qint64 end = fileSize >= 0 ? fileSize - FooterSize : std::numeric_limits<qint64>::max();
     DsfHeader header;
+    header.definitions = failed<DsfDefinitions>(DsfHeader::Status::Malformed,
+                                                Localisation::Scan_DefnAbsent());
     bool headRead = false;
     bool defnRead = false;
     qint64 at = HeaderSize;
     int atoms = 0;
-    while (!(headRead && (defnRead || header.overlay))) {
+    while (!(headRead && defnRead)) {
         if (at + AtomHeaderSize > end)
             break; // no more atoms
         quint32 id = 0;
         qint64 size = 0;
         if (std::optional<DsfHeader> refused = atomAt<DsfHeader>(bytes, at, end, ++atoms, id, size))
             return *refused;
-        if (id == Head || id == Defn) {
+        if (id == Defn && size - AtomHeaderSize > MaxDefnBytes) {
+            // Too large to be X-Plane's: the header stands without its definitions.
+            defnRead = true;
+            header.definitions = defnTooLarge();
+        } else if (id == Head || id == Defn) {
             if (at + size > bytes.size())
                 return needMore<DsfHeader>(at + size);
             const QByteArrayView atom = bytes.sliced(at + AtomHeaderSize, size - AtomHeaderSize);
@@ -222,6 +347,8 @@ DsfHeader parseDsfStart(QByteArrayView bytes, qint64 fileSize)
                 }
             } else {
                 defnRead = true;
+                header.definitions = definitionsOf(atom);
+                header.definitions.end = at + size;
                 if (const auto tert = subAtom(atom, Tert, bad)) {
                     for (const QByteArrayView terrain : strings(*tert)) {
                         if (terrain.startsWith("lib/"))
@@ -243,44 +370,6 @@ DsfHeader parseDsfStart(QByteArrayView bytes, qint64 fileSize)
     header.status = DsfHeader::Status::Read;
     return header;
 }
-
-namespace {
-
-// The names of one definition table, each as X-Plane can use it: UTF-8 text, not empty, without a
-// control byte, ended by its NUL. Nullopt (and `why`) for a table that breaks any of these.
-std::optional<QStringList> definitionNames(QByteArrayView table, QString& why)
-{
-    if (table.isEmpty())
-        return QStringList();
-    if (table.back() != '\0') {
-        why = Localisation::Scan_DefnSansNul();
-        return std::nullopt;
-    }
-    for (qsizetype i = 0; i < table.size(); ++i) {
-        const char c = table.at(i);
-        if (c == '\0') {
-            if (i == 0 || table.at(i - 1) == '\0') {
-                why = Localisation::Scan_DefnVide();
-                return std::nullopt;
-            }
-        } else if (quint8(c) < 0x20 || c == 0x7F) {
-            why = Localisation::Scan_DefnControle();
-            return std::nullopt;
-        }
-    }
-    // The table decoded at once (a NUL is a character like any other), then cut at its NULs. A
-    // leading byte-order mark is part of the name, as X-Plane reads it.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless
-                                                     | QStringDecoder::Flag::ConvertInitialBom);
-    const QString text = decoder.decode(table.chopped(1));
-    if (decoder.hasError()) {
-        why = Localisation::Scan_DefnPasUtf8();
-        return std::nullopt;
-    }
-    return text.split(QChar(u'\0'));
-}
-
-} // namespace
 
 DsfDefinitions parseDsfDefinitions(QByteArrayView bytes, qint64 fileSize)
 {
@@ -305,37 +394,12 @@ DsfDefinitions parseDsfDefinitions(QByteArrayView bytes, qint64 fileSize)
             continue;
         }
         if (size - AtomHeaderSize > MaxDefnBytes)
-            return malformed(FillPlaceholders(Localisation::Scan_DefnTropGrand(),
-                                              {QString::number(MaxDefnBytes / (1024 * 1024))}));
+            return defnTooLarge();
         if (at + size > bytes.size())
             return needMore<DsfDefinitions>(at + size);
-        // The tables fill DEFN exactly; DEMN (raster names) holds no file.
-        const QByteArrayView defn = bytes.sliced(at + AtomHeaderSize, size - AtomHeaderSize);
-        DsfDefinitions result;
-        qsizetype sub = 0;
-        while (sub < defn.size()) {
-            if (sub + AtomHeaderSize > defn.size())
-                return malformed(Localisation::Scan_DefnSousAtomes());
-            const quint32 subId = readLe32(defn, sub);
-            const qint64 subSize = qint32(readLe32(defn, sub + 4));
-            if (subSize < AtomHeaderSize || subSize > defn.size() - sub)
-                return malformed(Localisation::Scan_DefnSousAtomes());
-            QStringList* names = subId == Tert   ? &result.terrains
-                                 : subId == Objt ? &result.objects
-                                 : subId == Poly ? &result.polygons
-                                 : subId == Netw ? &result.networks
-                                                 : nullptr;
-            if (names) {
-                QString why;
-                std::optional<QStringList> table = definitionNames(
-                    defn.sliced(sub + AtomHeaderSize, subSize - AtomHeaderSize), why);
-                if (!table)
-                    return malformed(why);
-                *names += *table;
-            }
-            sub += subSize;
-        }
-        result.status = DsfHeader::Status::Read;
+        DsfDefinitions result = definitionsOf(bytes.sliced(at + AtomHeaderSize, size - AtomHeaderSize));
+        if (result.status != DsfHeader::Status::Read)
+            return result;
         result.end = at + size;
         return result;
     }
@@ -365,16 +429,13 @@ template <class Result> Result tooLarge(qint64 maxBytes, qint64 decoded)
     return result;
 }
 
-// How far each decoding goes: the header parser is given at least twice as much each time, so that
-// a start of many small atoms is parsed a few times; the definitions are decoded exactly as far as
-// the parser asks (the next atom's header, then the end of DEFN) and not one byte further.
-enum class Growth { Doubling, Exact };
-
 template <class Result>
-Result parseDecoded(Parse<Result> parse, Growth growth, const Fill& fill, qint64 fileSize,
-                    qint64 maxBytes, QByteArray& data)
+Result parseDecoded(Parse<Result> parse, const Fill& fill, qint64 fileSize, qint64 maxBytes,
+                    QByteArray& data)
 {
-    qint64 wanted = growth == Growth::Exact ? HeaderSize + AtomHeaderSize : 4096;
+    // Decoded exactly as far as the parser asks (the next atom's header, then the end of the atom
+    // it needs) and not one byte further.
+    qint64 wanted = HeaderSize + AtomHeaderSize;
     for (;;) {
         const qint64 target = std::min(wanted, maxBytes);
         if (const QString error = fill(data, target); !error.isEmpty()) {
@@ -390,8 +451,7 @@ Result parseDecoded(Parse<Result> parse, Growth growth, const Fill& fill, qint64
             return result;
         if (result.wanted > maxBytes || data.size() < target)
             return tooLarge<Result>(maxBytes, data.size());
-        wanted =
-            growth == Growth::Exact ? result.wanted : nextRead(result.wanted, target, maxBytes);
+        wanted = result.wanted;
     }
 }
 
@@ -444,7 +504,7 @@ struct BudgetedRead
 // end header was walked and its counts checked first (SevenZipFile), so that what libarchive
 // allocates stays small; what it reads is held to a budget.
 template <class Result>
-Result readSevenZipWithLibarchive(Parse<Result> parse, Growth growth, const QString& path,
+Result readSevenZipWithLibarchive(Parse<Result> parse, const QString& path,
                                   qint64 maxBytes)
 {
     BudgetedRead source;
@@ -469,7 +529,7 @@ Result readSevenZipWithLibarchive(Parse<Result> parse, Growth growth, const QStr
     const qint64 entrySize = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
     QByteArray data;
     Result header = parseDecoded<Result>(
-        parse, growth,
+        parse,
         [&](QByteArray& bytes, qint64 target) {
             while (bytes.size() < target) {
                 char buffer[16 * 1024];
@@ -503,7 +563,7 @@ Result readSevenZipWithLibarchive(Parse<Result> parse, Growth growth, const QStr
 // A 7-Zip archive of one LZMA file is decoded here, from its end header and the packed bytes its
 // start needs; any other kind goes to libarchive, whose set-up costs more than the decoding.
 template <class Result>
-Result readSevenZip(Parse<Result> parse, Growth growth, const QString& path, qint64 maxBytes)
+Result readSevenZip(Parse<Result> parse, const QString& path, qint64 maxBytes)
 {
     SevenZipFile archive(path, maxBytes);
     switch (archive.layout()) {
@@ -512,13 +572,13 @@ Result readSevenZip(Parse<Result> parse, Growth growth, const QString& path, qin
     case SevenZipFile::Layout::Broken:
         return failed<Result>(DsfHeader::Status::Unreadable, Localisation::Scan_7zIllisible());
     case SevenZipFile::Layout::Other:
-        return readSevenZipWithLibarchive(parse, growth, path, maxBytes);
+        return readSevenZipWithLibarchive(parse, path, maxBytes);
     case SevenZipFile::Layout::OneFile:
         break;
     }
     QByteArray data;
     return parseDecoded<Result>(
-        parse, growth,
+        parse,
         [&](QByteArray& bytes, qint64 target) {
             return archive.decodeTo(bytes, target) ? QString() : Localisation::Scan_7zDonnees();
         },
@@ -528,7 +588,7 @@ Result readSevenZip(Parse<Result> parse, Growth growth, const QString& path, qin
 // Reads what `parse` asks of the file's start, raw or the single file of a 7-Zip archive, never
 // more than `maxBytes` of it (decompressed).
 template <class Result>
-Result readStart(Parse<Result> parse, Growth growth, const QString& path, qint64 maxBytes)
+Result readStart(Parse<Result> parse, const QString& path, qint64 maxBytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -537,7 +597,7 @@ Result readStart(Parse<Result> parse, Growth growth, const QString& path, qint64
     QByteArray data = file.read(std::min<qint64>(16 * 1024, maxBytes));
     if (data.startsWith(QByteArrayView(SevenZipSignature, 6))) {
         file.close();
-        return readSevenZip(parse, growth, path, maxBytes);
+        return readSevenZip(parse, path, maxBytes);
     }
     for (;;) {
         Result result = parse(data, fileSize);
@@ -558,14 +618,20 @@ Result readStart(Parse<Result> parse, Growth growth, const QString& path, qint64
 
 DsfHeader readDsfHeader(const QString& path, qint64 maxBytes)
 {
-    return readStart<DsfHeader>(&parseDsfStart, Growth::Doubling, path, maxBytes);
+    return readStart<DsfHeader>(&parseDsfStart, path, maxBytes);
 }
 
 DsfDefinitions readDsfDefinitions(const QString& path)
 {
     // The atoms before DEFN (HEAD) are small; DEFN itself is bounded by its own check.
-    return readStart<DsfDefinitions>(&parseDsfDefinitions, Growth::Exact, path,
-                                     MaxDefnBytes + 1024 * 1024);
+    return readStart<DsfDefinitions>(&parseDsfDefinitions, path, MaxDsfStartBytes);
+}
+
+QStringList DsfDefinitions::names(RefKind kind) const
+{
+    QStringList list;
+    forEachName(kind, [&](QByteArrayView name) { list << nameText(name); });
+    return list;
 }
 
 } // namespace kv::scan

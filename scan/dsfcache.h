@@ -2,19 +2,49 @@
 
 #include "core/files/filestamp.h"
 #include "scan/dsf.h"
+#include "scan/nametable.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 
+#include <array>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <span>
 
 namespace kv::scan {
 
-// What the headers of DSF files said, by file: its path and what the system says of the file (its
+// The names a DSF's definitions use, by their numbers in a NameTable, table after table.
+struct DsfNames
+{
+    DsfStatus status = DsfStatus::Unreadable; // Read when X-Plane can use the tables
+    QString reason;                           // why not, in French
+    QList<quint32> ids;
+    std::array<qsizetype, RefKinds> ends = {}; // where each kind's numbers end in `ids`
+
+    // The numbers of the names of `kind`.
+    std::span<const quint32> of(RefKind kind) const;
+};
+// Numbers the names of `definitions` in `names`.
+DsfNames numberedNames(const DsfDefinitions& definitions, NameTable& names);
+
+// What a scan keeps of a DSF: what its header says (its definitions left empty) and the names its
+// definitions use.
+struct DsfRecord
+{
+    DsfHeader header;
+    DsfNames names;
+};
+// The record of what was read of a DSF.
+DsfRecord recordOf(DsfHeader header, NameTable& names);
+
+// What the headers and definitions of DSF files said, by file: its path and what the system says of the file (its
 // identity, size, modification and status change times). A file that changed in any of them is
-// read again. Every outcome is kept, a failure with its reason. Kept as a text file in the
+// read again. Every outcome is kept, a failure with its reason. Kept as a binary file in the
 // program's data folder, never in the packs' folders, with the entries of every install scanned,
-// the least recently used dropped first beyond a bound.
+// the least recently used dropped first beyond a bound; each name is written once.
 class DsfCache
 {
 public:
@@ -22,8 +52,10 @@ public:
     // installs hold, several times over.
     static constexpr qsizetype DefaultMaxEntries = 200'000;
 
-    // `file` empty: kept in memory only.
-    explicit DsfCache(QString file = {}, qsizetype maxEntries = DefaultMaxEntries);
+    // `file` empty: kept in memory only. `now` gives the seconds since the epoch that mark the
+    // entries used.
+    explicit DsfCache(QString file = {}, qsizetype maxEntries = DefaultMaxEntries,
+                      std::function<qint64()> now = {});
 
     // What tells a DSF file's versions apart. The status change time moves with any write or
     // rename, and no program sets it back: a file replaced by another of the same size whose
@@ -41,22 +73,27 @@ public:
     // The key of the file at `path` now; nullopt when it is not there.
     static std::optional<Key> keyOf(const QString& path);
 
-    // Reads the file; lines that cannot be right are skipped, and a file of an older layout is
-    // read as empty.
+    // Reads the file. A file of an older layout, or one that is damaged anywhere, is read as
+    // empty: never half-read.
     void load();
-    // The header of the DSF at `path` when it was read at `key` (its `decoded` is 0: nothing was
+    // The record of the DSF at `path` when it was read at `key` (its `decoded` is 0: nothing was
     // read); the entry counts as used.
-    std::optional<DsfHeader> find(const QString& path, const Key& key) const;
-    void put(const QString& path, const Key& key, const DsfHeader& header);
+    std::optional<DsfRecord> find(const QString& path, const Key& key) const;
+    void put(const QString& path, const Key& key, const DsfRecord& record);
+    // The table the records' names are numbered in.
+    const std::shared_ptr<NameTable>& names() const { return m_names; }
     // Writes every entry, those used or put since loading first, at most the bound, whole or not at
-    // all; a link in the file's place is replaced, never written through. Returns whether the file
-    // was written.
+    // all; a link in the file's place is replaced, never written through. Nothing is written when
+    // nothing was put and every entry used was marked so within the last day, which is all the
+    // order of use needs. Returns whether the file holds the entries.
     bool save() const;
 
     qsizetype hits() const { return m_hits; }
     qsizetype size() const { return m_entries.size(); }
 
-    static inline const QString FileName = QStringLiteral("Cache DSF.txt");
+    static inline const QString FileName = QStringLiteral("Cache DSF.bin");
+    // The text file of the earlier layout, removed once the new one is written.
+    static inline const QString OldFileName = QStringLiteral("Cache DSF.txt");
 
 private:
     struct Entry
@@ -67,12 +104,19 @@ private:
         bool terrainInPack = false;
         bool terrainFromLibrary = false;
         QString text;              // the reason of a failure, or the note of a header read
+        DsfNames names;
         qint64 lastUsed = 0;       // seconds since the epoch of the last scan that used it
         mutable bool used = false; // found or put since loading
     };
+    bool read(QByteArrayView bytes);
+
     QString m_file;
     qsizetype m_maxEntries;
+    std::function<qint64()> m_now;
     QHash<QString, Entry> m_entries;
+    bool m_loaded = false; // the file was read whole
+    bool m_changed = false; // an entry was put since loading
+    std::shared_ptr<NameTable> m_names = std::make_shared<NameTable>();
     mutable qsizetype m_hits = 0;
 };
 

@@ -90,6 +90,11 @@ Install listInstall(const QString& iniText, const QString& xplaneRoot)
 bool readPacks(Install& install, const std::function<bool(qsizetype, qsizetype)>& progress,
                DsfCache* cache)
 {
+    // Every pack's names in one table, even without a cache to keep them.
+    DsfCache inMemory;
+    if (!cache)
+        cache = &inMemory;
+    install.names = cache->names();
     const qsizetype total = install.packs.size();
     for (qsizetype i = 0; i < total; ++i) {
         InstalledPack& pack = install.packs[i];

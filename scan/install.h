@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kv::scan {
@@ -32,6 +33,8 @@ struct Install
     QString iniText;    // line endings normalised
     QString xplaneRoot; // the folder that holds "Custom Scenery"
     QList<InstalledPack> packs;
+    // The table the packs' DSF names are numbered in, once they are read.
+    std::shared_ptr<const NameTable> names;
     // Folders left out because their names cannot be lines of the file, in French.
     QStringList warnings;
 };
@@ -47,7 +50,7 @@ bool isAbsolutePathText(const QString& path);
 Install listInstall(const QString& iniText, const QString& xplaneRoot);
 // Reads every pack's folder. `progress` is called after each pack with (packs done, packs in all)
 // and answers whether to stop; returns false when stopped. `cache`, when given, answers for the
-// DSF files that did not change and learns the others.
+// DSF files that did not change, learns the others and numbers their names.
 bool readPacks(Install& install, const std::function<bool(qsizetype, qsizetype)>& progress,
                DsfCache* cache);
 

@@ -3,6 +3,7 @@
 #include "core/text/localisation.h"
 #include "core/text/textpieces.h"
 #include "scan/folder.h"
+#include "scan/nametable.h"
 #include "scan/pack.h"
 
 #include <QDir>
@@ -17,74 +18,70 @@ namespace kv::scan {
 namespace {
 
 // The pack's own files, looked up component by component in listings read once each, so that
-// a name in the exact letter case is told from one in another case on every system.
+// a name in the exact letter case is told from one in another case on every system. A name that
+// could lead outside the pack (absolute, with a drive, or climbing with "..") is never looked for.
 class PackFiles
 {
 public:
     explicit PackFiles(QString root) : m_root(std::move(root)) {}
 
     enum class Found { Exact, OtherCase, No };
-    Found find(const QString& relative)
+    Found find(const QString& name)
     {
-        const QStringList parts = relative.split(u'/', Qt::SkipEmptyParts);
-        if (parts.isEmpty())
+        QString path = name;
+        path.replace(u'\\', u'/');
+        if (path.startsWith(u'/') || (path.size() > 1 && path.at(1) == u':'))
             return Found::No;
         QString at = m_root;
         bool exact = true;
-        for (const QString& part : parts) {
-            const QStringList& names = listing(at);
-            if (names.contains(part)) {
-                at += u'/' + part;
-                continue;
-            }
-            const auto other = std::find_if(names.begin(), names.end(), [&](const QString& n) {
-                return n.compare(part, Qt::CaseInsensitive) == 0;
-            });
-            if (other == names.end())
+        bool any = false;
+        for (const QStringView part : QStringView(path).tokenize(u'/', Qt::SkipEmptyParts)) {
+            if (part == u"..")
                 return Found::No;
-            exact = false;
-            at += u'/' + *other;
+            if (part == u".")
+                continue;
+            const Listing& listing = listed(at);
+            const QString partText = part.toString();
+            if (listing.exact.contains(partText)) {
+                at += u'/' + partText;
+            } else if (const auto other = listing.folded.constFind(partText.toCaseFolded());
+                       other != listing.folded.cend()) {
+                exact = false;
+                at += u'/' + *other;
+            } else {
+                return Found::No; // most missing names stop here, at the pack's root
+            }
+            any = true;
         }
-        if (!QFileInfo(at).isFile())
+        if (!any || !QFileInfo(at).isFile())
             return Found::No;
         return exact ? Found::Exact : Found::OtherCase;
     }
 
 private:
-    const QStringList& listing(const QString& folder)
+    struct Listing
+    {
+        QSet<QString> exact;
+        QHash<QString, QString> folded; // case-folded name: the name as listed
+    };
+    const Listing& listed(const QString& folder)
     {
         auto it = m_listings.find(folder);
         if (it == m_listings.end()) {
-            QStringList names;
-            const Folder listed(folder);
-            for (const Folder::Item& item : listed.items())
-                names << item.name;
-            it = m_listings.insert(folder, names);
+            Listing listing;
+            const Folder items(folder);
+            for (const Folder::Item& item : items.items()) {
+                listing.exact.insert(item.name);
+                listing.folded.insert(item.name.toCaseFolded(), item.name);
+            }
+            it = m_listings.insert(folder, listing);
         }
         return *it;
     }
 
     QString m_root;
-    QHash<QString, QStringList> m_listings;
+    QHash<QString, Listing> m_listings;
 };
-
-// A name as a path inside its pack ("\" read as "/"), or nullopt for one that could lead outside
-// it: absolute, with a drive, or climbing with "..".
-std::optional<QString> localPath(const QString& name)
-{
-    QString path = name;
-    path.replace(u'\\', u'/');
-    if (path.startsWith(u'/') || (path.size() > 1 && path.at(1) == u':'))
-        return std::nullopt;
-    QStringList kept;
-    for (const QString& part : path.split(u'/', Qt::SkipEmptyParts)) {
-        if (part == u"..")
-            return std::nullopt;
-        if (part != u".")
-            kept << part;
-    }
-    return kept.join(u'/');
-}
 
 const QString BuiltInWater = u"terrain_Water"_s;
 
@@ -99,17 +96,6 @@ struct Exporters
     qsizetype disabled = NoEntry;
     bool enabledLibrary = false; // exported by an enabled entry: counts for the unused rule
 };
-
-void exportFrom(QHash<QString, Exporters>& known, const QStringList& paths,
-                qsizetype Exporters::*kind, qsizetype entry, bool enabledLibrary)
-{
-    for (const QString& path : paths) {
-        Exporters& exporters = known[path];
-        if (exporters.*kind == NoEntry)
-            exporters.*kind = entry;
-        exporters.enabledLibrary |= enabledLibrary;
-    }
-}
 
 } // namespace
 
@@ -175,75 +161,19 @@ QStringList neededLibraries(const LibraryCheck& check)
     return needed;
 }
 
-PackReferences readPackReferences(const QString& folder, PackPart part,
-                                  const std::function<bool()>& cancelled)
-{
-    PackReferences refs;
-    const auto note = [&](const QString& file, const QString& what) {
-        refs.notes << FillPlaceholders(Localisation::Scan_NoteFichier(),
-                                       {QDir(folder).relativeFilePath(file), what});
-    };
-    using Kind = Folder::Item::Kind;
-    const Folder root(folder);
-    if (!root.listed())
-        return refs;
-    if (part == PackPart::Library) {
-        if (const auto library = root.child(u"library.txt"_s);
-            library && library->kind == Kind::File) {
-            const QString path = root.filePath(library->name);
-            refs.library = readLibraryTxt(path);
-            for (const QString& what : refs.library->notes)
-                note(path, what);
-        }
-        return refs;
-    }
-    const auto navItem = root.child(u"Earth nav data"_s);
-    if (!navItem || navItem->kind != Kind::Folder)
-        return refs;
-    const Folder nav(root.filePath(navItem->name));
-    for (const Folder::Item& bucketItem : nav.items()) {
-        if (bucketItem.kind != Kind::Folder)
-            continue;
-        const Folder bucket(nav.filePath(bucketItem.name));
-        for (const Folder::Item& file : bucket.items()) {
-            if (!file.name.endsWith(u".dsf"_s, Qt::CaseInsensitive))
-                continue;
-            if (cancelled && cancelled())
-                return refs;
-            const QString path = bucket.filePath(file.name);
-            if (file.kind != Kind::File) {
-                note(path, Localisation::Scan_PasUnFichier());
-                continue;
-            }
-            // X-Plane loads a DSF only under its tile's name.
-            if (!tileOfDsfName(file.name)) {
-                note(path, Localisation::Scan_DsfPasTuile());
-                continue;
-            }
-            refs.dsfs.append({QDir(folder).relativeFilePath(path), readDsfDefinitions(path)});
-        }
-    }
-    return refs;
-}
-
 std::optional<LibraryCheck>
 checkLibraries(const Install& install, const std::function<bool(qsizetype, qsizetype)>& progress)
 {
     LibraryCheck check;
     const QList<InstalledPack>& packs = install.packs;
     const qsizetype total = packs.size();
-    // First every entry's library (small), then each enabled pack's DSFs one pack at a time: what
-    // is kept does not grow with the number of names the DSFs hold.
-    QList<std::optional<LibraryExports>> libraries(total);
-    for (qsizetype i = 0; i < total; ++i) {
-        const InstalledPack& pack = packs.at(i);
-        if (pack.folder.isEmpty() || pack.isNew)
-            continue;
-        PackReferences refs = readPackReferences(pack.folder, PackPart::Library);
-        libraries[i] = std::move(refs.library);
-        for (const QString& note : refs.notes)
-            check.warnings << FillPlaceholders(Localisation::Scan_NotePack(), {pack.name, note});
-    }
+    static const NameTable noNames;
+    const NameTable& names = install.names ? *install.names : noNames;
+    const auto note = [&](const InstalledPack& pack, const QString& file, const QString& what) {
+        check.warnings << FillPlaceholders(
+            Localisation::Scan_NotePack(),
+            {pack.name, FillPlaceholders(Localisation::Scan_NoteFichier(), {file, what})});
+    };
     const QString defaultFolder = QDir(install.xplaneRoot).filePath(u"Resources/default scenery"_s);
     check.defaultScenery = QFileInfo(defaultFolder).isDir();
     QList<LibraryExports> defaults;
@@ -256,73 +186,88 @@ checkLibraries(const Install& install, const std::function<bool(qsizetype, qsize
         }
     }
 
-    // Who exports what: enabled entries in the file's order, then the default scenery.
-    QHash<QString, Exporters> known;
+    // Who exports what, by name number: enabled entries in the file's order, then the default
+    // scenery. A path no DSF names has no number and needs none.
+    std::vector<Exporters> known(size_t(names.size()));
+    const auto exportFrom = [&](const QStringList& paths, qsizetype Exporters::*kind,
+                                qsizetype entry, bool enabledLibrary) {
+        for (const QString& path : paths) {
+            const std::optional<quint32> id = names.find(path.toUtf8());
+            if (!id)
+                continue;
+            Exporters& exporters = known[*id];
+            if (exporters.*kind == NoEntry)
+                exporters.*kind = entry;
+            exporters.enabledLibrary |= enabledLibrary;
+        }
+    };
+    const auto libraryOf = [&](const InstalledPack& pack) -> const LibraryExports* {
+        const std::optional<LibraryExports>& library = pack.facts.libraryExports;
+        return !pack.isNew && library && library->header ? &*library : nullptr;
+    };
     for (qsizetype i = 0; i < total; ++i) {
-        if (!libraries.at(i) || !libraries.at(i)->header)
+        const InstalledPack& pack = packs.at(i);
+        if (!pack.isNew && pack.facts.libraryExports) {
+            for (const QString& what : pack.facts.libraryExports->notes)
+                note(pack, u"library.txt"_s, what);
+        }
+        const LibraryExports* library = libraryOf(pack);
+        if (!library)
             continue;
-        const LibraryExports& library = *libraries.at(i);
-        const bool enabled = packs.at(i).enabled;
-        exportFrom(known, library.paths, enabled ? &Exporters::enabled : &Exporters::disabled, i,
+        const bool enabled = pack.enabled;
+        exportFrom(library->paths, enabled ? &Exporters::enabled : &Exporters::disabled, i,
                    enabled);
-        exportFrom(known, library.backups, enabled ? &Exporters::backup : &Exporters::disabled, i,
+        exportFrom(library->backups, enabled ? &Exporters::backup : &Exporters::disabled, i,
                    enabled);
     }
     for (const LibraryExports& library : defaults) {
         if (!library.header)
             continue;
-        exportFrom(known, library.paths, &Exporters::enabled, DefaultScenery, false);
-        exportFrom(known, library.backups, &Exporters::backup, DefaultScenery, false);
+        exportFrom(library.paths, &Exporters::enabled, DefaultScenery, false);
+        exportFrom(library.backups, &Exporters::backup, DefaultScenery, false);
     }
     const auto lineOf = [&](qsizetype entry) {
         return entry == DefaultScenery ? QString() : packs.at(entry).line;
     };
 
-    QSet<QString> referenced;
+    // Most names resolve by their number alone; the others once per pack, by their text.
+    std::vector<char> referenced(size_t(names.size()), 0);
+    std::vector<quint32> seenIn(size_t(names.size()), 0);
     bool unverified = false;
     for (qsizetype i = 0; i < total; ++i) {
         const InstalledPack& pack = packs.at(i);
-        if (!pack.enabled || pack.folder.isEmpty() || pack.isNew) {
-            if (progress && progress(i + 1, total))
-                return std::nullopt;
+        if (progress && progress(i, total))
+            return std::nullopt;
+        if (!pack.enabled || pack.folder.isEmpty() || pack.isNew)
             continue;
-        }
-        const PackReferences refs = readPackReferences(
-            pack.folder, PackPart::Dsfs, [&] { return progress && progress(i, total); });
-        for (const QString& note : refs.notes)
-            check.warnings << FillPlaceholders(Localisation::Scan_NotePack(), {pack.name, note});
+        const auto mark = quint32(i + 1);
         PackFiles files(pack.folder);
         PackCheck result;
         result.line = pack.line;
-        QSet<QString> seen;
-        for (const PackReferences::Dsf& dsf : refs.dsfs) {
-            const DsfDefinitions& d = dsf.definitions;
-            if (d.status != DsfHeader::Status::Read) {
-                check.warnings << FillPlaceholders(Localisation::Scan_DsfInutilisable(),
-                                                   {pack.name, dsf.path, d.reason});
+        for (const PackFacts::Dsf& dsf : pack.facts.dsfs) {
+            // X-Plane loads a DSF only under its tile's name.
+            if (!dsf.tile) {
+                note(pack, dsf.path, Localisation::Scan_DsfPasTuile());
                 continue;
             }
-            const std::pair<const QStringList*, RefKind> tables[] = {
-                {&d.terrains, RefKind::Terrain},
-                {&d.objects, RefKind::Object},
-                {&d.polygons, RefKind::Polygon},
-                {&d.networks, RefKind::Network},
-            };
-            for (const auto& [names, kind] : tables) {
-                for (const QString& name : *names) {
-                    const qsizetype before = seen.size();
-                    seen.insert(name);
-                    if (seen.size() == before)
-                        continue; // met in another DSF of the pack
-                    const auto it = known.constFind(name);
-                    const Exporters exporters = it == known.constEnd() ? Exporters() : *it;
+            if (dsf.names.status != DsfHeader::Status::Read) {
+                check.warnings << FillPlaceholders(Localisation::Scan_DsfInutilisable(),
+                                                   {pack.name, dsf.path, dsf.names.reason});
+                continue;
+            }
+            for (int k = 0; k < RefKinds; ++k) {
+                const auto kind = RefKind(k);
+                for (const quint32 id : dsf.names.of(kind)) {
+                    const Exporters& exporters = known[id];
                     if (exporters.enabledLibrary)
-                        referenced.insert(name);
-                    if (exporters.enabled != NoEntry || name == BuiltInWater)
+                        referenced[id] = 1;
+                    if (exporters.enabled != NoEntry || seenIn[id] == mark)
                         continue;
-                    const std::optional<QString> local = localPath(name);
-                    const PackFiles::Found found =
-                        local ? files.find(*local) : PackFiles::Found::No;
+                    seenIn[id] = mark; // met again in another DSF of the pack: said once
+                    const QString name = nameText(names.name(id));
+                    if (name == BuiltInWater)
+                        continue;
+                    const PackFiles::Found found = files.find(name);
                     if (found == PackFiles::Found::Exact)
                         continue;
                     Finding finding{name, RefStatus::Missing, kind, dsf.path, QString()};
@@ -344,24 +289,25 @@ checkLibraries(const Install& install, const std::function<bool(qsizetype, qsize
         }
         if (!result.findings.isEmpty())
             check.packs << result;
-        if (progress && progress(i + 1, total))
-            return std::nullopt;
     }
+    if (progress && progress(total, total))
+        return std::nullopt;
     if (unverified)
         check.warnings << FillPlaceholders(Localisation::Scan_LibNonVerifiees(),
                                            {QDir::toNativeSeparators(defaultFolder)});
     // Libraries that nothing enabled uses.
-    for (qsizetype i = 0; i < total; ++i) {
-        const std::optional<LibraryExports>& library = libraries.at(i);
-        if (!packs.at(i).enabled || !library || !library->header
-            || (library->paths.isEmpty() && library->backups.isEmpty()))
+    for (const InstalledPack& pack : packs) {
+        const LibraryExports* library = libraryOf(pack);
+        if (!pack.enabled || !library || (library->paths.isEmpty() && library->backups.isEmpty()))
             continue;
         const auto used = [&](const QStringList& paths) {
-            return std::any_of(paths.begin(), paths.end(),
-                               [&](const QString& p) { return referenced.contains(p); });
+            return std::any_of(paths.begin(), paths.end(), [&](const QString& p) {
+                const std::optional<quint32> id = names.find(p.toUtf8());
+                return id && referenced[*id];
+            });
         };
         if (!used(library->paths) && !used(library->backups))
-            check.unusedLibraries << packs.at(i).line;
+            check.unusedLibraries << pack.line;
     }
     return check;
 }

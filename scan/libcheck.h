@@ -13,25 +13,6 @@
 
 namespace kv::scan {
 
-// What a pack holds for the library check: what its library.txt exports, and the definitions of
-// every DSF X-Plane would load (Earth nav data/<folder>/<tile>.dsf).
-struct PackReferences
-{
-    std::optional<LibraryExports> library;
-    struct Dsf
-    {
-        QString path; // relative to the pack
-        DsfDefinitions definitions;
-    };
-    QList<Dsf> dsfs;
-    QStringList notes; // in French, each naming its file
-};
-// One part at a time: the library of every entry is needed before any DSF can be resolved, and a
-// disabled entry's DSFs are never loaded.
-enum class PackPart { Library, Dsfs };
-PackReferences readPackReferences(const QString& folder, PackPart part,
-                                  const std::function<bool()>& cancelled = {});
-
 // How a name of a DSF resolves when it does not simply load.
 enum class RefStatus {
     Missing,     // neither exported nor in the pack
@@ -40,7 +21,6 @@ enum class RefStatus {
     Case,        // in the pack under another letter case: loads on Windows and macOS only
     Unverified,  // a "lib/" path while X-Plane's own libraries are not there to look at
 };
-enum class RefKind { Terrain, Object, Polygon, Network };
 // Their keys, as JSON names them ("missing", "object"…), and their French names.
 QString refStatusKey(RefStatus status);
 QString refKindKey(RefKind kind);
@@ -90,7 +70,8 @@ QList<FindingGroup> groupedFindings(const PackCheck& pack);
 // The disabled entries that would mend a pack, once each, in the order found.
 QStringList neededLibraries(const LibraryCheck& check);
 
-// Resolves every name of every DSF of every enabled entry of `install` as X-Plane does: first the
+// Resolves every name of every DSF of every enabled entry of `install`, once read (readPacks), as
+// X-Plane does: first the
 // exports of enabled entries and of X-Plane's default scenery (EXPORT_BACKUP apart), then the
 // pack's own file with its exact letter case ("terrain_Water" is built in), then the exports of
 // disabled entries, then EXPORT_BACKUP, then the pack's file in another letter case; a "lib/" path

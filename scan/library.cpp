@@ -122,12 +122,6 @@ LibraryExports parseLibraryTxt(QByteArrayView bytes)
     return result;
 }
 
-bool hasLibraryHeader(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && parseLibraryTxt(file.read(4096)).header;
-}
-
 LibraryExports readLibraryTxt(const QString& path, qint64 maxBytes)
 {
     QFile file(path);

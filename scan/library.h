@@ -23,9 +23,6 @@ struct LibraryExports
 // are not UTF-8 do not stop the reading.
 LibraryExports parseLibraryTxt(QByteArrayView bytes);
 
-// Whether the file at `path` begins as a library.txt does.
-bool hasLibraryHeader(const QString& path);
-
 // Reads the library.txt at `path`, at most `maxBytes` of it (a note says when it was cut).
 inline constexpr qint64 MaxLibraryTxtBytes = qint64(64) * 1024 * 1024;
 LibraryExports readLibraryTxt(const QString& path, qint64 maxBytes = MaxLibraryTxtBytes);

@@ -44,6 +44,9 @@ std::optional<Tile> tileOfDsfName(const QString& fileName)
 PackFacts scanPack(const QString& folder, const std::function<bool()>& cancelled, DsfCache* cache)
 {
     PackFacts facts;
+    const std::shared_ptr<NameTable> names =
+        cache ? cache->names() : std::make_shared<NameTable>();
+    facts.names = names;
     const Folder root(folder);
     if (!root.listed()) {
         // Only now is it worth a second look to say why.
@@ -65,9 +68,12 @@ PackFacts scanPack(const QString& folder, const std::function<bool()>& cancelled
 
     if (const auto library = root.child(u"library.txt"_s); library && library->kind == Kind::File) {
         const QString path = root.filePath(library->name);
-        facts.library = hasLibraryHeader(path);
+        facts.libraryExports = readLibraryTxt(path);
+        facts.library = facts.libraryExports->header;
         if (!facts.library)
             note(path, Localisation::Scan_LibSansEntete());
+        for (const QString& what : facts.libraryExports->notes)
+            note(path, what);
     }
     const auto navItem = root.child(u"Earth nav data"_s);
     if (!navItem || navItem->kind != Kind::Folder)
@@ -105,14 +111,19 @@ PackFacts scanPack(const QString& folder, const std::function<bool()>& cancelled
             }
             // One look at the file's size and time serves the look-up and the new entry.
             const std::optional<DsfCache::Key> key = cache ? bucket.keyOf(file.name) : std::nullopt;
-            std::optional<DsfHeader> known = key ? cache->find(path, *key) : std::nullopt;
+            std::optional<DsfRecord> known = key ? cache->find(path, *key) : std::nullopt;
             if (!known) {
-                known = readDsfHeader(path);
+                const DsfHeader read = readDsfHeader(path);
+                facts.decoded += read.decoded;
+                known = recordOf(read, *names);
                 if (key)
                     cache->put(path, *key, *known);
             }
-            const DsfHeader& header = *known;
-            facts.decoded += header.decoded;
+            const DsfHeader& header = known->header;
+            const std::optional<Tile> tile = tileOfDsfName(file.name);
+            facts.dsfs.append({navItem->name + u'/' + bucketItem.name + u'/' + file.name,
+                               tile.has_value(),
+                               std::move(known->names)});
             if (header.status != DsfHeader::Status::Read) {
                 note(path, header.reason);
                 continue;
@@ -126,7 +137,7 @@ PackFacts scanPack(const QString& folder, const std::function<bool()>& cancelled
             ++facts.baseDsfs;
             facts.terrainInPack |= header.terrainInPack;
             facts.terrainFromLibrary |= header.terrainFromLibrary;
-            if (const std::optional<Tile> tile = tileOfDsfName(file.name))
+            if (tile)
                 facts.baseTiles << *tile;
         }
     }

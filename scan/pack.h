@@ -2,12 +2,15 @@
 
 #include "scan/aptdat.h"
 #include "scan/dsfcache.h"
+#include "scan/library.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace kv::scan {
 
@@ -18,6 +21,7 @@ struct PackFacts
     bool hasAptDat = false;
     QList<Airport> airports;
     bool library = false; // library.txt at the root, with its header
+    std::optional<LibraryExports> libraryExports; // what that library.txt exports
     int overlayDsfs = 0;
     int baseDsfs = 0;
     QList<Tile> baseTiles; // sorted, each once
@@ -26,11 +30,21 @@ struct PackFacts
     // What could not be read, in French, each with the file it is about.
     QStringList notes;
     qint64 decoded = 0; // bytes of DSF read or decompressed
+    // Every DSF file of Earth nav data/*/ with the names its definitions use, numbered in `names`.
+    struct Dsf
+    {
+        QString path;     // relative to the pack
+        bool tile = true; // named as a tile ("+47+011.dsf"): else X-Plane never loads it
+        DsfNames names;
+    };
+    QList<Dsf> dsfs;
+    std::shared_ptr<const NameTable> names;
 };
 
 // Reads the pack folder at `folder`: Earth nav data/apt.dat, every Earth nav data/*/*.dsf (any
-// letter case) and library.txt. Nothing is written. `cancelled` is asked between files; `cache`,
-// when given, answers for the DSF files that did not change and learns the others.
+// letter case: its header and definitions) and library.txt. Nothing is written. `cancelled` is
+// asked between files; `cache`, when given, answers for the DSF files that did not change and
+// learns the others, and numbers the names (else a table of the pack's own does).
 PackFacts scanPack(const QString& folder, const std::function<bool()>& cancelled = {},
                    DsfCache* cache = nullptr);
 

@@ -5,6 +5,7 @@
 #include "core/text/scenerytext.h"
 #include "core/text/textpieces.h"
 #include "scan/folder.h"
+#include "scan/libcheck.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -406,6 +407,21 @@ Proposal proposeFor(const Install& install, const std::optional<QString>& model)
     }
     proposal.model = modelLines.join(TxtEoF) + TxtEoF;
     proposal.warnings = install.warnings + warningsOf(order, entries);
+    // The order keeps every entry's state: a disabled library that enabled packs need stays off.
+    if (const std::optional<LibraryCheck> check = checkLibraries(install, {})) {
+        for (const QString& library : neededLibraries(*check)) {
+            const auto users = std::count_if(
+                check->packs.begin(), check->packs.end(), [&](const PackCheck& pack) {
+                    return std::any_of(pack.findings.begin(), pack.findings.end(),
+                                       [&](const Finding& f) {
+                                           return f.status == RefStatus::Disabled
+                                                  && f.by == library;
+                                       });
+                });
+            proposal.warnings << FillPlaceholders(Localisation::Scan_WarnLibDesactivee(),
+                                                  {library, QString::number(users)});
+        }
+    }
     return proposal;
 }
 

@@ -258,10 +258,10 @@ TEST(ParseDsfDefinitions, readsEveryTableByKindAndStopsAtTheEndOfDefn)
     const QByteArray dsf = dsfBytes(content, QByteArray(100'000, 'G'));
     const DsfDefinitions d = parseDsfDefinitions(dsf, dsf.size());
     ASSERT_EQ(d.status, DsfHeader::Status::Read) << d.reason.toStdString();
-    EXPECT_EQ(d.terrains, content.terrains);
-    EXPECT_EQ(d.objects, content.objects);
-    EXPECT_EQ(d.polygons, content.polygons);
-    EXPECT_EQ(d.networks, content.networks);
+    EXPECT_EQ(d.names(RefKind::Terrain), content.terrains);
+    EXPECT_EQ(d.names(RefKind::Object), content.objects);
+    EXPECT_EQ(d.names(RefKind::Polygon), content.polygons);
+    EXPECT_EQ(d.names(RefKind::Network), content.networks);
     EXPECT_LT(d.end, 1000);
     // Only the start is needed: given less, it asks for exactly the end of DEFN.
     const DsfDefinitions more = parseDsfDefinitions(dsf.first(d.end - 1), dsf.size());
@@ -270,7 +270,7 @@ TEST(ParseDsfDefinitions, readsEveryTableByKindAndStopsAtTheEndOfDefn)
     // DEMN (raster names) is skipped.
     const QByteArray withDemn =
         withDefn(atom("TERT", names({"a.ter"})) + atom("DEMN", names({"elevation"})));
-    EXPECT_EQ(parseDsfDefinitions(withDemn, withDemn.size()).terrains, QStringList{u"a.ter"_s});
+    EXPECT_EQ(parseDsfDefinitions(withDemn, withDemn.size()).names(RefKind::Terrain), QStringList{u"a.ter"_s});
 }
 
 TEST(ParseDsfDefinitions, tablesXPlaneCannotUseAreDamagedWithTheirReason)
@@ -303,7 +303,7 @@ TEST(ParseDsfDefinitions, tablesXPlaneCannotUseAreDamagedWithTheirReason)
             parseDsfDefinitions(c.dsf, c.dsf == huge ? qint64(64) * 1024 * 1024 : c.dsf.size());
         EXPECT_EQ(d.status, DsfHeader::Status::Malformed);
         EXPECT_FALSE(d.reason.isEmpty());
-        EXPECT_TRUE(d.terrains.isEmpty() && d.objects.isEmpty());
+        EXPECT_TRUE(d.names(RefKind::Terrain).isEmpty() && d.names(RefKind::Object).isEmpty());
     }
 }
 
@@ -320,7 +320,7 @@ TEST(ReadDsfDefinitions, aSevenZipDsfIsDecodedNoFurtherThanTheEndOfDefn)
     for (const QString& path : {raw, packed}) {
         const DsfDefinitions d = readDsfDefinitions(path);
         ASSERT_EQ(d.status, DsfHeader::Status::Read) << d.reason.toStdString();
-        EXPECT_EQ(d.objects, content.objects);
+        EXPECT_EQ(d.names(RefKind::Object), content.objects);
         if (path == packed) {
             EXPECT_LE(d.decoded, d.end);
         }
@@ -337,7 +337,7 @@ TEST(ParseDsfDefinitions, aLeadingByteOrderMarkIsPartOfTheName)
                                                                         "a.obj"})));
     const DsfDefinitions d = parseDsfDefinitions(dsf, dsf.size());
     ASSERT_EQ(d.status, DsfHeader::Status::Read) << d.reason.toStdString();
-    EXPECT_EQ(d.objects, (QStringList{u"\uFEFF"_s, u"\uFEFFa.obj"_s}));
+    EXPECT_EQ(d.names(RefKind::Object), (QStringList{u"\uFEFF"_s, u"\uFEFFa.obj"_s}));
 }
 
 TEST(ParseDsfDefinitions, aMillionNamesAreReadAtOnce)
@@ -352,8 +352,9 @@ TEST(ParseDsfDefinitions, aMillionNamesAreReadAtOnce)
     const DsfDefinitions d = parseDsfDefinitions(dsf, dsf.size());
     EXPECT_LT(clock.elapsed(), 20'000);
     ASSERT_EQ(d.status, DsfHeader::Status::Read) << d.reason.toStdString();
-    EXPECT_EQ(d.objects.size(), 1'000'000);
-    EXPECT_EQ(d.objects.constLast(), u"o999999.obj"_s);
+    const QStringList objects = d.names(RefKind::Object);
+    EXPECT_EQ(objects.size(), 1'000'000);
+    EXPECT_EQ(objects.constLast(), u"o999999.obj"_s);
 }
 
 } // namespace

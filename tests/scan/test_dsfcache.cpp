@@ -68,57 +68,79 @@ TEST_F(DsfCacheTest, aSecondScanIsAnsweredFromTheFileAndAChangedDsfIsReadAgain)
     EXPECT_EQ(again.hits(), 1);
 }
 
-TEST_F(DsfCacheTest, everyOutcomeIsKeptFailuresWithTheirReasonAndBadLinesAreSkipped)
+TEST_F(DsfCacheTest, everyOutcomeIsKeptFailuresWithTheirReasonAndDamagedFilesAreReadAsEmpty)
 {
     // A DSF of another install, not scanned again, and one that cannot be read.
     const QString other = dir.filePath(u"Other install/+10+010.dsf"_s);
-    writeFile(other, dsfBytes({true, {}, 0}));
+    writeFile(other, dsfBytes({true, {}, 0, {u"lib/a.obj"_s}}));
     const QString broken = dir.filePath(u"broken.dsf"_s);
     writeFile(broken, "XPLNEDSF\x02\0\0\0 version two");
     {
         DsfCache cache(cacheFile());
         for (const QString& path : {other, broken, dsf(u"+48+002.dsf"_s)})
-            cache.put(path, *DsfCache::keyOf(path), readDsfHeader(path));
+            cache.put(path, *DsfCache::keyOf(path), recordOf(readDsfHeader(path), *cache.names()));
         ASSERT_TRUE(cache.save());
     }
-    QByteArray text = kv::test::readFile(cacheFile());
-    EXPECT_EQ(text.count('\n'), 4) << text.toStdString();
-    text += "garbage\n12\tnot a time\t1\t2\t3\t4\tR\t\t/x.dsf\n1\t2\t3\t4\t5\t6\tX\t\t/y.dsf\n";
-    writeFile(cacheFile(), text);
     for (int scan = 0; scan < 2; ++scan) {
         DsfCache cache(cacheFile());
         cache.load();
-        EXPECT_EQ(cache.size(), 3) << "the bad lines are skipped";
-        const std::optional<DsfHeader> found =
+        EXPECT_EQ(cache.size(), 3);
+        const std::optional<DsfRecord> found =
             cache.find(dsf(u"+48+002.dsf"_s), *DsfCache::keyOf(dsf(u"+48+002.dsf"_s)));
         ASSERT_TRUE(found);
-        EXPECT_EQ(found->status, DsfHeader::Status::Read);
-        EXPECT_TRUE(found->overlay);
+        EXPECT_EQ(found->header.status, DsfHeader::Status::Read);
+        EXPECT_TRUE(found->header.overlay);
         // The failure is answered from the cache, with its reason, and not read again.
-        const std::optional<DsfHeader> failure = cache.find(broken, *DsfCache::keyOf(broken));
+        const std::optional<DsfRecord> failure = cache.find(broken, *DsfCache::keyOf(broken));
         ASSERT_TRUE(failure);
-        EXPECT_EQ(failure->status, DsfHeader::Status::Malformed);
-        EXPECT_EQ(failure->reason, readDsfHeader(broken).reason);
-        EXPECT_EQ(failure->decoded, 0);
+        EXPECT_EQ(failure->header.status, DsfHeader::Status::Malformed);
+        EXPECT_EQ(failure->header.reason, readDsfHeader(broken).reason);
+        EXPECT_EQ(failure->header.decoded, 0);
+        EXPECT_EQ(failure->names.status, DsfHeader::Status::Malformed);
         // The other install's entry was not asked for in this scan: kept all the same.
         ASSERT_TRUE(cache.save());
     }
     DsfCache reloaded(cacheFile());
     reloaded.load();
-    EXPECT_TRUE(reloaded.find(other, *DsfCache::keyOf(other)));
+    const std::optional<DsfRecord> kept = reloaded.find(other, *DsfCache::keyOf(other));
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->names.of(RefKind::Object).size(), 1u);
+    EXPECT_EQ(reloaded.names()->name(kept->names.of(RefKind::Object)[0]), "lib/a.obj");
 
-    // A cache of the first layout (size and time only) is read as empty, never misread.
-    writeFile(cacheFile(), "Kestrolvandium DSF cache 1\n"
-                               + QByteArray::number(QFileInfo(other).size()) + "\t1\to\t"
-                               + other.toUtf8() + "\n");
-    DsfCache old(cacheFile());
-    old.load();
-    EXPECT_EQ(old.size(), 0);
-    // And a file of another kind too.
-    writeFile(cacheFile(), "something else\n1\t2\to\t" + dsf(u"+48+002.dsf"_s).toUtf8() + "\n");
-    DsfCache foreign(cacheFile());
-    foreign.load();
-    EXPECT_EQ(foreign.size(), 0);
+    // A file damaged anywhere, cut short, of an earlier layout or of another kind is read as
+    // empty, never half-read or misread.
+    const QByteArray good = kv::test::readFile(cacheFile());
+    QByteArray flipped = good;
+    flipped[flipped.size() - 3] = char(flipped.at(flipped.size() - 3) ^ 0x01);
+    const QList<std::pair<const char*, QByteArray>> bad = {
+        {"a byte changed", flipped},
+        {"cut short", good.first(good.size() - 5)},
+        {"first layout", "Kestrolvandium DSF cache 1\n" + QByteArray::number(QFileInfo(other).size())
+                             + "\t1\to\t" + other.toUtf8() + "\n"},
+        {"second layout", "Kestrolvandium DSF cache 2\n1\t2\t3\t4\t5\t6\tRo\t\t" + other.toUtf8()
+                              + "\n"},
+        {"another kind", "something else\n"},
+        {"empty", ""},
+    };
+    for (const auto& [name, bytes] : bad) {
+        writeFile(cacheFile(), bytes);
+        DsfCache cache(cacheFile());
+        cache.load();
+        EXPECT_EQ(cache.size(), 0) << name;
+        EXPECT_EQ(cache.names()->size(), 0) << name;
+    }
+}
+
+TEST_F(DsfCacheTest, theTextFileOfTheEarlierLayoutIsRemovedOnceTheNewOneIsWritten)
+{
+    const QString old = dir.filePath(u"data/"_s + DsfCache::OldFileName);
+    writeFile(old, "Kestrolvandium DSF cache 2\n");
+    DsfCache cache(cacheFile());
+    cache.load();
+    (void)scanPack(dir.filePath(u"Pack"_s), {}, &cache);
+    ASSERT_TRUE(cache.save());
+    EXPECT_FALSE(QFileInfo::exists(old));
+    EXPECT_TRUE(QFileInfo::exists(cacheFile()));
 }
 
 TEST_F(DsfCacheTest, beyondItsBoundTheLeastRecentlyUsedEntriesGoFirst)
@@ -127,19 +149,17 @@ TEST_F(DsfCacheTest, beyondItsBoundTheLeastRecentlyUsedEntriesGoFirst)
     const QString b = dsf(u"+48+003.dsf"_s);
     const QString c = dir.filePath(u"c.dsf"_s);
     writeFile(c, dsfBytes({true, {}, 0}));
-    // Written as an earlier program left it: a used long ago, b later, c later still.
-    const auto line = [](const QString& path, qint64 lastUsed) {
-        const DsfCache::Key k = *DsfCache::keyOf(path);
-        return QString::number(k.size) + u'\t' + QString::number(k.modified) + u'\t'
-               + QString::number(k.changed) + u'\t' + QString::number(k.device) + u'\t'
-               + QString::number(k.node) + u'\t' + QString::number(lastUsed) + u"\tRo\t\t"_s + path
-               + u'\n';
-    };
-    writeFile(
-        cacheFile(),
-        (u"Kestrolvandium DSF cache 2\n"_s + line(a, 100) + line(b, 200) + line(c, 300)).toUtf8());
+    // Used by earlier scans: a long ago, b later, c later still.
+    qint64 now = 100;
+    for (const QString& path : {a, b, c}) {
+        DsfCache cache(cacheFile(), DsfCache::DefaultMaxEntries, [&] { return now; });
+        cache.load();
+        cache.put(path, *DsfCache::keyOf(path), recordOf(readDsfHeader(path), *cache.names()));
+        ASSERT_TRUE(cache.save());
+        now += 100;
+    }
     {
-        DsfCache cache(cacheFile(), 2);
+        DsfCache cache(cacheFile(), 2, [&] { return now; });
         cache.load();
         EXPECT_EQ(cache.size(), 3);
         // This scan uses a: it becomes the most recent, and b the least.

@@ -79,7 +79,6 @@ TEST(LibraryTxt, aHugeFileIsReadOnItsFirstBytesWithANote)
     ASSERT_EQ(cut.notes.size(), 1);
     EXPECT_EQ(readLibraryTxt(dir.filePath(u"library.txt"_s)).paths.size(), 2000);
     EXPECT_FALSE(readLibraryTxt(dir.filePath(u"none.txt"_s)).header);
-    EXPECT_TRUE(hasLibraryHeader(dir.filePath(u"library.txt"_s)));
 }
 
 } // namespace

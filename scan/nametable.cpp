@@ -1,0 +1,75 @@
+#include "nametable.h"
+
+#include <QHash>
+#include <QStringDecoder>
+
+namespace kv::scan {
+
+NameTable::NameTable() : m_starts{0}, m_slots(1024, 0) {}
+
+qsizetype NameTable::slotOf(QByteArrayView name, size_t hash) const
+{
+    const size_t mask = m_slots.size() - 1;
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const quint32 entry = m_slots[slot];
+        if (entry == 0)
+            return qsizetype(slot);
+        const quint32 id = entry - 1;
+        if (m_hashes[id] == quint32(hash) && this->name(id) == name)
+            return qsizetype(slot);
+    }
+}
+
+void NameTable::grow()
+{
+    std::vector<quint32> slots(m_slots.size() * 2, 0);
+    const size_t mask = slots.size() - 1;
+    for (quint32 id = 0; id < quint32(size()); ++id) {
+        // Only the low 32 bits of a hash are kept: enough to place a name in any table that fits.
+        size_t slot = m_hashes[id] & mask;
+        while (slots[slot] != 0)
+            slot = (slot + 1) & mask;
+        slots[slot] = id + 1;
+    }
+    m_slots = std::move(slots);
+}
+
+quint32 NameTable::intern(QByteArrayView name)
+{
+    const size_t hash = quint32(qHash(name));
+    qsizetype slot = slotOf(name, hash);
+    if (m_slots[size_t(slot)] != 0)
+        return m_slots[size_t(slot)] - 1;
+    const auto id = quint32(size());
+    m_bytes.insert(m_bytes.end(), name.begin(), name.end());
+    m_starts.push_back(qsizetype(m_bytes.size()));
+    m_hashes.push_back(quint32(hash));
+    m_slots[size_t(slot)] = id + 1;
+    // At most half full, so that a probe stays short.
+    if (size_t(size()) * 2 > m_slots.size())
+        grow();
+    return id;
+}
+
+std::optional<quint32> NameTable::find(QByteArrayView name) const
+{
+    const quint32 entry = m_slots[size_t(slotOf(name, quint32(qHash(name))))];
+    if (entry == 0)
+        return std::nullopt;
+    return entry - 1;
+}
+
+QByteArrayView NameTable::name(quint32 id) const
+{
+    const qsizetype start = m_starts[id];
+    return QByteArrayView(m_bytes.data() + start, m_starts[id + 1] - start);
+}
+
+QString nameText(QByteArrayView name)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless
+                                                     | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(name);
+}
+
+} // namespace kv::scan
