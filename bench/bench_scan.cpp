@@ -7,6 +7,7 @@
 #include "scan/dsf.h"
 #include "scan/dsfcache.h"
 #include "scan/install.h"
+#include "scan/installscan.h"
 #include "scan/libcheck.h"
 #include "scan/proposal.h"
 #include "support/packbuilder.h"

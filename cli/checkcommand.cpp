@@ -3,7 +3,7 @@
 #include "cliio.h"
 #include "core/text/localisation.h"
 #include "inputs.h"
-#include "scan/install.h"
+#include "scan/installscan.h"
 #include "scan/libcheck.h"
 #include "scan/xplanelog.h"
 

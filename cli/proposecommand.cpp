@@ -7,6 +7,7 @@
 #include "core/text/localisation.h"
 #include "core/text/scenerytext.h"
 #include "inputs.h"
+#include "scan/installscan.h"
 #include "scan/proposal.h"
 
 #include <QJsonArray>

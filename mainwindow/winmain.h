@@ -6,6 +6,7 @@
 #include "core/reorder/textedit.h"
 #include "core/userio/worker.h"
 #include "mainwindow/textarea.h"
+#include "scan/installscan.h"
 #include "scan/libcheck.h"
 #include "scan/proposal.h"
 #include "scan/proposalreport.h"

@@ -63,9 +63,9 @@ void WinMain::ActVerifierBibliotheques()
             };
             result->scan = scan::scanInstall({iniField, dataFolder, progress});
             if (result->scan.install)
-                result->check = scan::checkLibraries(*result->scan.install, [&](qsizetype, qsizetype) {
-                    return control.cancelled();
-                });
+                result->check =
+                    scan::checkLibraries(*result->scan.install,
+                                         [&](qsizetype, qsizetype) { return control.cancelled(); });
         },
         [this, progress, result] {
             progress->hide();

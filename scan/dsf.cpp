@@ -299,8 +299,8 @@ DsfHeader parseDsfStart(QByteArrayView bytes, qint64 fileSize)
     // Atoms end before the footer; when the size is unknown, at most at the end of what is here.
     const qint64 end = fileSize >= 0 ? fileSize - FooterSize : std::numeric_limits<qint64>::max();
     DsfHeader header;
-    header.definitions = failed<DsfDefinitions>(DsfHeader::Status::Malformed,
-                                                Localisation::Scan_DefnAbsent());
+    header.definitions =
+        failed<DsfDefinitions>(DsfHeader::Status::Malformed, Localisation::Scan_DefnAbsent());
     bool headRead = false;
     bool defnRead = false;
     qint64 at = HeaderSize;
@@ -397,7 +397,8 @@ DsfDefinitions parseDsfDefinitions(QByteArrayView bytes, qint64 fileSize)
             return defnTooLarge();
         if (at + size > bytes.size())
             return needMore<DsfDefinitions>(at + size);
-        DsfDefinitions result = definitionsOf(bytes.sliced(at + AtomHeaderSize, size - AtomHeaderSize));
+        DsfDefinitions result =
+            definitionsOf(bytes.sliced(at + AtomHeaderSize, size - AtomHeaderSize));
         if (result.status != DsfHeader::Status::Read)
             return result;
         result.end = at + size;
@@ -504,8 +505,7 @@ struct BudgetedRead
 // end header was walked and its counts checked first (SevenZipFile), so that what libarchive
 // allocates stays small; what it reads is held to a budget.
 template <class Result>
-Result readSevenZipWithLibarchive(Parse<Result> parse, const QString& path,
-                                  qint64 maxBytes)
+Result readSevenZipWithLibarchive(Parse<Result> parse, const QString& path, qint64 maxBytes)
 {
     BudgetedRead source;
     source.file.setFileName(path);
@@ -587,8 +587,7 @@ Result readSevenZip(Parse<Result> parse, const QString& path, qint64 maxBytes)
 
 // Reads what `parse` asks of the file's start, raw or the single file of a 7-Zip archive, never
 // more than `maxBytes` of it (decompressed).
-template <class Result>
-Result readStart(Parse<Result> parse, const QString& path, qint64 maxBytes)
+template <class Result> Result readStart(Parse<Result> parse, const QString& path, qint64 maxBytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

@@ -186,29 +186,44 @@ void DsfCache::load()
     QFile file(m_file);
     if (file.size() > MaxFileBytes || !file.open(QIODevice::ReadOnly))
         return;
-    const QByteArray bytes = file.readAll();
-    m_loaded = read(bytes);
+    // The header, the head's sum and size; the head, then the tables' sum and count.
+    const QByteArray start = file.read(Header.size() + 16);
+    Reader sizes(QByteArrayView(start).sliced(std::min<qsizetype>(start.size(), Header.size())));
+    const quint64 headSum = sizes.number();
+    const quint64 headSize = sizes.number();
+    if (!start.startsWith(Header) || !sizes.ok()
+        || headSize > quint64(file.size() - file.pos() - 16))
+        return;
+    const QByteArray head = file.read(qint64(headSize) + 16);
+    if (head.size() != qint64(headSize) + 16
+        || checksum(QByteArrayView(head).first(qsizetype(headSize))) != headSum)
+        return;
+    Reader tables(QByteArrayView(head).sliced(qsizetype(headSize)));
+    m_tablesSum = tables.number();
+    m_tableCount = qint64(tables.number());
+    if (m_tableCount < 0 || file.size() - file.pos() != m_tableCount * 4)
+        return;
+    m_tablesAt = file.pos();
+    m_loaded = read(QByteArrayView(head).first(qsizetype(headSize)));
     if (!m_loaded) {
         m_entries.clear();
+        m_residues.clear();
         m_names = std::make_shared<NameTable>();
+        m_tablesAt = -1;
     }
 }
 
-bool DsfCache::read(QByteArrayView bytes)
+bool DsfCache::read(QByteArrayView head)
 {
-    if (!bytes.startsWith(Header) || bytes.size() < Header.size() + 8)
-        return false;
-    const QByteArrayView body = bytes.sliced(Header.size() + 8);
-    if (Reader(bytes.sliced(Header.size(), 8)).number() != checksum(body))
-        return false;
-    Reader in(body);
-    // The names first, numbered as they come; then the entries.
+    Reader in(head);
+    // The names first, each once, numbered as they come; then the entries and the residues.
     const quint64 nameCount = in.number(4);
-    if (nameCount > quint64(body.size()) / 4)
+    if (nameCount > quint64(head.size()) / 4)
         return false;
-    std::vector<quint32> numbers(nameCount);
-    for (quint64 i = 0; i < nameCount && in.ok(); ++i)
-        numbers[i] = m_names->intern(in.text());
+    for (quint64 i = 0; i < nameCount && in.ok(); ++i) {
+        if (m_names->intern(in.text()) != i)
+            return false;
+    }
     const quint64 entryCount = in.number(4);
     for (quint64 e = 0; e < entryCount && in.ok(); ++e) {
         const QString path = QString::fromUtf8(in.text());
@@ -219,7 +234,8 @@ bool DsfCache::read(QByteArrayView bytes)
         entry.key.device = in.number();
         entry.key.node = in.number();
         entry.lastUsed = qint64(in.number());
-        const std::optional<DsfHeader::Status> status = statusOfLetter(QChar(char16_t(in.number(1))));
+        const std::optional<DsfHeader::Status> status =
+            statusOfLetter(QChar(char16_t(in.number(1))));
         const quint64 flags = in.number(1);
         entry.text = QString::fromUtf8(in.text());
         const std::optional<DsfHeader::Status> defnStatus =
@@ -232,23 +248,110 @@ bool DsfCache::read(QByteArrayView bytes)
                 return false;
             end = kindEnd;
         }
-        entry.names.ids = in.numbers(end, quint32(nameCount));
-        if (!in.ok() || !status || !defnStatus || path.isEmpty())
+        entry.tableAt = qint64(in.number());
+        if (!in.ok() || !status || !defnStatus || path.isEmpty() || entry.tableAt < 0
+            || entry.tableAt > m_tableCount - end)
             return false;
-        for (quint32& id : entry.names.ids)
-            id = numbers[id];
         entry.status = *status;
         entry.overlay = flags & 1;
         entry.terrainInPack = flags & 2;
         entry.terrainFromLibrary = flags & 4;
         entry.names.status = *defnStatus;
+        entry.names.pending = end > 0;
         m_entries.insert(path, entry);
+    }
+    const quint64 residueCount = in.number(4);
+    for (quint64 r = 0; r < residueCount && in.ok(); ++r) {
+        const QString iniPath = QString::fromUtf8(in.text());
+        Residue kept;
+        kept.fingerprint = in.text().toByteArray();
+        kept.lastUsed = qint64(in.number());
+        const quint64 packCount = in.number(4);
+        for (quint64 p = 0; p < packCount && in.ok(); ++p) {
+            QList<NameResidue::Use> uses;
+            const quint64 useCount = in.number(4);
+            for (quint64 u = 0; u < useCount && in.ok(); ++u) {
+                NameResidue::Use use;
+                use.id = quint32(in.number(4));
+                const quint64 kind = in.number(1);
+                use.dsf = qint32(in.number(4));
+                if (use.id >= nameCount || kind >= quint64(RefKinds) || use.dsf < 0)
+                    return false;
+                use.kind = RefKind(kind);
+                uses << use;
+            }
+            kept.residue.packs << uses;
+        }
+        kept.residue.referenced = in.numbers(qsizetype(in.number(4)), quint32(nameCount));
+        m_residues.insert(iniPath, kept);
     }
     return in.ok() && in.atEnd();
 }
 
+bool DsfCache::loadTables()
+{
+    if (m_tablesAt < 0)
+        return true;
+    // Read straight into the numbers' place: the file holds them little-endian, as the
+    // machines this runs on do.
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
+    auto store = std::make_shared<std::vector<quint32>>(size_t(m_tableCount));
+    QFile file(m_file);
+    const qint64 bytes = m_tableCount * 4;
+    const bool read = file.open(QIODevice::ReadOnly) && file.seek(m_tablesAt)
+                      && file.read(reinterpret_cast<char*>(store->data()), bytes) == bytes;
+    const auto below = quint32(m_names->size());
+    const bool ok =
+        read
+        && checksum(QByteArrayView(reinterpret_cast<const char*>(store->data()), bytes))
+               == m_tablesSum
+        && std::all_of(store->begin(), store->end(), [&](quint32 id) { return id < below; });
+    m_tablesAt = -1;
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        if (!it->names.pending) {
+            ++it;
+            continue;
+        }
+        if (!ok) {
+            it = m_entries.erase(it);
+            continue;
+        }
+        it->names.store = store;
+        it->names.from = it->tableAt;
+        it->names.pending = false;
+        ++it;
+    }
+    return ok;
+}
+
+std::optional<DsfNames> DsfCache::namesOf(const QString& path) const
+{
+    const auto at = m_entries.constFind(path);
+    if (at == m_entries.constEnd() || at->names.pending)
+        return std::nullopt;
+    return at->names;
+}
+
+std::optional<NameResidue> DsfCache::residue(const QString& iniPath,
+                                             const QByteArray& fingerprint) const
+{
+    const auto at = m_residues.constFind(iniPath);
+    if (at == m_residues.constEnd() || at->fingerprint != fingerprint)
+        return std::nullopt;
+    at->used = true;
+    return at->residue;
+}
+
+void DsfCache::putResidue(const QString& iniPath, const QByteArray& fingerprint,
+                          const NameResidue& residue)
+{
+    m_residues.insert(iniPath, {fingerprint, residue, 0, true});
+    m_changed = true;
+}
+
 std::optional<DsfRecord> DsfCache::find(const QString& path, const Key& key) const
 {
+    const std::lock_guard lock(m_mutex);
     const auto at = m_entries.constFind(path);
     if (at == m_entries.constEnd() || at->key != key)
         return std::nullopt;
@@ -270,8 +373,9 @@ void DsfCache::put(const QString& path, const Key& key, const DsfRecord& record)
     const DsfHeader& header = record.header;
     // NeedMore is never an outcome.
     if (header.status == DsfHeader::Status::NeedMore
-        || record.names.status == DsfHeader::Status::NeedMore)
+        || record.names.status == DsfHeader::Status::NeedMore || record.names.pending)
         return;
+    const std::lock_guard lock(m_mutex);
     Entry entry;
     entry.key = key;
     entry.status = header.status;
@@ -285,16 +389,19 @@ void DsfCache::put(const QString& path, const Key& key, const DsfRecord& record)
     m_changed = true;
 }
 
-bool DsfCache::save() const
+bool DsfCache::save()
 {
     if (m_file.isEmpty())
         return false;
     const qint64 now = m_now();
     constexpr qint64 Day = 24 * 3600;
+    const auto stale = [&](const auto& e) { return e.used && e.lastUsed < now - Day; };
     if (m_loaded && !m_changed && m_entries.size() <= m_maxEntries
-        && std::none_of(m_entries.cbegin(), m_entries.cend(),
-                        [&](const Entry& e) { return e.used && e.lastUsed < now - Day; }))
+        && std::none_of(m_entries.cbegin(), m_entries.cend(), stale)
+        && std::none_of(m_residues.cbegin(), m_residues.cend(), stale))
         return true;
+    // Every entry is written with its names: those not read yet are read first.
+    loadTables();
     struct Kept
     {
         const QString* path;
@@ -306,54 +413,96 @@ bool DsfCache::save() const
     for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it)
         kept.append({&it.key(), &it.value(), it->used ? now : it->lastUsed});
     // The most recently used first; beyond the bound, the others are dropped.
+    const auto recent = [](const auto& a, const auto& b) { return a.lastUsed > b.lastUsed; };
     if (kept.size() > m_maxEntries) {
-        std::nth_element(kept.begin(), kept.begin() + m_maxEntries, kept.end(),
-                         [](const Kept& a, const Kept& b) { return a.lastUsed > b.lastUsed; });
+        std::nth_element(kept.begin(), kept.begin() + m_maxEntries, kept.end(), recent);
         kept.resize(m_maxEntries);
     }
-    // Only the names of the entries kept, renumbered in the order met.
+    struct KeptResidue
+    {
+        const QString* iniPath;
+        const Residue* residue;
+        qint64 lastUsed;
+    };
+    QList<KeptResidue> residues;
+    for (auto it = m_residues.cbegin(); it != m_residues.cend(); ++it)
+        residues.append({&it.key(), &it.value(), it->used ? now : it->lastUsed});
+    std::sort(residues.begin(), residues.end(), recent);
+    if (residues.size() > MaxResidues)
+        residues.resize(MaxResidues);
+
+    // Only the names of what is kept, renumbered in the order met.
     constexpr quint32 Unused = std::numeric_limits<quint32>::max();
     std::vector<quint32> renumbered(size_t(m_names->size()), Unused);
     std::vector<quint32> written;
-    for (const Kept& k : kept) {
-        for (const quint32 id : k.entry->names.ids) {
-            if (renumbered[id] == Unused) {
-                renumbered[id] = quint32(written.size());
-                written.push_back(id);
-            }
+    const auto number = [&](quint32 id) {
+        if (renumbered[id] == Unused) {
+            renumbered[id] = quint32(written.size());
+            written.push_back(id);
         }
-    }
-    Writer out;
-    out.number(written.size(), 4);
-    for (const quint32 id : written)
-        out.text(m_names->name(id));
-    out.number(quint64(kept.size()), 4);
-    std::vector<quint32> ids;
+        return renumbered[id];
+    };
+    std::vector<quint32> tables;
+    Writer head;
+    Writer entries;
+    entries.number(quint64(kept.size()), 4);
     for (const Kept& k : kept) {
         const Entry& e = *k.entry;
-        out.text(k.path->toUtf8());
-        for (const qint64 number : {e.key.size, e.key.modified, e.key.changed})
-            out.number(quint64(number));
-        out.number(e.key.device);
-        out.number(e.key.node);
-        out.number(quint64(k.lastUsed));
-        out.number(statusLetter(e.status).unicode(), 1);
-        out.number((e.overlay ? 1 : 0) | (e.terrainInPack ? 2 : 0) | (e.terrainFromLibrary ? 4 : 0),
-                   1);
-        out.text(e.text.toUtf8());
-        out.number(statusLetter(e.names.status).unicode(), 1);
-        out.text(e.names.reason.toUtf8());
+        entries.text(k.path->toUtf8());
+        for (const qint64 n : {e.key.size, e.key.modified, e.key.changed})
+            entries.number(quint64(n));
+        entries.number(e.key.device);
+        entries.number(e.key.node);
+        entries.number(quint64(k.lastUsed));
+        entries.number(statusLetter(e.status).unicode(), 1);
+        entries.number(
+            (e.overlay ? 1 : 0) | (e.terrainInPack ? 2 : 0) | (e.terrainFromLibrary ? 4 : 0), 1);
+        entries.text(e.text.toUtf8());
+        entries.number(statusLetter(e.names.status).unicode(), 1);
+        entries.text(e.names.reason.toUtf8());
         for (const qsizetype end : e.names.ends)
-            out.number(quint64(end), 4);
-        ids.resize(size_t(e.names.ids.size()));
-        std::transform(e.names.ids.begin(), e.names.ids.end(), ids.begin(),
-                       [&](quint32 id) { return renumbered[id]; });
-        out.numbers(ids);
+            entries.number(quint64(end), 4);
+        entries.number(tables.size());
+        for (const quint32 id : e.names.all())
+            tables.push_back(number(id));
     }
+    entries.number(quint64(residues.size()), 4);
+    for (const KeptResidue& k : residues) {
+        const NameResidue& r = k.residue->residue;
+        entries.text(k.iniPath->toUtf8());
+        entries.text(k.residue->fingerprint);
+        entries.number(quint64(k.lastUsed));
+        entries.number(quint64(r.packs.size()), 4);
+        for (const QList<NameResidue::Use>& uses : r.packs) {
+            entries.number(quint64(uses.size()), 4);
+            for (const NameResidue::Use& use : uses) {
+                entries.number(number(use.id), 4);
+                entries.number(quint64(use.kind), 1);
+                entries.number(quint64(use.dsf), 4);
+            }
+        }
+        std::vector<quint32> referenced;
+        for (const quint32 id : r.referenced)
+            referenced.push_back(number(id));
+        entries.number(referenced.size(), 4);
+        entries.numbers(referenced);
+    }
+    head.number(written.size(), 4);
+    for (const quint32 id : written)
+        head.text(m_names->name(id));
+    head.bytes() += entries.bytes();
+
+    const QByteArrayView tail(reinterpret_cast<const char*>(tables.data()),
+                              qsizetype(tables.size() * 4));
     Writer file;
-    file.bytes() = Header.toByteArray();
-    file.number(checksum(out.bytes()));
-    file.bytes() += out.bytes();
+    file.bytes().reserve(Header.size() + 32 + head.bytes().size() + tail.size());
+    file.bytes() += Header;
+    file.number(checksum(head.bytes()));
+    file.number(quint64(head.bytes().size()));
+    file.bytes() += head.bytes();
+    file.number(checksum(tail));
+    file.number(tables.size());
+    file.bytes() += tail;
     // The program's own file: a link put in its place is replaced, never written through.
     if (!writeWholeFile(m_file, file.bytes(), AtLink::Replace))
         return false;
@@ -363,9 +512,18 @@ bool DsfCache::save() const
 
 std::span<const quint32> DsfNames::of(RefKind kind) const
 {
+    if (!store)
+        return {};
     const auto k = size_t(kind);
-    const qsizetype from = k == 0 ? 0 : ends[k - 1];
-    return std::span<const quint32>(ids.constData() + from, size_t(ends[k] - from));
+    const qsizetype start = from + (k == 0 ? 0 : ends[k - 1]);
+    return std::span<const quint32>(store->data() + start, size_t(from + ends[k] - start));
+}
+
+std::span<const quint32> DsfNames::all() const
+{
+    if (!store)
+        return {};
+    return std::span<const quint32>(store->data() + from, size_t(ends.back()));
 }
 
 DsfNames numberedNames(const DsfDefinitions& definitions, NameTable& names)
@@ -375,11 +533,26 @@ DsfNames numberedNames(const DsfDefinitions& definitions, NameTable& names)
     numbered.reason = definitions.reason;
     if (definitions.status != DsfStatus::Read)
         return numbered;
+    // Hashed first, so that the lock other readers wait on is held for the look-ups alone.
+    struct Hashed
+    {
+        QByteArrayView name;
+        size_t hash;
+    };
+    std::vector<Hashed> hashed;
     for (int kind = 0; kind < RefKinds; ++kind) {
-        definitions.forEachName(RefKind(kind),
-                                [&](QByteArrayView name) { numbered.ids << names.intern(name); });
-        numbered.ends[size_t(kind)] = numbered.ids.size();
+        definitions.forEachName(RefKind(kind), [&](QByteArrayView name) {
+            hashed.push_back({name, NameTable::hashOf(name)});
+        });
+        numbered.ends[size_t(kind)] = qsizetype(hashed.size());
     }
+    auto ids = std::make_shared<std::vector<quint32>>(hashed.size());
+    {
+        const std::lock_guard lock(names.mutex());
+        for (size_t i = 0; i < hashed.size(); ++i)
+            (*ids)[i] = names.intern(hashed[i].name, hashed[i].hash);
+    }
+    numbered.store = std::move(ids);
     return numbered;
 }
 
@@ -391,7 +564,7 @@ DsfRecord recordOf(DsfHeader header, NameTable& names)
         // Without a header there are no tables to use either.
         record.names.status = header.status;
         record.names.reason = header.reason;
-        record.names.ids.clear();
+        record.names.store.reset();
         record.names.ends = {};
     }
     header.definitions = DsfDefinitions();

@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 
@@ -21,11 +22,17 @@ struct DsfNames
 {
     DsfStatus status = DsfStatus::Unreadable; // Read when X-Plane can use the tables
     QString reason;                           // why not, in French
-    QList<quint32> ids;
-    std::array<qsizetype, RefKinds> ends = {}; // where each kind's numbers end in `ids`
+    // The numbers, table after table, from `from` in `store`: a cache's tables are read into one
+    // store that the DSFs share.
+    std::shared_ptr<const std::vector<quint32>> store;
+    qsizetype from = 0;
+    std::array<qsizetype, RefKinds> ends = {}; // where each kind's numbers end, from `from`
+    // Answered by a cache whose tables are not read yet (DsfCache::loadTables): no store yet.
+    bool pending = false;
 
-    // The numbers of the names of `kind`.
+    // The numbers of the names of `kind`, and of every kind.
     std::span<const quint32> of(RefKind kind) const;
+    std::span<const quint32> all() const;
 };
 // Numbers the names of `definitions` in `names`.
 DsfNames numberedNames(const DsfDefinitions& definitions, NameTable& names);
@@ -40,11 +47,29 @@ struct DsfRecord
 // The record of what was read of a DSF.
 DsfRecord recordOf(DsfHeader header, NameTable& names);
 
-// What the headers and definitions of DSF files said, by file: its path and what the system says of the file (its
-// identity, size, modification and status change times). A file that changed in any of them is
-// read again. Every outcome is kept, a failure with its reason. Kept as a binary file in the
-// program's data folder, never in the packs' folders, with the entries of every install scanned,
-// the least recently used dropped first beyond a bound; each name is written once.
+// What the library check keeps of an install between scans, valid as long as nothing it depends
+// on changed: for each entry, the names its DSFs use that no enabled library exports (each once,
+// with its kind and the index of a DSF that uses it), and the names exported by an enabled library
+// that some enabled entry uses. The others resolve to found, whatever the pack's files.
+struct NameResidue
+{
+    struct Use
+    {
+        quint32 id = 0;
+        RefKind kind = RefKind::Object;
+        qint32 dsf = 0;
+        friend bool operator==(const Use&, const Use&) = default;
+    };
+    QList<QList<Use>> packs; // by entry
+    QList<quint32> referenced;
+    friend bool operator==(const NameResidue&, const NameResidue&) = default;
+};
+
+// What the headers and definitions of DSF files said, by file: its path and what the system says
+// of the file (its identity, size, modification and status change times). A file that changed in
+// any of them is read again. Every outcome is kept, a failure with its reason. Kept as a binary
+// file in the program's data folder, never in the packs' folders, with the entries of every install
+// scanned, the least recently used dropped first beyond a bound; each name is written once.
 class DsfCache
 {
 public:
@@ -73,11 +98,23 @@ public:
     // The key of the file at `path` now; nullopt when it is not there.
     static std::optional<Key> keyOf(const QString& path);
 
-    // Reads the file. A file of an older layout, or one that is damaged anywhere, is read as
-    // empty: never half-read.
+    // Reads the file, but for the DSFs' name tables, read when first needed (loadTables). A file
+    // of an older layout, or one that is damaged anywhere, is read as empty: never half-read.
     void load();
+    // Reads the name tables of the entries loaded. False when they are damaged: the entries that
+    // needed them are forgotten, and their DSFs must be read again.
+    bool loadTables();
+    // The names of the DSF at `path`, once its tables are read.
+    std::optional<DsfNames> namesOf(const QString& path) const;
+
+    // The residue of the install whose scenery_packs.ini is `iniPath`, when it was kept with this
+    // fingerprint of everything it depends on (the entry counts as used).
+    std::optional<NameResidue> residue(const QString& iniPath, const QByteArray& fingerprint) const;
+    void putResidue(const QString& iniPath, const QByteArray& fingerprint,
+                    const NameResidue& residue);
     // The record of the DSF at `path` when it was read at `key` (its `decoded` is 0: nothing was
     // read); the entry counts as used.
+    // Both may be called by several threads at once.
     std::optional<DsfRecord> find(const QString& path, const Key& key) const;
     void put(const QString& path, const Key& key, const DsfRecord& record);
     // The table the records' names are numbered in.
@@ -86,7 +123,7 @@ public:
     // all; a link in the file's place is replaced, never written through. Nothing is written when
     // nothing was put and every entry used was marked so within the last day, which is all the
     // order of use needs. Returns whether the file holds the entries.
-    bool save() const;
+    bool save();
 
     qsizetype hits() const { return m_hits; }
     qsizetype size() const { return m_entries.size(); }
@@ -103,21 +140,36 @@ private:
         bool overlay = false;
         bool terrainInPack = false;
         bool terrainFromLibrary = false;
-        QString text;              // the reason of a failure, or the note of a header read
+        QString text; // the reason of a failure, or the note of a header read
         DsfNames names;
+        qint64 tableAt = 0;        // where its names are in the file's tables, while pending
         qint64 lastUsed = 0;       // seconds since the epoch of the last scan that used it
         mutable bool used = false; // found or put since loading
     };
+    struct Residue
+    {
+        QByteArray fingerprint;
+        NameResidue residue;
+        qint64 lastUsed = 0;
+        mutable bool used = false;
+    };
     bool read(QByteArrayView bytes);
 
+    // The installs whose residue is kept, the least recently used dropped first beyond.
+    static constexpr qsizetype MaxResidues = 8;
     QString m_file;
     qsizetype m_maxEntries;
     std::function<qint64()> m_now;
     QHash<QString, Entry> m_entries;
-    bool m_loaded = false; // the file was read whole
-    bool m_changed = false; // an entry was put since loading
+    QHash<QString, Residue> m_residues;
+    bool m_loaded = false;  // the file was read
+    bool m_changed = false; // an entry or a residue was put since loading
+    qint64 m_tablesAt = -1; // where the name tables start in the file, while not read
+    qint64 m_tableCount = 0;
+    quint64 m_tablesSum = 0;
     std::shared_ptr<NameTable> m_names = std::make_shared<NameTable>();
     mutable qsizetype m_hits = 0;
+    mutable std::mutex m_mutex; // over m_entries and m_hits, while packs are read in parallel
 };
 
 } // namespace kv::scan

@@ -7,9 +7,13 @@
 #include "core/text/textpieces.h"
 #include "scan/folder.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+
+#include <atomic>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -95,52 +99,123 @@ bool readPacks(Install& install, const std::function<bool(qsizetype, qsizetype)>
     if (!cache)
         cache = &inMemory;
     install.names = cache->names();
+    // The packs are shared out between this thread and helpers, one at a time, so that decoding
+    // and reading use every core; progress is told from this thread alone.
     const qsizetype total = install.packs.size();
-    for (qsizetype i = 0; i < total; ++i) {
-        InstalledPack& pack = install.packs[i];
-        if (!pack.folder.isEmpty())
-            pack.facts = scanPack(
-                pack.folder, [&] { return progress && progress(i, total); }, cache);
-        if (progress && progress(i + 1, total))
-            return false;
+    std::atomic<qsizetype> next = 0;
+    std::atomic<qsizetype> done = 0;
+    std::atomic<bool> stop = false;
+    const auto stopped = [&] {
+        if (progress && progress(done, total))
+            stop = true;
+        return stop.load();
+    };
+    const auto work = [&](const std::function<bool()>& cancelled) {
+        for (qsizetype i = next++; i < total && !stop; i = next++) {
+            InstalledPack& pack = install.packs[i];
+            if (!pack.folder.isEmpty())
+                pack.facts = scanPack(pack.folder, cancelled, cache);
+            ++done;
+            if (cancelled())
+                break;
+        }
+    };
+    std::vector<std::thread> helpers;
+    const int cores = int(std::thread::hardware_concurrency());
+    for (int h = 1; h < std::min(cores, 4) && h < total; ++h)
+        helpers.emplace_back(work, [&] { return stop.load(); });
+    work(stopped);
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (stop || stopped())
+        return false;
+    const QString defaults = QDir(install.xplaneRoot).filePath(u"Resources/default scenery"_s);
+    install.defaultScenery = QFileInfo(defaults).isDir();
+    install.defaultLibraries.clear();
+    if (install.defaultScenery) {
+        const Folder folder(defaults);
+        for (const Folder::Item& item : folder.items()) {
+            if (item.kind != Folder::Item::Kind::Folder)
+                continue;
+            const Folder library(folder.filePath(item.name));
+            const auto file = library.child(u"library.txt"_s);
+            if (!file || file->kind != Folder::Item::Kind::File)
+                continue;
+            const QString path = library.filePath(file->name);
+            install.defaultLibraries.append(
+                {path, readLibraryTxt(path),
+                 cache == &inMemory ? std::nullopt : library.keyOf(file->name)});
+        }
     }
     return true;
+}
+
+void completeNames(Install& install, DsfCache& cache)
+{
+    const bool loaded = cache.loadTables();
+    for (InstalledPack& pack : install.packs) {
+        for (PackFacts::Dsf& dsf : pack.facts.dsfs) {
+            if (!dsf.names.pending)
+                continue;
+            std::optional<DsfNames> names = loaded ? cache.namesOf(dsf.file) : std::nullopt;
+            if (!names) {
+                // The cache's tables were damaged: read again.
+                DsfRecord record = recordOf(readDsfHeader(dsf.file), *cache.names());
+                if (dsf.key)
+                    cache.put(dsf.file, *dsf.key, record);
+                names = std::move(record.names);
+            }
+            dsf.names = std::move(*names);
+        }
+    }
+}
+
+QByteArray installFingerprint(const Install& install)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    bool keyed = true;
+    const auto add = [&](const QString& text) {
+        const QByteArray bytes = text.toUtf8();
+        hash.addData(QByteArray::number(bytes.size()) + ':');
+        hash.addData(bytes);
+    };
+    const auto addKey = [&](const std::optional<DsfCache::Key>& key) {
+        keyed &= key.has_value();
+        if (key) {
+            const quint64 fields[] = {quint64(key->size), quint64(key->modified),
+                                      quint64(key->changed), key->device, key->node};
+            hash.addData(QByteArrayView(reinterpret_cast<const char*>(fields), sizeof fields));
+        }
+    };
+    add(u"residue 1"_s);
+    add(install.iniText);
+    add(install.xplaneRoot);
+    for (const InstalledPack& pack : install.packs) {
+        add(pack.line);
+        add(pack.folder);
+        add(pack.isNew ? u"new"_s : u"listed"_s);
+        const PackFacts& facts = pack.facts;
+        add(QString::number(int(facts.place)));
+        add(facts.libraryExports ? u"library"_s : QString());
+        if (facts.libraryExports)
+            addKey(facts.libraryKey);
+        add(QString::number(facts.dsfs.size()));
+        for (const PackFacts::Dsf& dsf : facts.dsfs) {
+            add(dsf.path);
+            addKey(dsf.key);
+        }
+    }
+    add(install.defaultScenery ? u"default scenery"_s : QString());
+    for (const Install::DefaultLibrary& library : install.defaultLibraries) {
+        add(library.path);
+        addKey(library.key);
+    }
+    return keyed ? hash.result() : QByteArray();
 }
 
 QString dsfCachePath(const QString& dataFolder)
 {
     return QDir(dataFolder).filePath(DsfCache::FileName);
-}
-
-InstallScan openInstall(const QString& iniPathText)
-{
-    InstallScan scan;
-    SceneryFileRead ini = readSceneryFile(iniPathText);
-    if (!ini.why.isEmpty()) {
-        scan.why = std::move(ini.why);
-        return scan;
-    }
-    // The file lives in "Custom Scenery", inside the X-Plane folder.
-    const QString iniPath = ini.stamp.path.isEmpty() ? iniPathText : ini.stamp.path;
-    const QString root = QFileInfo(QFileInfo(iniPath).absolutePath()).absolutePath();
-    scan.install = listInstall(ini.text, root);
-    scan.install->iniPath = iniPath;
-    return scan;
-}
-
-InstallScan scanInstall(const InstallScanInput& input)
-{
-    InstallScan scan = openInstall(input.iniPath);
-    if (!scan.install)
-        return scan;
-    DsfCache cache(input.dataFolder.isEmpty() ? QString() : dsfCachePath(input.dataFolder));
-    cache.load();
-    if (!readPacks(*scan.install, input.progress, &cache)) {
-        scan.install.reset();
-        return scan;
-    }
-    cache.save();
-    return scan;
 }
 
 } // namespace kv::scan

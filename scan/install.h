@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scan/dsfcache.h"
+#include "scan/library.h"
 #include "scan/pack.h"
 
 #include <QList>
@@ -35,6 +36,18 @@ struct Install
     QList<InstalledPack> packs;
     // The table the packs' DSF names are numbered in, once they are read.
     std::shared_ptr<const NameTable> names;
+    // X-Plane's own libraries, Resources/default scenery/*/library.txt, read with the packs.
+    bool defaultScenery = false; // that folder is there
+    struct DefaultLibrary
+    {
+        QString path;
+        LibraryExports exports;
+        std::optional<DsfCache::Key> key; // when a cache was given
+    };
+    QList<DefaultLibrary> defaultLibraries;
+    // What the library check kept of this very install at an earlier scan, when nothing it depends
+    // on changed since.
+    std::optional<NameResidue> residue;
     // Folders left out because their names cannot be lines of the file, in French.
     QStringList warnings;
 };
@@ -54,28 +67,16 @@ Install listInstall(const QString& iniText, const QString& xplaneRoot);
 bool readPacks(Install& install, const std::function<bool(qsizetype, qsizetype)>& progress,
                DsfCache* cache);
 
+// Gives every DSF the names a cache answered for without reading them yet (DsfNames::pending),
+// reading again the DSFs whose names the cache could not give.
+void completeNames(Install& install, DsfCache& cache);
+
+// What the library check depends on, as a text that changes whenever any of it does: the file's
+// text, every entry's place, state and library.txt, every DSF's key, X-Plane's libraries. Empty
+// when some file has no key to tell its versions apart.
+QByteArray installFingerprint(const Install& install);
+
 // The file of DSF results in the program's data folder (`dataFolder`).
 QString dsfCachePath(const QString& dataFolder);
-
-struct InstallScanInput
-{
-    QString iniPath;    // the user's scenery_packs.ini, inside "Custom Scenery"
-    QString dataFolder; // the program's data folder, where the DSF cache is kept; "" for none
-    std::function<bool(qsizetype, qsizetype)> progress;
-};
-
-struct InstallScan
-{
-    std::optional<Install> install; // nullopt when the file cannot be used, or when stopped
-    QString why;                    // why the file cannot be used, in French
-};
-
-// The way in for every feature that reads the packs: reads the file (its reason, when it cannot be
-// used), finds X-Plane's folder above "Custom Scenery" and lists the entries and the folders the
-// file lacks, none read yet. Meant to run on a worker thread, as what follows.
-InstallScan openInstall(const QString& iniPathText);
-// The same, then every pack read (see readPacks) with the cache of the data folder, which is saved:
-// what the proposal works on.
-InstallScan scanInstall(const InstallScanInput& input);
 
 } // namespace kv::scan

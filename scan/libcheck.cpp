@@ -26,8 +26,14 @@ public:
     explicit PackFiles(QString root) : m_root(std::move(root)) {}
 
     enum class Found { Exact, OtherCase, No };
-    Found find(const QString& name)
+    // `firstFolder`: the name's first folder, case-folded, when it is a plain one; most missing
+    // names stop at the pack's root, which lacks it.
+    Found find(const QString& name, const QString& firstFolder = {})
     {
+        if (!m_rootListing)
+            m_rootListing = listed(m_root);
+        if (!firstFolder.isEmpty() && !m_rootListing->folded.contains(firstFolder))
+            return Found::No;
         QString path = name;
         path.replace(u'\\', u'/');
         if (path.startsWith(u'/') || (path.size() > 1 && path.at(1) == u':'))
@@ -49,7 +55,7 @@ public:
                 exact = false;
                 at += u'/' + *other;
             } else {
-                return Found::No; // most missing names stop here, at the pack's root
+                return Found::No;
             }
             any = true;
         }
@@ -80,8 +86,28 @@ private:
     }
 
     QString m_root;
+    std::optional<Listing> m_rootListing; // the one asked for every name
     QHash<QString, Listing> m_listings;
 };
+
+// A name's text, and its first folder case-folded when it is a plain one ("objects" of
+// "objects/a.obj"; not "..", ".", a drive or a name written with "\\").
+struct NameText
+{
+    QString name;
+    QString firstFolder;
+};
+NameText nameTextOf(QByteArrayView bytes)
+{
+    NameText text{nameText(bytes), {}};
+    const qsizetype slash = text.name.indexOf(u'/');
+    if (slash > 0 && !text.name.contains(u'\\')) {
+        const QStringView first = QStringView(text.name).first(slash);
+        if (first != u"." && first != u".." && !first.contains(u':'))
+            text.firstFolder = first.toString().toCaseFolded();
+    }
+    return text;
+}
 
 const QString BuiltInWater = u"terrain_Water"_s;
 
@@ -96,6 +122,13 @@ struct Exporters
     qsizetype disabled = NoEntry;
     bool enabledLibrary = false; // exported by an enabled entry: counts for the unused rule
 };
+
+// What an entry's library.txt exports, when X-Plane reads it as a library.
+const LibraryExports* libraryOf(const InstalledPack& pack)
+{
+    const std::optional<LibraryExports>& library = pack.facts.libraryExports;
+    return !pack.isNew && library && library->header ? &*library : nullptr;
+}
 
 } // namespace
 
@@ -161,33 +194,12 @@ QStringList neededLibraries(const LibraryCheck& check)
     return needed;
 }
 
-std::optional<LibraryCheck>
-checkLibraries(const Install& install, const std::function<bool(qsizetype, qsizetype)>& progress)
-{
-    LibraryCheck check;
-    const QList<InstalledPack>& packs = install.packs;
-    const qsizetype total = packs.size();
-    static const NameTable noNames;
-    const NameTable& names = install.names ? *install.names : noNames;
-    const auto note = [&](const InstalledPack& pack, const QString& file, const QString& what) {
-        check.warnings << FillPlaceholders(
-            Localisation::Scan_NotePack(),
-            {pack.name, FillPlaceholders(Localisation::Scan_NoteFichier(), {file, what})});
-    };
-    const QString defaultFolder = QDir(install.xplaneRoot).filePath(u"Resources/default scenery"_s);
-    check.defaultScenery = QFileInfo(defaultFolder).isDir();
-    QList<LibraryExports> defaults;
-    if (check.defaultScenery) {
-        const Folder folder(defaultFolder);
-        for (const Folder::Item& item : folder.items()) {
-            const QString library = QDir(folder.filePath(item.name)).filePath(u"library.txt"_s);
-            if (item.kind == Folder::Item::Kind::Folder && QFileInfo(library).isFile())
-                defaults << readLibraryTxt(library);
-        }
-    }
+namespace {
 
-    // Who exports what, by name number: enabled entries in the file's order, then the default
-    // scenery. A path no DSF names has no number and needs none.
+// Who exports what, by name number: enabled entries in the file's order, then X-Plane's default
+// scenery. A path no DSF names has no number and needs none.
+std::vector<Exporters> exportersOf(const Install& install, const NameTable& names)
+{
     std::vector<Exporters> known(size_t(names.size()));
     const auto exportFrom = [&](const QStringList& paths, qsizetype Exporters::*kind,
                                 qsizetype entry, bool enabledLibrary) {
@@ -201,16 +213,8 @@ checkLibraries(const Install& install, const std::function<bool(qsizetype, qsize
             exporters.enabledLibrary |= enabledLibrary;
         }
     };
-    const auto libraryOf = [&](const InstalledPack& pack) -> const LibraryExports* {
-        const std::optional<LibraryExports>& library = pack.facts.libraryExports;
-        return !pack.isNew && library && library->header ? &*library : nullptr;
-    };
-    for (qsizetype i = 0; i < total; ++i) {
-        const InstalledPack& pack = packs.at(i);
-        if (!pack.isNew && pack.facts.libraryExports) {
-            for (const QString& what : pack.facts.libraryExports->notes)
-                note(pack, u"library.txt"_s, what);
-        }
+    for (qsizetype i = 0; i < install.packs.size(); ++i) {
+        const InstalledPack& pack = install.packs.at(i);
         const LibraryExports* library = libraryOf(pack);
         if (!library)
             continue;
@@ -220,75 +224,151 @@ checkLibraries(const Install& install, const std::function<bool(qsizetype, qsize
         exportFrom(library->backups, enabled ? &Exporters::backup : &Exporters::disabled, i,
                    enabled);
     }
-    for (const LibraryExports& library : defaults) {
-        if (!library.header)
+    for (const Install::DefaultLibrary& library : install.defaultLibraries) {
+        if (!library.exports.header)
             continue;
-        exportFrom(library.paths, &Exporters::enabled, DefaultScenery, false);
-        exportFrom(library.backups, &Exporters::backup, DefaultScenery, false);
+        exportFrom(library.exports.paths, &Exporters::enabled, DefaultScenery, false);
+        exportFrom(library.exports.backups, &Exporters::backup, DefaultScenery, false);
     }
+    return known;
+}
+
+// Whether a pack's DSFs are checked: those of enabled entries X-Plane loads.
+bool checked(const InstalledPack& pack)
+{
+    return pack.enabled && !pack.folder.isEmpty() && !pack.isNew;
+}
+
+const NameTable& namesOf(const Install& install)
+{
+    static const NameTable none;
+    return install.names ? *install.names : none;
+}
+
+NameResidue residueOf(const Install& install, const std::vector<Exporters>& known)
+{
+    const NameTable& names = namesOf(install);
+    NameResidue residue;
+    std::vector<char> referenced(size_t(names.size()), 0);
+    std::vector<quint32> seenIn(size_t(names.size()), 0);
+    for (qsizetype i = 0; i < install.packs.size(); ++i) {
+        residue.packs.append(QList<NameResidue::Use>());
+        const InstalledPack& pack = install.packs.at(i);
+        if (!checked(pack))
+            continue;
+        const auto mark = quint32(i + 1);
+        QList<NameResidue::Use>& uses = residue.packs.last();
+        for (qsizetype d = 0; d < pack.facts.dsfs.size(); ++d) {
+            const PackFacts::Dsf& dsf = pack.facts.dsfs.at(d);
+            if (!dsf.tile || dsf.names.status != DsfHeader::Status::Read)
+                continue;
+            for (int k = 0; k < RefKinds; ++k) {
+                for (const quint32 id : dsf.names.of(RefKind(k))) {
+                    const Exporters& exporters = known[id];
+                    if (exporters.enabledLibrary && !referenced[id]) {
+                        referenced[id] = 1;
+                        residue.referenced << id;
+                    }
+                    if (exporters.enabled != NoEntry || seenIn[id] == mark)
+                        continue;
+                    seenIn[id] = mark; // met again in another DSF of the pack: said once
+                    uses.append({id, RefKind(k), qint32(d)});
+                }
+            }
+        }
+    }
+    return residue;
+}
+
+} // namespace
+
+NameResidue nameResidue(const Install& install)
+{
+    return residueOf(install, exportersOf(install, namesOf(install)));
+}
+
+std::optional<LibraryCheck>
+checkLibraries(const Install& install, const std::function<bool(qsizetype, qsizetype)>& progress,
+               Findings findings)
+{
+    LibraryCheck check;
+    const QList<InstalledPack>& packs = install.packs;
+    const qsizetype total = packs.size();
+    const NameTable& names = namesOf(install);
+    const auto note = [&](const InstalledPack& pack, const QString& file, const QString& what) {
+        check.warnings << FillPlaceholders(
+            Localisation::Scan_NotePack(),
+            {pack.name, FillPlaceholders(Localisation::Scan_NoteFichier(), {file, what})});
+    };
+    const QString defaultFolder = QDir(install.xplaneRoot).filePath(u"Resources/default scenery"_s);
+    check.defaultScenery = install.defaultScenery;
+    for (const InstalledPack& pack : packs) {
+        if (!pack.isNew && pack.facts.libraryExports) {
+            for (const QString& what : pack.facts.libraryExports->notes)
+                note(pack, u"library.txt"_s, what);
+        }
+    }
+    const std::vector<Exporters> known = exportersOf(install, names);
+    // Only the names no enabled library exports are left to resolve, once per pack.
+    const NameResidue residue = install.residue ? *install.residue : residueOf(install, known);
     const auto lineOf = [&](qsizetype entry) {
         return entry == DefaultScenery ? QString() : packs.at(entry).line;
     };
-
-    // Most names resolve by their number alone; the others once per pack, by their text.
-    std::vector<char> referenced(size_t(names.size()), 0);
-    std::vector<quint32> seenIn(size_t(names.size()), 0);
     bool unverified = false;
+    std::vector<NameText> texts(size_t(names.size()));
     for (qsizetype i = 0; i < total; ++i) {
         const InstalledPack& pack = packs.at(i);
         if (progress && progress(i, total))
             return std::nullopt;
-        if (!pack.enabled || pack.folder.isEmpty() || pack.isNew)
+        if (!checked(pack))
             continue;
-        const auto mark = quint32(i + 1);
+        for (const PackFacts::Dsf& dsf : pack.facts.dsfs) {
+            // X-Plane loads a DSF only under its tile's name.
+            if (!dsf.tile)
+                note(pack, dsf.path, Localisation::Scan_DsfPasTuile());
+            else if (dsf.names.status != DsfHeader::Status::Read)
+                check.warnings << FillPlaceholders(Localisation::Scan_DsfInutilisable(),
+                                                   {pack.name, dsf.path, dsf.names.reason});
+        }
         PackFiles files(pack.folder);
         PackCheck result;
         result.line = pack.line;
-        for (const PackFacts::Dsf& dsf : pack.facts.dsfs) {
-            // X-Plane loads a DSF only under its tile's name.
-            if (!dsf.tile) {
-                note(pack, dsf.path, Localisation::Scan_DsfPasTuile());
+        const QList<NameResidue::Use> uses = residue.packs.value(i);
+        result.findings.reserve(uses.size());
+        for (const NameResidue::Use& use : uses) {
+            if (use.id >= quint32(names.size()) || use.dsf >= pack.facts.dsfs.size())
                 continue;
-            }
-            if (dsf.names.status != DsfHeader::Status::Read) {
-                check.warnings << FillPlaceholders(Localisation::Scan_DsfInutilisable(),
-                                                   {pack.name, dsf.path, dsf.names.reason});
+            const Exporters& exporters = known[use.id];
+            if (findings == Findings::Disabled && exporters.disabled == NoEntry)
                 continue;
+            // Each name's text is made once, however many packs use it.
+            NameText& text = texts[use.id];
+            if (text.name.isNull())
+                text = nameTextOf(names.name(use.id));
+            const QString& name = text.name;
+            if (name == BuiltInWater)
+                continue;
+            const PackFiles::Found found = files.find(name, text.firstFolder);
+            if (found == PackFiles::Found::Exact)
+                continue;
+            Finding finding{name, RefStatus::Missing, use.kind, pack.facts.dsfs.at(use.dsf).path,
+                            QString()};
+            if (exporters.disabled != NoEntry) {
+                finding.status = RefStatus::Disabled;
+                finding.by = lineOf(exporters.disabled);
+            } else if (exporters.backup != NoEntry) {
+                finding.status = RefStatus::Placeholder;
+                finding.by = lineOf(exporters.backup);
+            } else if (found == PackFiles::Found::OtherCase) {
+                finding.status = RefStatus::Case;
+            } else if (name.startsWith(u"lib/"_s) && !check.defaultScenery) {
+                finding.status = RefStatus::Unverified;
+                unverified = true;
             }
-            for (int k = 0; k < RefKinds; ++k) {
-                const auto kind = RefKind(k);
-                for (const quint32 id : dsf.names.of(kind)) {
-                    const Exporters& exporters = known[id];
-                    if (exporters.enabledLibrary)
-                        referenced[id] = 1;
-                    if (exporters.enabled != NoEntry || seenIn[id] == mark)
-                        continue;
-                    seenIn[id] = mark; // met again in another DSF of the pack: said once
-                    const QString name = nameText(names.name(id));
-                    if (name == BuiltInWater)
-                        continue;
-                    const PackFiles::Found found = files.find(name);
-                    if (found == PackFiles::Found::Exact)
-                        continue;
-                    Finding finding{name, RefStatus::Missing, kind, dsf.path, QString()};
-                    if (exporters.disabled != NoEntry) {
-                        finding.status = RefStatus::Disabled;
-                        finding.by = lineOf(exporters.disabled);
-                    } else if (exporters.backup != NoEntry) {
-                        finding.status = RefStatus::Placeholder;
-                        finding.by = lineOf(exporters.backup);
-                    } else if (found == PackFiles::Found::OtherCase) {
-                        finding.status = RefStatus::Case;
-                    } else if (name.startsWith(u"lib/"_s) && !check.defaultScenery) {
-                        finding.status = RefStatus::Unverified;
-                        unverified = true;
-                    }
-                    result.findings << finding;
-                }
-            }
+            result.findings << std::move(finding);
         }
         if (!result.findings.isEmpty())
-            check.packs << result;
+            check.packs << std::move(result);
     }
     if (progress && progress(total, total))
         return std::nullopt;
@@ -296,6 +376,11 @@ checkLibraries(const Install& install, const std::function<bool(qsizetype, qsize
         check.warnings << FillPlaceholders(Localisation::Scan_LibNonVerifiees(),
                                            {QDir::toNativeSeparators(defaultFolder)});
     // Libraries that nothing enabled uses.
+    std::vector<char> referenced(size_t(names.size()), 0);
+    for (const quint32 id : residue.referenced) {
+        if (id < referenced.size())
+            referenced[id] = 1;
+    }
     for (const InstalledPack& pack : packs) {
         const LibraryExports* library = libraryOf(pack);
         if (!pack.enabled || !library || (library->paths.isEmpty() && library->backups.isEmpty()))

@@ -70,15 +70,23 @@ QList<FindingGroup> groupedFindings(const PackCheck& pack);
 // The disabled entries that would mend a pack, once each, in the order found.
 QStringList neededLibraries(const LibraryCheck& check);
 
-// Resolves every name of every DSF of every enabled entry of `install`, once read (readPacks), as
-// X-Plane does: first the
+// What resolution keeps between scans (see NameResidue), from the names of every DSF of `install`,
+// once read (readPacks, and the names a cache had not read yet: completeNames).
+NameResidue nameResidue(const Install& install);
+
+// Resolves every name of every DSF of every enabled entry of `install`, once read (readPacks, with
+// its residue or every name), as X-Plane does: first the
 // exports of enabled entries and of X-Plane's default scenery (EXPORT_BACKUP apart), then the
 // pack's own file with its exact letter case ("terrain_Water" is built in), then the exports of
 // disabled entries, then EXPORT_BACKUP, then the pack's file in another letter case; a "lib/" path
 // without X-Plane's default scenery to look at is unverified; else missing. A local path that
 // climbs out of its pack ("..") or is absolute is never looked for on disk. Nullopt when
 // `progress` (packs done, packs in all) says to stop.
+// `findings`: every finding, or only those a disabled library would mend (what the proposal
+// warns of, without looking at the packs' files for the others).
+enum class Findings { All, Disabled };
 std::optional<LibraryCheck>
-checkLibraries(const Install& install, const std::function<bool(qsizetype, qsizetype)>& progress);
+checkLibraries(const Install& install, const std::function<bool(qsizetype, qsizetype)>& progress,
+               Findings findings = Findings::All);
 
 } // namespace kv::scan

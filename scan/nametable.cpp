@@ -34,9 +34,18 @@ void NameTable::grow()
     m_slots = std::move(slots);
 }
 
+size_t NameTable::hashOf(QByteArrayView name)
+{
+    return quint32(qHash(name));
+}
+
 quint32 NameTable::intern(QByteArrayView name)
 {
-    const size_t hash = quint32(qHash(name));
+    return intern(name, hashOf(name));
+}
+
+quint32 NameTable::intern(QByteArrayView name, size_t hash)
+{
     qsizetype slot = slotOf(name, hash);
     if (m_slots[size_t(slot)] != 0)
         return m_slots[size_t(slot)] - 1;
@@ -53,7 +62,7 @@ quint32 NameTable::intern(QByteArrayView name)
 
 std::optional<quint32> NameTable::find(QByteArrayView name) const
 {
-    const quint32 entry = m_slots[size_t(slotOf(name, quint32(qHash(name))))];
+    const quint32 entry = m_slots[size_t(slotOf(name, hashOf(name)))];
     if (entry == 0)
         return std::nullopt;
     return entry - 1;

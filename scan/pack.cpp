@@ -44,8 +44,7 @@ std::optional<Tile> tileOfDsfName(const QString& fileName)
 PackFacts scanPack(const QString& folder, const std::function<bool()>& cancelled, DsfCache* cache)
 {
     PackFacts facts;
-    const std::shared_ptr<NameTable> names =
-        cache ? cache->names() : std::make_shared<NameTable>();
+    const std::shared_ptr<NameTable> names = cache ? cache->names() : std::make_shared<NameTable>();
     facts.names = names;
     const Folder root(folder);
     if (!root.listed()) {
@@ -69,6 +68,8 @@ PackFacts scanPack(const QString& folder, const std::function<bool()>& cancelled
     if (const auto library = root.child(u"library.txt"_s); library && library->kind == Kind::File) {
         const QString path = root.filePath(library->name);
         facts.libraryExports = readLibraryTxt(path);
+        if (cache)
+            facts.libraryKey = root.keyOf(library->name);
         facts.library = facts.libraryExports->header;
         if (!facts.library)
             note(path, Localisation::Scan_LibSansEntete());
@@ -121,9 +122,8 @@ PackFacts scanPack(const QString& folder, const std::function<bool()>& cancelled
             }
             const DsfHeader& header = known->header;
             const std::optional<Tile> tile = tileOfDsfName(file.name);
-            facts.dsfs.append({navItem->name + u'/' + bucketItem.name + u'/' + file.name,
-                               tile.has_value(),
-                               std::move(known->names)});
+            facts.dsfs.append({navItem->name + u'/' + bucketItem.name + u'/' + file.name, path,
+                               tile.has_value(), std::move(known->names), key});
             if (header.status != DsfHeader::Status::Read) {
                 note(path, header.reason);
                 continue;

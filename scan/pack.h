@@ -20,8 +20,9 @@ struct PackFacts
     enum class Place { Folder, Missing, NotAFolder, Unreadable } place = Place::Missing;
     bool hasAptDat = false;
     QList<Airport> airports;
-    bool library = false; // library.txt at the root, with its header
+    bool library = false;                         // library.txt at the root, with its header
     std::optional<LibraryExports> libraryExports; // what that library.txt exports
+    std::optional<DsfCache::Key> libraryKey;      // that file's key, when a cache was given
     int overlayDsfs = 0;
     int baseDsfs = 0;
     QList<Tile> baseTiles; // sorted, each once
@@ -34,8 +35,10 @@ struct PackFacts
     struct Dsf
     {
         QString path;     // relative to the pack
+        QString file;     // its whole path, as the cache knows it
         bool tile = true; // named as a tile ("+47+011.dsf"): else X-Plane never loads it
         DsfNames names;
+        std::optional<DsfCache::Key> key; // when a cache was given
     };
     QList<Dsf> dsfs;
     std::shared_ptr<const NameTable> names;

@@ -5,6 +5,7 @@
 #include "core/text/scenerytext.h"
 #include "core/text/textpieces.h"
 #include "scan/folder.h"
+#include "scan/installscan.h"
 #include "scan/libcheck.h"
 
 #include <QDir>
@@ -350,6 +351,8 @@ std::optional<Proposal> propose(const ProposalInput& input)
     Install install = listInstall(input.iniText, input.xplaneRoot);
     if (!readPacks(install, input.progress, input.cache))
         return std::nullopt;
+    if (input.cache)
+        keepResidue(install, *input.cache);
     return proposeFor(install, input.model);
 }
 
@@ -408,15 +411,19 @@ Proposal proposeFor(const Install& install, const std::optional<QString>& model)
     proposal.model = modelLines.join(TxtEoF) + TxtEoF;
     proposal.warnings = install.warnings + warningsOf(order, entries);
     // The order keeps every entry's state: a disabled library that enabled packs need stays off.
-    if (const std::optional<LibraryCheck> check = checkLibraries(install, {})) {
+    const bool disabledLibrary =
+        std::any_of(install.packs.begin(), install.packs.end(), [](const InstalledPack& pack) {
+            return !pack.enabled && pack.facts.libraryExports;
+        });
+    if (const std::optional<LibraryCheck> check =
+            disabledLibrary ? checkLibraries(install, {}, Findings::Disabled) : std::nullopt) {
         for (const QString& library : neededLibraries(*check)) {
-            const auto users = std::count_if(
-                check->packs.begin(), check->packs.end(), [&](const PackCheck& pack) {
-                    return std::any_of(pack.findings.begin(), pack.findings.end(),
-                                       [&](const Finding& f) {
-                                           return f.status == RefStatus::Disabled
-                                                  && f.by == library;
-                                       });
+            const auto users =
+                std::count_if(check->packs.begin(), check->packs.end(), [&](const PackCheck& pack) {
+                    return std::any_of(
+                        pack.findings.begin(), pack.findings.end(), [&](const Finding& f) {
+                            return f.status == RefStatus::Disabled && f.by == library;
+                        });
                 });
             proposal.warnings << FillPlaceholders(Localisation::Scan_WarnLibDesactivee(),
                                                   {library, QString::number(users)});

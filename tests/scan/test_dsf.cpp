@@ -270,7 +270,8 @@ TEST(ParseDsfDefinitions, readsEveryTableByKindAndStopsAtTheEndOfDefn)
     // DEMN (raster names) is skipped.
     const QByteArray withDemn =
         withDefn(atom("TERT", names({"a.ter"})) + atom("DEMN", names({"elevation"})));
-    EXPECT_EQ(parseDsfDefinitions(withDemn, withDemn.size()).names(RefKind::Terrain), QStringList{u"a.ter"_s});
+    EXPECT_EQ(parseDsfDefinitions(withDemn, withDemn.size()).names(RefKind::Terrain),
+              QStringList{u"a.ter"_s});
 }
 
 TEST(ParseDsfDefinitions, tablesXPlaneCannotUseAreDamagedWithTheirReason)

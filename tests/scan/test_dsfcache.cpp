@@ -100,25 +100,45 @@ TEST_F(DsfCacheTest, everyOutcomeIsKeptFailuresWithTheirReasonAndDamagedFilesAre
         // The other install's entry was not asked for in this scan: kept all the same.
         ASSERT_TRUE(cache.save());
     }
+    // The names are read when first asked for.
     DsfCache reloaded(cacheFile());
     reloaded.load();
     const std::optional<DsfRecord> kept = reloaded.find(other, *DsfCache::keyOf(other));
     ASSERT_TRUE(kept);
-    ASSERT_EQ(kept->names.of(RefKind::Object).size(), 1u);
-    EXPECT_EQ(reloaded.names()->name(kept->names.of(RefKind::Object)[0]), "lib/a.obj");
+    EXPECT_TRUE(kept->names.pending);
+    EXPECT_TRUE(kept->names.of(RefKind::Object).empty());
+    ASSERT_TRUE(reloaded.loadTables());
+    const std::optional<DsfNames> names = reloaded.namesOf(other);
+    ASSERT_TRUE(names);
+    ASSERT_EQ(names->of(RefKind::Object).size(), 1u);
+    EXPECT_EQ(reloaded.names()->name(names->of(RefKind::Object)[0]), "lib/a.obj");
 
-    // A file damaged anywhere, cut short, of an earlier layout or of another kind is read as
-    // empty, never half-read or misread.
+    // Tables damaged after the rest was read: the entries that need them are forgotten (their
+    // DSFs are read again), the others stay.
     const QByteArray good = kv::test::readFile(cacheFile());
+    {
+        DsfCache cache(cacheFile());
+        cache.load();
+        QByteArray bytes = good;
+        bytes[bytes.size() - 2] = char(bytes.at(bytes.size() - 2) ^ 0x01);
+        writeFile(cacheFile(), bytes);
+        EXPECT_FALSE(cache.loadTables());
+        EXPECT_FALSE(cache.find(other, *DsfCache::keyOf(other)));
+        EXPECT_TRUE(cache.find(broken, *DsfCache::keyOf(broken)));
+    }
+
+    // A file damaged before its tables, cut short, of an earlier layout or of another kind is read
+    // as empty, never half-read or misread.
     QByteArray flipped = good;
-    flipped[flipped.size() - 3] = char(flipped.at(flipped.size() - 3) ^ 0x01);
+    flipped[60] = char(flipped.at(60) ^ 0x01);
     const QList<std::pair<const char*, QByteArray>> bad = {
         {"a byte changed", flipped},
         {"cut short", good.first(good.size() - 5)},
-        {"first layout", "Kestrolvandium DSF cache 1\n" + QByteArray::number(QFileInfo(other).size())
-                             + "\t1\to\t" + other.toUtf8() + "\n"},
-        {"second layout", "Kestrolvandium DSF cache 2\n1\t2\t3\t4\t5\t6\tRo\t\t" + other.toUtf8()
-                              + "\n"},
+        {"first layout", "Kestrolvandium DSF cache 1\n"
+                             + QByteArray::number(QFileInfo(other).size()) + "\t1\to\t"
+                             + other.toUtf8() + "\n"},
+        {"second layout",
+         "Kestrolvandium DSF cache 2\n1\t2\t3\t4\t5\t6\tRo\t\t" + other.toUtf8() + "\n"},
         {"another kind", "something else\n"},
         {"empty", ""},
     };

@@ -1,6 +1,10 @@
+#include "core/text/localisation.h"
+#include "core/text/textpieces.h"
 #include "scan/dsf.h"
 #include "scan/install.h"
+#include "scan/installscan.h"
 #include "scan/libcheck.h"
+#include "scan/proposal.h"
 #include "support/fixtures.h"
 #include "support/packbuilder.h"
 
@@ -84,15 +88,17 @@ public:
     {
         return m_dir.filePath(u"Custom Scenery/"_s + relative);
     }
+    static QString iniText(const QString& misterX = dis(u"MisterX"_s))
+    {
+        return u"I\n1000 Version\nSCENERY\n\n"_s
+               + QStringList{en(u"Airport A"_s), en(u"OpenSceneryX"_s), misterX,
+                             en(u"Unused Lib"_s), dis(u"Old Airport"_s)}
+                     .join(u'\n')
+               + u'\n';
+    }
     Install install() const
     {
-        Install install = listInstall(u"I\n1000 Version\nSCENERY\n\n"_s
-                                          + QStringList{en(u"Airport A"_s), en(u"OpenSceneryX"_s),
-                                                        dis(u"MisterX"_s), en(u"Unused Lib"_s),
-                                                        dis(u"Old Airport"_s)}
-                                                .join(u'\n')
-                                          + u'\n',
-                                      root());
+        Install install = listInstall(iniText(), root());
         EXPECT_TRUE(readPacks(install, {}, nullptr));
         return install;
     }
@@ -185,6 +191,115 @@ TEST(CheckLibraries, stopsWhenAsked)
 {
     const CheckInstall files;
     EXPECT_FALSE(checkLibraries(files.install(), [](qsizetype, qsizetype) { return true; }));
+}
+
+// Everything a check says, one line each, to compare two checks whole.
+QStringList said(const LibraryCheck& check)
+{
+    QStringList lines;
+    for (const PackCheck& pack : check.packs) {
+        for (const Finding& f : pack.findings)
+            lines << QStringList{pack.line,          f.path, refStatusKey(f.status),
+                                 refKindKey(f.kind), f.dsf,  f.by}
+                         .join(u'|');
+    }
+    return lines + check.unusedLibraries + check.warnings;
+}
+
+TEST(CheckLibraries, aSecondScanAnswersFromTheCacheWithoutItsTablesAndSeesEveryChange)
+{
+    const CheckInstall files;
+    const QString ini = files.pack(u"scenery_packs.ini"_s);
+    writeFile(ini, CheckInstall::iniText().toUtf8());
+    QTemporaryDir data;
+    // What a scan with the data folder says, and what one with none says.
+    const auto cached = [&](bool* fromCache = nullptr) {
+        const InstallScan scanned = scanInstall({ini, data.path(), {}});
+        EXPECT_TRUE(scanned.install);
+        if (fromCache) {
+            // Answered by what the cache kept: the DSFs' tables were not even read.
+            *fromCache =
+                scanned.install->residue.has_value()
+                && scanned.install->packs.constFirst().facts.dsfs.constFirst().names.pending;
+        }
+        return said(*checkLibraries(*scanned.install, {}));
+    };
+    const auto fresh = [&] {
+        QTemporaryDir none;
+        return said(*checkLibraries(*scanInstall({ini, none.path(), {}}).install, {}));
+    };
+    const QStringList first = cached();
+    EXPECT_EQ(first, said(*checkLibraries(files.install(), {})));
+    bool fromCache = false;
+    EXPECT_EQ(cached(&fromCache), first);
+    EXPECT_TRUE(fromCache);
+
+    // Each change is seen: the cached answer is the fresh one, and not the one before.
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"a library enabled",
+         [&] { writeFile(ini, CheckInstall::iniText(en(u"MisterX"_s)).toUtf8()); }},
+        {"a file put in the pack",
+         [&] { writeFile(files.pack(u"Airport A/gone/lib/c.obj"_s), "I\n800\nOBJ\n"); }},
+        {"a library that exports less",
+         [&] {
+             writeFile(files.pack(u"OpenSceneryX/library.txt"_s),
+                       libraryTxt({u"EXPORT both/x.obj objects/x.obj"_s}));
+         }},
+        {"X-Plane's own libraries gone",
+         [&] { QDir(files.root(u"Resources"_s)).removeRecursively(); }},
+        {"a DSF that names other things",
+         [&] {
+             writeFile(files.pack(u"Airport A/Earth nav data/+40+010/+47+011.dsf"_s),
+                       dsfBytes({false, {u"terrain_Water"_s, u"new/place.ter"_s}, 0}));
+         }},
+    };
+    QStringList before = first;
+    for (const auto& c : changes) {
+        c.change();
+        const QStringList now = cached();
+        EXPECT_EQ(now, fresh()) << c.what;
+        EXPECT_NE(now, before) << c.what;
+        before = now;
+    }
+}
+
+TEST(ProposeFor, warnsOfEachDisabledLibraryThatEnabledPacksNeed)
+{
+    const CheckInstall files;
+    const Proposal proposal = proposeFor(files.install(), std::nullopt);
+    const QString misterX = dis(u"MisterX"_s);
+    EXPECT_EQ(proposal.warnings.filter(misterX),
+              QStringList{
+                  kv::FillPlaceholders(Localisation::Scan_WarnLibDesactivee(), {misterX, u"1"_s})});
+    // Enabled, it is no longer said.
+    Install enabled = listInstall(CheckInstall::iniText(en(u"MisterX"_s)), files.root());
+    ASSERT_TRUE(readPacks(enabled, {}, nullptr));
+    EXPECT_TRUE(proposeFor(enabled, std::nullopt).warnings.filter(u"MisterX"_s).isEmpty());
+}
+
+TEST(NameTable, numbersEachNameOnceAndFindsItAgainAfterGrowing)
+{
+    NameTable names;
+    QList<QByteArray> added;
+    for (int i = 0; i < 5000; ++i)
+        added << "lib/objects/" + QByteArray::number(i) + ".obj";
+    for (qsizetype i = 0; i < added.size(); ++i)
+        EXPECT_EQ(names.intern(added.at(i)), quint32(i));
+    for (qsizetype i = 0; i < added.size(); ++i) {
+        EXPECT_EQ(names.intern(added.at(i)), quint32(i));
+        EXPECT_EQ(names.find(added.at(i)), quint32(i));
+        EXPECT_EQ(names.name(quint32(i)), added.at(i));
+    }
+    EXPECT_EQ(names.size(), 5000);
+    EXPECT_FALSE(names.find("lib/objects/5000.obj"));
+    EXPECT_EQ(names.intern(""), 5000u);
+    EXPECT_EQ(nameText("\xEF\xBB\xBF"
+                       "a.obj"),
+              u"\uFEFFa.obj"_s);
 }
 
 TEST(LibraryFamily, isTheFirstElementOrTheFirstTwoUnderLib)

@@ -1,5 +1,6 @@
 #include "core/text/localisation.h"
 #include "scan/folder.h"
+#include "scan/installscan.h"
 #include "scan/proposal.h"
 #include "scan/proposalreport.h"
 #include "support/fixtures.h"

@@ -1,0 +1,57 @@
+#include "installscan.h"
+
+#include "core/files/textread.h"
+#include "scan/libcheck.h"
+
+#include <QFileInfo>
+
+namespace kv::scan {
+
+InstallScan openInstall(const QString& iniPathText)
+{
+    InstallScan scan;
+    SceneryFileRead ini = readSceneryFile(iniPathText);
+    if (!ini.why.isEmpty()) {
+        scan.why = std::move(ini.why);
+        return scan;
+    }
+    // The file lives in "Custom Scenery", inside the X-Plane folder.
+    const QString iniPath = ini.stamp.path.isEmpty() ? iniPathText : ini.stamp.path;
+    const QString root = QFileInfo(QFileInfo(iniPath).absolutePath()).absolutePath();
+    scan.install = listInstall(ini.text, root);
+    scan.install->iniPath = iniPath;
+    return scan;
+}
+
+void keepResidue(Install& install, DsfCache& cache)
+{
+    const QString key = install.iniPath.isEmpty() ? install.xplaneRoot : install.iniPath;
+    const QByteArray fingerprint = installFingerprint(install);
+    if (!fingerprint.isEmpty())
+        install.residue = cache.residue(key, fingerprint);
+    if (install.residue)
+        return;
+    completeNames(install, cache);
+    install.residue = nameResidue(install);
+    if (!fingerprint.isEmpty())
+        cache.putResidue(key, fingerprint, *install.residue);
+}
+
+InstallScan scanInstall(const InstallScanInput& input)
+{
+    InstallScan scan = openInstall(input.iniPath);
+    if (!scan.install)
+        return scan;
+    DsfCache cache(input.dataFolder.isEmpty() ? QString() : dsfCachePath(input.dataFolder));
+    cache.load();
+    Install& install = *scan.install;
+    if (!readPacks(install, input.progress, &cache)) {
+        scan.install.reset();
+        return scan;
+    }
+    keepResidue(install, cache);
+    cache.save();
+    return scan;
+}
+
+} // namespace kv::scan

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "scan/install.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace kv::scan {
+
+struct InstallScanInput
+{
+    QString iniPath;    // the user's scenery_packs.ini, inside "Custom Scenery"
+    QString dataFolder; // the program's data folder, where the DSF cache is kept; "" for none
+    std::function<bool(qsizetype, qsizetype)> progress;
+};
+
+struct InstallScan
+{
+    std::optional<Install> install; // nullopt when the file cannot be used, or when stopped
+    QString why;                    // why the file cannot be used, in French
+};
+
+// The way in for every feature that reads the packs: reads the file (its reason, when it cannot be
+// used), finds X-Plane's folder above "Custom Scenery" and lists the entries and the folders the
+// file lacks, none read yet. Meant to run on a worker thread, as what follows.
+InstallScan openInstall(const QString& iniPathText);
+// The same, then every pack read (see readPacks) with the cache of the data folder, and what the
+// library check needs (the residue the cache kept for this install, or the names of every DSF to
+// make it), saved in the cache: what the proposal and the check work on.
+InstallScan scanInstall(const InstallScanInput& input);
+
+// Gives `install`, once read with `cache`, the residue the cache kept for it when nothing it
+// depends on changed; else makes it from the names of every DSF (those the cache had not read
+// yet first) and keeps it in the cache.
+void keepResidue(Install& install, DsfCache& cache);
+
+} // namespace kv::scan
