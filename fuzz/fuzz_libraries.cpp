@@ -6,6 +6,7 @@
 #include "scan/library.h"
 
 #include <QByteArray>
+#include <QStringDecoder>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -26,6 +27,10 @@ void definitions(const QByteArray& bytes)
     }
     REQUIRE(d.end <= bytes.size());
     for (int kind = 0; kind < RefKinds; ++kind) {
+        // What is taken for UTF-8 is UTF-8 to Qt too.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        (void)decoder.decode(d.tables[size_t(kind)]);
+        REQUIRE(!decoder.hasError());
         for (const QString& name : d.names(RefKind(kind))) {
             REQUIRE(!name.isEmpty());
             for (const QChar c : name)
