@@ -425,8 +425,12 @@ Proposal proposeFor(const Install& install, const std::optional<QString>& model)
                             return f.status == RefStatus::Disabled && f.by == library;
                         });
                 });
-            proposal.warnings << FillPlaceholders(Localisation::Scan_WarnLibDesactivee(),
-                                                  {library, QString::number(users)});
+            const auto entry =
+                std::find_if(install.packs.begin(), install.packs.end(),
+                             [&](const InstalledPack& pack) { return pack.line == library; });
+            proposal.warnings << FillPlaceholders(
+                Localisation::Scan_WarnLibDesactivee(),
+                {entry == install.packs.end() ? library : entry->name, QString::number(users)});
         }
     }
     return proposal;

@@ -271,10 +271,10 @@ TEST(ProposeFor, warnsOfEachDisabledLibraryThatEnabledPacksNeed)
 {
     const CheckInstall files;
     const Proposal proposal = proposeFor(files.install(), std::nullopt);
-    const QString misterX = dis(u"MisterX"_s);
-    EXPECT_EQ(proposal.warnings.filter(misterX),
-              QStringList{
-                  kv::FillPlaceholders(Localisation::Scan_WarnLibDesactivee(), {misterX, u"1"_s})});
+    // Named by its folder, with the number of enabled packs that need it.
+    EXPECT_EQ(proposal.warnings.filter(u"MisterX"_s),
+              QStringList{kv::FillPlaceholders(Localisation::Scan_WarnLibDesactivee(),
+                                               {u"MisterX"_s, u"1"_s})});
     // Enabled, it is no longer said.
     Install enabled = listInstall(CheckInstall::iniText(en(u"MisterX"_s)), files.root());
     ASSERT_TRUE(readPacks(enabled, {}, nullptr));
