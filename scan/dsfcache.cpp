@@ -55,16 +55,8 @@ public:
     }
     void numbers(std::span<const quint32> values)
     {
-        const qsizetype at = m_bytes.size();
-        m_bytes.resize(at + qsizetype(values.size()) * 4);
-        for (size_t i = 0; i < values.size(); ++i) {
-            const quint32 v = values[i];
-            char* to = m_bytes.data() + at + qsizetype(i) * 4;
-            to[0] = char(v);
-            to[1] = char(v >> 8);
-            to[2] = char(v >> 16);
-            to[3] = char(v >> 24);
-        }
+        static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
+        m_bytes.append(reinterpret_cast<const char*>(values.data()), qsizetype(values.size()) * 4);
     }
     QByteArray& bytes() { return m_bytes; }
 
@@ -97,16 +89,18 @@ public:
     // `count` numbers, each below `below`.
     QList<quint32> numbers(qsizetype count, quint32 below)
     {
-        if (count < 0 || count > (m_bytes.size() - m_at) / 4 || !take(count * 4))
+        if (count < 0 || count > (m_bytes.size() - m_at) / 4) {
+            m_ok = false;
             return {};
-        QList<quint32> values(count);
-        const auto* from = reinterpret_cast<const quint8*>(m_bytes.data() + m_at - count * 4);
-        for (qsizetype i = 0; i < count; ++i, from += 4) {
-            values[i] = quint32(from[0]) | quint32(from[1]) << 8 | quint32(from[2]) << 16
-                        | quint32(from[3]) << 24;
-            if (values[i] >= below)
-                m_ok = false;
         }
+        if (!take(count * 4))
+            return {};
+        // Stored little-endian, as the machines this runs on hold them.
+        static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
+        QList<quint32> values(count);
+        std::memcpy(values.data(), m_bytes.data() + m_at - count * 4, size_t(count) * 4);
+        if (std::any_of(values.cbegin(), values.cend(), [&](quint32 v) { return v >= below; }))
+            m_ok = false;
         return values;
     }
 
@@ -266,21 +260,25 @@ bool DsfCache::read(QByteArrayView head)
         Residue kept;
         kept.fingerprint = in.text().toByteArray();
         kept.lastUsed = qint64(in.number());
+        // Each entry's count of uses, then every use as three numbers: name, kind, DSF.
         const quint64 packCount = in.number(4);
-        for (quint64 p = 0; p < packCount && in.ok(); ++p) {
-            QList<NameResidue::Use> uses;
-            const quint64 useCount = in.number(4);
-            for (quint64 u = 0; u < useCount && in.ok(); ++u) {
-                NameResidue::Use use;
-                use.id = quint32(in.number(4));
-                const quint64 kind = in.number(1);
-                use.dsf = qint32(in.number(4));
-                if (use.id >= nameCount || kind >= quint64(RefKinds) || use.dsf < 0)
-                    return false;
-                use.kind = RefKind(kind);
-                uses << use;
-            }
-            kept.residue.packs << uses;
+        const QList<quint32> counts =
+            in.numbers(qsizetype(std::min<quint64>(packCount, quint64(head.size()))),
+                       std::numeric_limits<quint32>::max());
+        qsizetype total = 0;
+        for (const quint32 count : counts)
+            kept.residue.ends << (total += count);
+        const QList<quint32> uses = in.numbers(3 * total, std::numeric_limits<quint32>::max());
+        if (!in.ok())
+            return false;
+        kept.residue.uses.resize(total);
+        for (qsizetype u = 0; u < total; ++u) {
+            NameResidue::Use& use = kept.residue.uses[u];
+            use.id = uses.at(3 * u);
+            use.dsf = qint32(uses.at(3 * u + 2));
+            if (use.id >= nameCount || uses.at(3 * u + 1) >= quint32(RefKinds) || use.dsf < 0)
+                return false;
+            use.kind = RefKind(uses.at(3 * u + 1));
         }
         kept.residue.referenced = in.numbers(qsizetype(in.number(4)), quint32(nameCount));
         m_residues.insert(iniPath, kept);
@@ -472,15 +470,18 @@ bool DsfCache::save()
         entries.text(k.iniPath->toUtf8());
         entries.text(k.residue->fingerprint);
         entries.number(quint64(k.lastUsed));
-        entries.number(quint64(r.packs.size()), 4);
-        for (const QList<NameResidue::Use>& uses : r.packs) {
-            entries.number(quint64(uses.size()), 4);
-            for (const NameResidue::Use& use : uses) {
-                entries.number(number(use.id), 4);
-                entries.number(quint64(use.kind), 1);
-                entries.number(quint64(use.dsf), 4);
-            }
+        entries.number(quint64(r.ends.size()), 4);
+        std::vector<quint32> numbers;
+        for (qsizetype p = 0; p < r.ends.size(); ++p)
+            numbers.push_back(quint32(r.ends.at(p) - (p == 0 ? 0 : r.ends.at(p - 1))));
+        entries.numbers(numbers);
+        numbers.clear();
+        for (const NameResidue::Use& use : r.uses) {
+            numbers.push_back(number(use.id));
+            numbers.push_back(quint32(use.kind));
+            numbers.push_back(quint32(use.dsf));
         }
+        entries.numbers(numbers);
         std::vector<quint32> referenced;
         for (const quint32 id : r.referenced)
             referenced.push_back(number(id));
@@ -508,6 +509,14 @@ bool DsfCache::save()
         return false;
     QFile::remove(QFileInfo(m_file).dir().filePath(OldFileName));
     return true;
+}
+
+std::span<const NameResidue::Use> NameResidue::of(qsizetype entry) const
+{
+    if (entry < 0 || entry >= ends.size())
+        return {};
+    const qsizetype from = entry == 0 ? 0 : ends.at(entry - 1);
+    return std::span<const Use>(uses.constData() + from, size_t(ends.at(entry) - from));
 }
 
 std::span<const quint32> DsfNames::of(RefKind kind) const

@@ -60,8 +60,10 @@ struct NameResidue
         qint32 dsf = 0;
         friend bool operator==(const Use&, const Use&) = default;
     };
-    QList<QList<Use>> packs; // by entry
+    QList<Use> uses;       // every entry's, one entry after the other
+    QList<qsizetype> ends; // where each entry's uses end in `uses`
     QList<quint32> referenced;
+    std::span<const Use> of(qsizetype entry) const;
     friend bool operator==(const NameResidue&, const NameResidue&) = default;
 };
 

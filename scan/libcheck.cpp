@@ -252,12 +252,12 @@ NameResidue residueOf(const Install& install, const std::vector<Exporters>& know
     std::vector<char> referenced(size_t(names.size()), 0);
     std::vector<quint32> seenIn(size_t(names.size()), 0);
     for (qsizetype i = 0; i < install.packs.size(); ++i) {
-        residue.packs.append(QList<NameResidue::Use>());
         const InstalledPack& pack = install.packs.at(i);
-        if (!checked(pack))
+        if (!checked(pack)) {
+            residue.ends << residue.uses.size();
             continue;
+        }
         const auto mark = quint32(i + 1);
-        QList<NameResidue::Use>& uses = residue.packs.last();
         for (qsizetype d = 0; d < pack.facts.dsfs.size(); ++d) {
             const PackFacts::Dsf& dsf = pack.facts.dsfs.at(d);
             if (!dsf.tile || dsf.names.status != DsfHeader::Status::Read)
@@ -272,10 +272,11 @@ NameResidue residueOf(const Install& install, const std::vector<Exporters>& know
                     if (exporters.enabled != NoEntry || seenIn[id] == mark)
                         continue;
                     seenIn[id] = mark; // met again in another DSF of the pack: said once
-                    uses.append({id, RefKind(k), qint32(d)});
+                    residue.uses.append({id, RefKind(k), qint32(d)});
                 }
             }
         }
+        residue.ends << residue.uses.size();
     }
     return residue;
 }
@@ -333,8 +334,8 @@ checkLibraries(const Install& install, const std::function<bool(qsizetype, qsize
         PackFiles files(pack.folder);
         PackCheck result;
         result.line = pack.line;
-        const QList<NameResidue::Use> uses = residue.packs.value(i);
-        result.findings.reserve(uses.size());
+        const std::span<const NameResidue::Use> uses = residue.of(i);
+        result.findings.reserve(qsizetype(uses.size()));
         for (const NameResidue::Use& use : uses) {
             if (use.id >= quint32(names.size()) || use.dsf >= pack.facts.dsfs.size())
                 continue;

@@ -71,8 +71,7 @@ PackFacts scanPack(const QString& folder, const std::function<bool()>& cancelled
         if (cache)
             facts.libraryKey = root.keyOf(library->name);
         facts.library = facts.libraryExports->header;
-        if (!facts.library)
-            note(path, Localisation::Scan_LibSansEntete());
+        // Without its header, a note says so.
         for (const QString& what : facts.libraryExports->notes)
             note(path, what);
     }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace Qt::StringLiterals;
 using namespace kv::scan;
 using kv::test::dsfBytes;
@@ -148,6 +150,56 @@ TEST_F(DsfCacheTest, everyOutcomeIsKeptFailuresWithTheirReasonAndDamagedFilesAre
         cache.load();
         EXPECT_EQ(cache.size(), 0) << name;
         EXPECT_EQ(cache.names()->size(), 0) << name;
+    }
+}
+
+// The sum the cache file holds of its parts (FNV-1a over 8 bytes at a time), so that a test can
+// damage a part and still pass the check that guards it: what is then read must not harm.
+quint64 partSum(QByteArrayView bytes)
+{
+    quint64 sum = 0xcbf29ce484222325ULL;
+    qsizetype i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        quint64 word = 0;
+        std::memcpy(&word, bytes.data() + i, 8);
+        sum = (sum ^ word) * 0x100000001b3ULL;
+    }
+    for (; i < bytes.size(); ++i)
+        sum = (sum ^ quint8(bytes.at(i))) * 0x100000001b3ULL;
+    return sum;
+}
+
+TEST_F(DsfCacheTest, aHeadDamagedUnderAMendedSumIsReadAsEmptyOrWholeNeverHarmfully)
+{
+    writeFile(dsf(u"+48+004.dsf"_s),
+              dsfBytes({false, {u"lib/g10/a.ter"_s}, 0, {u"lib/a.obj"_s, u"b.obj"_s}}));
+    {
+        DsfCache cache(cacheFile());
+        (void)scanPack(dir.filePath(u"Pack"_s), {}, &cache);
+        cache.putResidue(u"x"_s, "fingerprint", NameResidue{{{0, RefKind::Object, 1}}, {1}, {0}});
+        ASSERT_TRUE(cache.save());
+    }
+    const QByteArray good = kv::test::readFile(cacheFile());
+    const qsizetype headAt = qsizetype(qstrlen("Kestrolvandium DSF cache 3\n")) + 16;
+    qint64 headSize = 0;
+    std::memcpy(&headSize, good.constData() + headAt - 8, 8);
+    ASSERT_GT(headSize, 0);
+    ASSERT_LT(headAt + headSize, good.size());
+    // Every byte of the head in turn, each bit pattern that breaks a size or a count.
+    for (qsizetype at = headAt; at < headAt + headSize; ++at) {
+        for (const char mask : {char(0x01), char(0x80), char(0xFF)}) {
+            QByteArray bad = good;
+            bad[at] = char(bad.at(at) ^ mask);
+            const quint64 sum = partSum(QByteArrayView(bad).sliced(headAt, qsizetype(headSize)));
+            std::memcpy(bad.data() + headAt - 16, &sum, 8);
+            writeFile(cacheFile(), bad);
+            DsfCache cache(cacheFile());
+            cache.load();
+            (void)cache.loadTables();
+            (void)cache.find(dsf(u"+48+004.dsf"_s), *DsfCache::keyOf(dsf(u"+48+004.dsf"_s)));
+            (void)cache.residue(u"x"_s, "fingerprint");
+            EXPECT_LE(cache.size(), 3) << at;
+        }
     }
 }
 
