@@ -97,6 +97,8 @@ public:
             return {};
         // Stored little-endian, as the machines this runs on hold them.
         static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
+        if (count == 0)
+            return {};
         QList<quint32> values(count);
         std::memcpy(values.data(), m_bytes.data() + m_at - count * 4, size_t(count) * 4);
         if (std::any_of(values.cbegin(), values.cend(), [&](quint32 v) { return v >= below; }))

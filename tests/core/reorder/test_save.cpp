@@ -1,3 +1,5 @@
+#include "core/files/textread.h"
+#include "core/reorder/run.h"
 #include "core/reorder/save.h"
 #include "core/text/localisation.h"
 #include "support/fixtures.h"
@@ -6,13 +8,27 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#ifdef Q_OS_UNIX
+#include "support/rewriter.h"
+#endif
+
 using namespace Qt::StringLiterals;
 using namespace kv;
+using kv::test::ageFile;
+using kv::test::en;
 using kv::test::readFile;
+#ifdef Q_OS_UNIX
+using kv::test::Rewriter;
+#endif
+using kv::test::spack;
 using kv::test::writeFile;
 
 namespace {
@@ -517,5 +533,103 @@ TEST(SaveWithArchive, archivesThenWritesAndStopsWhereThePolicySaysNo)
         }
     }
 }
+
+// A "Custom Scenery" folder of `count` packs, its scenery_packs.ini in alphabetical order and a
+// model that asks for the reverse.
+struct Install
+{
+    explicit Install(int count)
+    {
+        QStringList lines;
+        QStringList reversed;
+        for (int i = 0; i < count; ++i) {
+            const QString name = u"Pack %1 with a longer name"_s.arg(i, 4, 10, QChar(u'0'));
+            EXPECT_TRUE(QDir(dir.path()).mkpath(u"Custom Scenery/"_s + name));
+            lines << (i % 3 == 0 ? test::dis(name) : en(name));
+            reversed.prepend(en(name));
+            names << name;
+        }
+        content = (spack(lines) + u'\n').toUtf8();
+        writeFile(ini(), content);
+        writeFile(dir.filePath(u"model.ini"_s), (spack(reversed) + u'\n').toUtf8());
+    }
+    QString ini() const { return dir.filePath(u"Custom Scenery/scenery_packs.ini"_s); }
+
+    // Whether the file holds every pack once, each with its on/off state, and whole lines only.
+    bool whole() const
+    {
+        const QString text = QString::fromUtf8(readFile(ini()));
+        if (!text.startsWith(TxtDebSpack) || !text.endsWith(u'\n'))
+            return false;
+        QStringList entries = text.split(u'\n').mid(3);
+        entries.removeAll(QString());
+        if (entries.size() != names.size())
+            return false;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QString expected = i % 3 == 0 ? test::dis(names.at(i)) : en(names.at(i));
+            if (!entries.contains(expected))
+                return false;
+        }
+        return true;
+    }
+
+    QTemporaryDir dir;
+    QStringList names;
+    QByteArray content;
+};
+
+// One run and save as the command line does them; a failure's error text goes to `failures`.
+WriteResult::Status runAndSave(const Install& install, QStringList& failures)
+{
+    test::Recorder io;
+    SceneryTexts texts;
+    texts.TextModel = readModelFile(install.dir.filePath(u"model.ini"_s));
+    if (!RunChecksAndReorder(texts, install.ini(), io)) {
+        // An empty file is refused as well: a writer held up for longer than the settle time
+        // between its truncation and its first write leaves just that.
+        if (texts.TextSrcSpack == ChangingError || texts.TextSrcSpack == ErrorMarker + u"  empty"_s)
+            return WriteResult::Status::Changed;
+        failures << texts.TextSrcSpack.left(200);
+        return WriteResult::Status::Failed;
+    }
+    return saveText(*GetFitemAbsPath(install.ini(), false), texts.TextDestSpack, &texts.SourceStamp)
+        .status;
+}
+
+#ifdef Q_OS_UNIX
+// The other program writes with POSIX calls.
+TEST(TornFile, aFileRewrittenDuringTheRunIsNeverReplacedByAResultBuiltOnHalfOfIt)
+{
+    const Install install(300);
+    // Nobody else writing: the result takes the file's place.
+    ageFile(install.ini());
+    QStringList failures;
+    ASSERT_EQ(runAndSave(install, failures), WriteResult::Status::Written);
+    EXPECT_TRUE(install.whole());
+    EXPECT_NE(readFile(install.ini()), install.content);
+
+    int torn = 0;
+    QMap<WriteResult::Status, int> outcomes;
+    for (int run = 0; run < 40; ++run) {
+        writeFile(install.ini(), install.content);
+        ageFile(install.ini());
+        // The writer and the run each start after a random moment: the writer may begin before
+        // the read, during the run or after the save.
+        QRandomGenerator* random = QRandomGenerator::global();
+        Rewriter writer(install.ini(), install.content,
+                        std::chrono::microseconds(random->bounded(3000)));
+        std::this_thread::sleep_for(std::chrono::microseconds(random->bounded(12000)));
+        const WriteResult::Status status = runAndSave(install, failures);
+        writer.join();
+        ++outcomes[status];
+        torn += !install.whole();
+    }
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(failures, QStringList());
+    // Both ways of ending are seen: refused because the file moved, and written.
+    EXPECT_GT(outcomes.value(WriteResult::Status::Changed), 0);
+    EXPECT_GT(outcomes.value(WriteResult::Status::Written), 0);
+}
+#endif
 
 } // namespace
