@@ -23,21 +23,6 @@ constexpr QByteArrayView Header = "Kestrolvandium DSF cache 3\n";
 // Some 30 bytes a name and 4 a reference: the tables of the largest installs, several times over.
 constexpr qint64 MaxFileBytes = qint64(1) << 30;
 
-quint64 checksum(QByteArrayView bytes)
-{
-    // FNV-1a over 8 bytes at a time: a damaged byte anywhere changes it.
-    quint64 sum = 0xcbf29ce484222325ULL;
-    qsizetype i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        quint64 word = 0;
-        std::memcpy(&word, bytes.data() + i, 8);
-        sum = (sum ^ word) * 0x100000001b3ULL;
-    }
-    for (; i < bytes.size(); ++i)
-        sum = (sum ^ quint8(bytes.at(i))) * 0x100000001b3ULL;
-    return sum;
-}
-
 // Little-endian numbers and sized texts, written and read back; a read past the end or of a size
 // that cannot be right fails every read after it.
 class Writer
@@ -192,7 +177,7 @@ void DsfCache::load()
         return;
     const QByteArray head = file.read(qint64(headSize) + 16);
     if (head.size() != qint64(headSize) + 16
-        || checksum(QByteArrayView(head).first(qsizetype(headSize))) != headSum)
+        || sumOf(QByteArrayView(head).first(qsizetype(headSize))) != headSum)
         return;
     Reader tables(QByteArrayView(head).sliced(qsizetype(headSize)));
     m_tablesSum = tables.number();
@@ -303,8 +288,7 @@ bool DsfCache::loadTables()
     const auto below = quint32(m_names->size());
     const bool ok =
         read
-        && checksum(QByteArrayView(reinterpret_cast<const char*>(store->data()), bytes))
-               == m_tablesSum
+        && sumOf(QByteArrayView(reinterpret_cast<const char*>(store->data()), bytes)) == m_tablesSum
         && std::all_of(store->begin(), store->end(), [&](quint32 id) { return id < below; });
     m_tablesAt = -1;
     for (auto it = m_entries.begin(); it != m_entries.end();) {
@@ -500,10 +484,10 @@ bool DsfCache::save()
     Writer file;
     file.bytes().reserve(Header.size() + 32 + head.bytes().size() + tail.size());
     file.bytes() += Header;
-    file.number(checksum(head.bytes()));
+    file.number(sumOf(head.bytes()));
     file.number(quint64(head.bytes().size()));
     file.bytes() += head.bytes();
-    file.number(checksum(tail));
+    file.number(sumOf(tail));
     file.number(tables.size());
     file.bytes() += tail;
     // The program's own file: a link put in its place is replaced, never written through.
@@ -511,6 +495,20 @@ bool DsfCache::save()
         return false;
     QFile::remove(QFileInfo(m_file).dir().filePath(OldFileName));
     return true;
+}
+
+quint64 DsfCache::sumOf(QByteArrayView bytes)
+{
+    quint64 sum = 0xcbf29ce484222325ULL;
+    qsizetype i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        quint64 word = 0;
+        std::memcpy(&word, bytes.data() + i, 8);
+        sum = (sum ^ word) * 0x100000001b3ULL;
+    }
+    for (; i < bytes.size(); ++i)
+        sum = (sum ^ quint8(bytes.at(i))) * 0x100000001b3ULL;
+    return sum;
 }
 
 std::span<const NameResidue::Use> NameResidue::of(qsizetype entry) const

@@ -130,6 +130,10 @@ public:
     qsizetype hits() const { return m_hits; }
     qsizetype size() const { return m_entries.size(); }
 
+    // The sum the file holds of each of its parts (FNV-1a over 8 bytes at a time): a part whose
+    // sum does not match is not read.
+    static quint64 sumOf(QByteArrayView bytes);
+
     static inline const QString FileName = QStringLiteral("Cache DSF.bin");
     // The text file of the earlier layout, removed once the new one is written.
     static inline const QString OldFileName = QStringLiteral("Cache DSF.txt");

@@ -153,22 +153,6 @@ TEST_F(DsfCacheTest, everyOutcomeIsKeptFailuresWithTheirReasonAndDamagedFilesAre
     }
 }
 
-// The sum the cache file holds of its parts (FNV-1a over 8 bytes at a time), so that a test can
-// damage a part and still pass the check that guards it: what is then read must not harm.
-quint64 partSum(QByteArrayView bytes)
-{
-    quint64 sum = 0xcbf29ce484222325ULL;
-    qsizetype i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        quint64 word = 0;
-        std::memcpy(&word, bytes.data() + i, 8);
-        sum = (sum ^ word) * 0x100000001b3ULL;
-    }
-    for (; i < bytes.size(); ++i)
-        sum = (sum ^ quint8(bytes.at(i))) * 0x100000001b3ULL;
-    return sum;
-}
-
 TEST_F(DsfCacheTest, aHeadDamagedUnderAMendedSumIsReadAsEmptyOrWholeNeverHarmfully)
 {
     writeFile(dsf(u"+48+004.dsf"_s),
@@ -190,7 +174,9 @@ TEST_F(DsfCacheTest, aHeadDamagedUnderAMendedSumIsReadAsEmptyOrWholeNeverHarmful
         for (const char mask : {char(0x01), char(0x80), char(0xFF)}) {
             QByteArray bad = good;
             bad[at] = char(bad.at(at) ^ mask);
-            const quint64 sum = partSum(QByteArrayView(bad).sliced(headAt, qsizetype(headSize)));
+            // The head's sum mended, so that what the damage does is read.
+            const quint64 sum =
+                DsfCache::sumOf(QByteArrayView(bad).sliced(headAt, qsizetype(headSize)));
             std::memcpy(bad.data() + headAt - 16, &sum, 8);
             writeFile(cacheFile(), bad);
             DsfCache cache(cacheFile());
