@@ -283,6 +283,12 @@ NameResidue residueOf(const Install& install, const std::vector<Exporters>& know
 
 } // namespace
 
+bool hasDisabledLibrary(const Install& install)
+{
+    return std::any_of(install.packs.begin(), install.packs.end(),
+                       [](const InstalledPack& pack) { return !pack.enabled && libraryOf(pack); });
+}
+
 NameResidue nameResidue(const Install& install)
 {
     return residueOf(install, exportersOf(install, namesOf(install)));

@@ -82,6 +82,9 @@ NameResidue nameResidue(const Install& install);
 // without X-Plane's default scenery to look at is unverified; else missing. A local path that
 // climbs out of its pack ("..") or is absolute is never looked for on disk. Nullopt when
 // `progress` (packs done, packs in all) says to stop.
+// Whether an entry of `install` is a disabled library: only then can a finding be "disabled".
+bool hasDisabledLibrary(const Install& install);
+
 // `findings`: every finding, or only those a disabled library would mend (what the proposal
 // warns of, without looking at the packs' files for the others).
 enum class Findings { All, Disabled };

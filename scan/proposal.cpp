@@ -351,7 +351,8 @@ std::optional<Proposal> propose(const ProposalInput& input)
     Install install = listInstall(input.iniText, input.xplaneRoot);
     if (!readPacks(install, input.progress, input.cache))
         return std::nullopt;
-    if (input.cache)
+    // The residue serves only the warning of disabled libraries.
+    if (input.cache && hasDisabledLibrary(install))
         keepResidue(install, *input.cache);
     return proposeFor(install, input.model);
 }
@@ -411,12 +412,9 @@ Proposal proposeFor(const Install& install, const std::optional<QString>& model)
     proposal.model = modelLines.join(TxtEoF) + TxtEoF;
     proposal.warnings = install.warnings + warningsOf(order, entries);
     // The order keeps every entry's state: a disabled library that enabled packs need stays off.
-    const bool disabledLibrary =
-        std::any_of(install.packs.begin(), install.packs.end(), [](const InstalledPack& pack) {
-            return !pack.enabled && pack.facts.libraryExports;
-        });
     if (const std::optional<LibraryCheck> check =
-            disabledLibrary ? checkLibraries(install, {}, Findings::Disabled) : std::nullopt) {
+            hasDisabledLibrary(install) ? checkLibraries(install, {}, Findings::Disabled)
+                                        : std::nullopt) {
         for (const QString& library : neededLibraries(*check)) {
             const auto users =
                 std::count_if(check->packs.begin(), check->packs.end(), [&](const PackCheck& pack) {
