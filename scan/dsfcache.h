@@ -58,13 +58,11 @@ struct NameResidue
         quint32 id = 0;
         RefKind kind = RefKind::Object;
         qint32 dsf = 0;
-        friend bool operator==(const Use&, const Use&) = default;
     };
     QList<Use> uses;       // every entry's, one entry after the other
     QList<qsizetype> ends; // where each entry's uses end in `uses`
     QList<quint32> referenced;
     std::span<const Use> of(qsizetype entry) const;
-    friend bool operator==(const NameResidue&, const NameResidue&) = default;
 };
 
 // What the headers and definitions of DSF files said, by file: its path and what the system says
@@ -75,8 +73,7 @@ struct NameResidue
 class DsfCache
 {
 public:
-    // About 40 MB of cache file with paths of 150 characters: more DSF files than the largest
-    // installs hold, several times over.
+    // More DSF files than the largest installs hold, several times over.
     static constexpr qsizetype DefaultMaxEntries = 200'000;
 
     // `file` empty: kept in memory only. `now` gives the seconds since the epoch that mark the
