@@ -135,15 +135,15 @@ const Install& smallInstall()
     return *made;
 }
 
-// Peak memory of the command line's proposal for an install, in KiB; in a data folder of its own,
-// so with no cache.
-double proposePeakKiB(const Install& install)
+// Peak memory of a command of the command line ("propose", "check") on an install, in KiB; in a
+// data folder of its own, so with no cache.
+double peakKiB(const QString& command, const Install& install)
 {
     QTemporaryDir data;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"XDG_DATA_HOME"_s, data.path());
     return cliPeakKiB(
-        {u"propose"_s, u"--ini"_s, install.dir.filePath(u"Custom Scenery/scenery_packs.ini"_s)},
+        {command, u"--ini"_s, install.dir.filePath(u"Custom Scenery/scenery_packs.ini"_s)},
         environment);
 }
 
@@ -279,8 +279,8 @@ void printScanFigures(const std::function<double(const char*)>& time)
                 time("BM_propose_first_scan") / time("BM_full_decode"));
     std::printf("propose_cached_over_walk: %.2f\n", time("BM_propose_cached") / time("BM_walk"));
     std::printf("propose_7zip_bytes_decoded_max: %lld\n", most);
-    const double large = proposePeakKiB(install());
-    const double small = proposePeakKiB(smallInstall());
+    const double large = peakKiB(u"propose"_s, install());
+    const double small = peakKiB(u"propose"_s, smallInstall());
     std::printf("propose_peak_rss_kib: %.0f with DSF of 20-30 KB, %.0f with DSF of 100-600 KB\n",
                 small, large);
     std::printf("propose_peak_rss_large_over_small: %.2f\n", large / small);
@@ -296,16 +296,8 @@ void printScanFigures(const std::function<double(const char*)>& time)
         over = std::max(over, d.decoded - d.end);
     }
     std::printf("check_7zip_bytes_decoded_past_defn_max: %lld\n", over);
-    const auto checkPeak = [](const Install& i) {
-        QTemporaryDir data;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"XDG_DATA_HOME"_s, data.path());
-        return cliPeakKiB(
-            {u"check"_s, u"--ini"_s, i.dir.filePath(u"Custom Scenery/scenery_packs.ini"_s)},
-            environment);
-    };
-    const double checkLarge = checkPeak(install());
-    const double checkSmall = checkPeak(smallInstall());
+    const double checkLarge = peakKiB(u"check"_s, install());
+    const double checkSmall = peakKiB(u"check"_s, smallInstall());
     std::printf("check_peak_rss_kib: %.0f with DSF of 20-30 KB, %.0f with DSF of 100-600 KB\n",
                 checkSmall, checkLarge);
     std::printf("check_peak_rss_large_over_small: %.2f\n", checkLarge / checkSmall);

@@ -95,9 +95,9 @@ bool readPacks(Install& install, const std::function<bool(qsizetype, qsizetype)>
                DsfCache* cache)
 {
     // Every pack's names in one table, even without a cache to keep them.
-    DsfCache inMemory;
+    std::optional<DsfCache> inMemory;
     if (!cache)
-        cache = &inMemory;
+        cache = &inMemory.emplace();
     install.names = cache->names();
     // The packs are shared out between this thread and helpers, one at a time, so that decoding
     // and reading use every core; progress is told from this thread alone.
@@ -143,8 +143,7 @@ bool readPacks(Install& install, const std::function<bool(qsizetype, qsizetype)>
                 continue;
             const QString path = library.filePath(file->name);
             install.defaultLibraries.append(
-                {path, readLibraryTxt(path),
-                 cache == &inMemory ? std::nullopt : library.keyOf(file->name)});
+                {path, readLibraryTxt(path), library.keyOf(file->name)});
         }
     }
     return true;

@@ -42,7 +42,7 @@ struct Install
     {
         QString path;
         LibraryExports exports;
-        std::optional<DsfCache::Key> key; // when a cache was given
+        std::optional<DsfCache::Key> key;
     };
     QList<DefaultLibrary> defaultLibraries;
     // What the library check kept of this very install at an earlier scan, when nothing it depends

@@ -2,10 +2,10 @@
 
 #include "core/text/localisation.h"
 #include "core/text/textpieces.h"
+#include "scan/nametable.h"
 
 #include <QFile>
 #include <QSet>
-#include <QStringDecoder>
 
 using namespace Qt::StringLiterals;
 
@@ -37,15 +37,6 @@ QByteArrayView trimmed(QByteArrayView text)
     while (to > from && (isBlank(text.at(to - 1)) || text.at(to - 1) == '\r'))
         --to;
     return text.sliced(from, to - from);
-}
-
-// A path as text: bytes that are not UTF-8 become U+FFFD, and a leading byte-order mark stays the
-// character it is (QString::fromUtf8 would drop it, and a path of one would be empty).
-QString pathText(QByteArrayView bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless
-                                                     | QStringDecoder::Flag::ConvertInitialBom);
-    return decoder.decode(bytes);
 }
 
 // How many words come before the virtual path of each export kind.
@@ -110,7 +101,7 @@ LibraryExports parseLibraryTxt(QByteArrayView bytes)
         const QByteArrayView realPath = trimmed(line.sliced(at));
         if (virtualPath.isEmpty() || realPath.isEmpty())
             continue;
-        const QString path = pathText(virtualPath);
+        const QString path = nameText(virtualPath);
         QSet<QString>& set = kind->backup ? seenBackup : seen;
         if (set.contains(path))
             continue;

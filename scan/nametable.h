@@ -39,7 +39,8 @@ private:
     mutable std::mutex m_mutex;
 };
 
-// A name's text as X-Plane reads it: UTF-8, a leading byte-order mark kept.
+// A name's text as X-Plane reads it: UTF-8 (bytes that are not become U+FFFD), a leading
+// byte-order mark kept (QString::fromUtf8 would drop it, and a name of one would be empty).
 QString nameText(QByteArrayView name);
 
 } // namespace kv::scan

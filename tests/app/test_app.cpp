@@ -87,6 +87,17 @@ TEST_F(AppTest, eachItemRunsItsOwnHandlerOnTheMainWindow)
     QTemporaryDir dir;
     const QString file = dir.filePath(u"a.ini"_s);
     test::writeFile(file, "I\n1000 Version\nSCENERY\n\n");
+    // The items that read the packs on the worker, with no file to read: the answer comes once
+    // the worker is done.
+    const auto noIniField = [&] { window->findChild<QLineEdit*>(u"TextFieldSpack"_s)->clear(); };
+    const auto saysOnceRead = [&](const QString& message) {
+        return [&, message] {
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return test::idle().isIdle() && !dialogs.recorder.messages().isEmpty(); },
+                15'000));
+            EXPECT_EQ(dialogs.recorder.messages(), QStringList{message});
+        };
+    };
     const struct
     {
         QString item;
@@ -105,27 +116,12 @@ TEST_F(AppTest, eachItemRunsItsOwnHandlerOnTheMainWindow)
              EXPECT_EQ(dialogs.recorder.messages(),
                        QStringList{Localisation::Txt_TxtAreaPasScenPack()});
          }},
-        {u"FichProposerModele"_s,
-         [&] { window->findChild<QLineEdit*>(u"TextFieldSpack"_s)->clear(); },
-         [&] {
-             // The file is read on the worker: the answer comes once it is done.
-             EXPECT_TRUE(QTest::qWaitFor(
-                 [&] { return test::idle().isIdle() && !dialogs.recorder.messages().isEmpty(); },
-                 15'000));
-             EXPECT_EQ(dialogs.recorder.messages(),
-                       QStringList{FillPlaceholders(Localisation::Txt_ProposerIniIlisible(),
-                                                    {Localisation::Txt_RaisonSansChemin()})});
-         }},
-        {u"FichVerifBibliotheques"_s,
-         [&] { window->findChild<QLineEdit*>(u"TextFieldSpack"_s)->clear(); },
-         [&] {
-             EXPECT_TRUE(QTest::qWaitFor(
-                 [&] { return test::idle().isIdle() && !dialogs.recorder.messages().isEmpty(); },
-                 15'000));
-             EXPECT_EQ(dialogs.recorder.messages(),
-                       QStringList{FillPlaceholders(Localisation::Cli_CheckIlisible(),
-                                                    {Localisation::Txt_RaisonSansChemin()})});
-         }},
+        {u"FichProposerModele"_s, noIniField,
+         saysOnceRead(FillPlaceholders(Localisation::Txt_ProposerIniIlisible(),
+                                       {Localisation::Txt_RaisonSansChemin()}))},
+        {u"FichVerifBibliotheques"_s, noIniField,
+         saysOnceRead(FillPlaceholders(Localisation::Cli_CheckIlisible(),
+                                       {Localisation::Txt_RaisonSansChemin()}))},
     };
     QStringList covered;
     for (const auto& c : cases) {

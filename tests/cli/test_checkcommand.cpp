@@ -6,48 +6,28 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using kv::test::CliResult;
-using kv::test::dsfBytes;
 using kv::test::en;
-using kv::test::libraryTxt;
 using kv::test::runCli;
-using kv::test::spack;
 using kv::test::writeFile;
 
 namespace {
 
 // An airport whose DSF needs a library that is installed but disabled, and an object nobody has.
-class CheckTest : public ::testing::Test
+class CheckTest : public ::testing::Test, protected kv::test::XPlaneFolder
 {
 protected:
     void SetUp() override
     {
-        kv::test::DsfContent content;
-        content.objects = {u"mrx/a.obj"_s, u"gone/b.obj"_s, u"gone/c.obj"_s};
-        writeFile(pack(u"Airport/Earth nav data/+40+010/+47+011.dsf"_s), dsfBytes(content));
-        writeFile(pack(u"MisterX/library.txt"_s),
-                  libraryTxt({u"EXPORT mrx/a.obj objects/a.obj"_s}));
-        writeFile(dir.filePath(u"Resources/default scenery/lib/library.txt"_s),
-                  libraryTxt({u"EXPORT lib/x.obj x.obj"_s}));
+        ASSERT_TRUE(kv::test::writeCheckPacks(dir.path(),
+                                              {u"mrx/a.obj"_s, u"gone/b.obj"_s, u"gone/c.obj"_s}));
         writeIni({en(u"Airport"_s), u"SCENERY_PACK_DISABLED Custom Scenery/MisterX/"_s});
     }
-    QString pack(const QString& relative) const
-    {
-        return dir.filePath(u"Custom Scenery/"_s + relative);
-    }
-    void writeIni(const QStringList& entries) const
-    {
-        writeFile(dir.filePath(Ini), (spack(entries) + u'\n').toUtf8());
-    }
     CliResult run(const QStringList& args) const { return runCli(args, dir.path(), dir.path()); }
-
-    const QString Ini = u"Custom Scenery/scenery_packs.ini"_s;
-    QTemporaryDir dir;
 };
 
 TEST_F(CheckTest, jsonGivesEachPacksFindingsAndTheExitSaysSomethingIsMissing)

@@ -11,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -26,7 +25,7 @@ using kv::test::writeFile;
 namespace {
 
 // An install of three packs, the airport last in the user's file; run in `dir`, HOME there too.
-class ProposeTest : public ::testing::Test
+class ProposeTest : public ::testing::Test, protected kv::test::XPlaneFolder
 {
 protected:
     void SetUp() override
@@ -39,18 +38,7 @@ protected:
         writeIni({en(u"zzz_mesh"_s), en(u"Lib"_s), u"SCENERY_PACK *GLOBAL_AIRPORTS*"_s,
                   u"SCENERY_PACK_DISABLED Custom Scenery/KSEA Demo/"_s});
     }
-    QString pack(const QString& relative) const
-    {
-        return dir.filePath(u"Custom Scenery/"_s + relative);
-    }
-    void writeIni(const QStringList& entries) const
-    {
-        writeFile(dir.filePath(Ini), (spack(entries) + u'\n').toUtf8());
-    }
     CliResult run(const QStringList& args) const { return runCli(args, dir.path(), dir.path()); }
-
-    const QString Ini = u"Custom Scenery/scenery_packs.ini"_s;
-    QTemporaryDir dir;
 };
 
 TEST_F(ProposeTest, printsTheModelWithTheUsersOwnLinesInTierOrder)

@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -35,21 +34,14 @@ namespace {
 
 const QString MisterXOff = u"SCENERY_PACK_DISABLED Custom Scenery/MisterX/"_s;
 
-class CheckWindowTest : public ::testing::Test
+class CheckWindowTest : public ::testing::Test, protected test::XPlaneFolder
 {
 protected:
     void SetUp() override
     {
-        kv::test::DsfContent content;
-        content.objects = {u"mrx/a.obj"_s, u"gone/b.obj"_s};
-        writeFile(pack(u"Airport/Earth nav data/+40+010/+47+011.dsf"_s),
-                  kv::test::dsfBytes(content));
-        writeFile(pack(u"MisterX/library.txt"_s),
-                  kv::test::libraryTxt({u"EXPORT mrx/a.obj objects/a.obj"_s}));
-        writeFile(dir.filePath(u"Resources/default scenery/lib/library.txt"_s),
-                  kv::test::libraryTxt({u"EXPORT lib/x.obj x.obj"_s}));
-        ini = (spack({en(u"Airport"_s), MisterXOff}) + u'\n').toUtf8();
-        writeFile(iniPath(), ini);
+        ASSERT_TRUE(test::writeCheckPacks(dir.path(), {u"mrx/a.obj"_s, u"gone/b.obj"_s}));
+        writeIni({en(u"Airport"_s), MisterXOff});
+        ini = readFile(iniPath());
         window = &test::openMainWindow(dialogs, desktop);
         field(u"TextFieldSpack"_s)->setText(iniPath());
         // The model is a local file: no run here fetches anything.
@@ -58,11 +50,6 @@ protected:
     }
     void TearDown() override { test::closeWindows(); }
 
-    QString pack(const QString& relative) const
-    {
-        return dir.filePath(u"Custom Scenery/"_s + relative);
-    }
-    QString iniPath() const { return dir.filePath(u"Custom Scenery/scenery_packs.ini"_s); }
     QLineEdit* field(const QString& name) const { return window->findChild<QLineEdit*>(name); }
     ReportWindow* report() const
     {
@@ -75,7 +62,6 @@ protected:
             [&] { return test::idle().isIdle() && report() && report()->isVisible(); }, 15'000));
     }
 
-    QTemporaryDir dir;
     QByteArray ini;
     test::FakeDialogs dialogs;
     test::FakeDesktop desktop;

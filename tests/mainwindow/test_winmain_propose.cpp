@@ -22,7 +22,6 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -37,7 +36,7 @@ using kv::test::writeFile;
 namespace {
 
 // An install of three packs, the airport last in the user's file.
-class ProposeWindowTest : public ::testing::Test
+class ProposeWindowTest : public ::testing::Test, protected test::XPlaneFolder
 {
 protected:
     void SetUp() override
@@ -47,21 +46,14 @@ protected:
         writeFile(pack(u"zzz_mesh/Earth nav data/+30-100/+35-095.dsf"_s),
                   test::dsfBytes({false, {u"lib/g10/a.ter"_s}, 0}));
         writeFile(pack(u"Lib/library.txt"_s), test::LibraryTxt);
-        writeFile(iniPath(), (spack({en(u"zzz_mesh"_s), en(u"Lib"_s),
-                                     u"SCENERY_PACK *GLOBAL_AIRPORTS*"_s, en(u"KSEA Demo"_s)})
-                              + u'\n')
-                                 .toUtf8());
+        writeIni({en(u"zzz_mesh"_s), en(u"Lib"_s), u"SCENERY_PACK *GLOBAL_AIRPORTS*"_s,
+                  en(u"KSEA Demo"_s)});
         window = &test::openMainWindow(dialogs, desktop);
         field(u"TextFieldSpack"_s)->setText(iniPath());
         field(u"TextFieldMod1"_s)->clear();
     }
     void TearDown() override { test::closeWindows(); }
 
-    QString pack(const QString& relative) const
-    {
-        return dir.filePath(u"Custom Scenery/"_s + relative);
-    }
-    QString iniPath() const { return dir.filePath(u"Custom Scenery/scenery_packs.ini"_s); }
     QLineEdit* field(const QString& name) const { return window->findChild<QLineEdit*>(name); }
     QProgressDialog* progress() const
     {
@@ -89,7 +81,6 @@ protected:
             15'000));
     }
 
-    QTemporaryDir dir;
     test::FakeDialogs dialogs;
     test::FakeDesktop desktop;
     WinMain* window = nullptr;

@@ -38,6 +38,16 @@ void writeFile(const QString& path, const QByteArray& bytes)
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
+QString XPlaneFolder::pack(const QString& relative) const
+{
+    return dir.filePath(u"Custom Scenery/"_s + relative);
+}
+
+void XPlaneFolder::writeIni(const QStringList& entries) const
+{
+    writeFile(iniPath(), (spack(entries) + u'\n').toUtf8());
+}
+
 QByteArray readFile(const QString& path)
 {
     QFile file(path);

@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <ostream>
 
@@ -46,6 +47,21 @@ QString dis(const QString& name);
 
 // A scenery-pack text: the header, then the lines, joined with line feeds.
 QString spack(const QStringList& lines);
+
+// An X-Plane folder made by a test in a temporary folder: packs in "Custom Scenery", and its
+// scenery_packs.ini.
+struct XPlaneFolder
+{
+    // The file's path from the folder, as the command line is given it when run there.
+    static inline const QString Ini = QStringLiteral("Custom Scenery/scenery_packs.ini");
+
+    QString pack(const QString& relative) const;
+    QString iniPath() const { return dir.filePath(Ini); }
+    // The file with the header and these entries.
+    void writeIni(const QStringList& entries) const;
+
+    QTemporaryDir dir;
+};
 
 // Writes bytes to a file, creating its folders; fails the test when it cannot.
 void writeFile(const QString& path, const QByteArray& bytes);

@@ -1,12 +1,17 @@
 #include "packbuilder.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <archive.h>
 #include <archive_entry.h>
 #include <lzma.h>
 
+using namespace Qt::StringLiterals;
+
 namespace kv::test {
+
 QByteArray le32(quint32 value)
 {
     QByteArray bytes(4, '\0');
@@ -203,6 +208,26 @@ QByteArray sevenZipNumber(quint64 value)
 QByteArray libraryTxt(const QStringList& lines)
 {
     return "A\n800\nLIBRARY\n\n" + lines.join(u'\n').toUtf8() + '\n';
+}
+
+bool writeCheckPacks(const QString& root, const QStringList& objects)
+{
+    DsfContent airport;
+    airport.objects = objects;
+    const std::pair<QString, QByteArray> files[] = {
+        {u"Custom Scenery/Airport/Earth nav data/+40+010/+47+011.dsf"_s, dsfBytes(airport)},
+        {u"Custom Scenery/MisterX/library.txt"_s,
+         libraryTxt({u"EXPORT mrx/a.obj objects/a.obj"_s})},
+        {u"Resources/default scenery/lib/library.txt"_s, libraryTxt({u"EXPORT lib/x.obj x.obj"_s})},
+    };
+    for (const auto& [relative, bytes] : files) {
+        const QString path = QDir(root).filePath(relative);
+        QFile file(path);
+        if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly)
+            || file.write(bytes) != bytes.size())
+            return false;
+    }
+    return true;
 }
 
 QByteArray aptDat(const QList<std::pair<QByteArray, std::pair<double, double>>>& airports)

@@ -57,6 +57,11 @@ QByteArray aptDat(const QList<std::pair<QByteArray, std::pair<double, double>>>&
 // A library.txt: its header, then these lines.
 QByteArray libraryTxt(const QStringList& lines);
 
+// The packs the library check's tests share, in the X-Plane folder `root`: "Airport", whose one
+// DSF names `objects`; "MisterX", a library exporting mrx/a.obj; and X-Plane's own default scenery,
+// exporting lib/x.obj. Returns whether every file was written.
+bool writeCheckPacks(const QString& root, const QStringList& objects);
+
 // A library.txt with one export.
 inline const QByteArray LibraryTxt =
     "A\n800\nLIBRARY\n\nEXPORT lib/x/thing.obj objects/thing.obj\n";
