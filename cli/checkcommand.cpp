@@ -41,7 +41,7 @@ QList<LogFinding> compareLog(const scan::XPlaneLog& log, const scan::LibraryChec
     QSet<QString> found;
     for (const scan::PackCheck& pack : check.packs) {
         for (const scan::Finding& finding : pack.findings)
-            found.insert(finding.path);
+            found.insert(check.pathOf(finding));
     }
     QList<LogFinding> result;
     for (const scan::XPlaneLog::Missing& missing : log.missing)
@@ -82,7 +82,7 @@ QString textReport(const scan::LibraryCheck& check, const QList<LogFinding>& log
     QString text;
     for (const scan::PackCheck& pack : check.packs) {
         text += pack.line + u'\n';
-        const QList<scan::FindingGroup> groups = scan::groupedFindings(pack);
+        const QList<scan::FindingGroup> groups = scan::groupedFindings(check, pack);
         for (qsizetype g = 0; g < groups.size(); ++g) {
             const scan::FindingGroup& group = groups.at(g);
             // Each status once, with how many paths it has in all its families.
@@ -132,11 +132,11 @@ QByteArray jsonReport(const scan::LibraryCheck& check, const QList<LogFinding>& 
     for (const scan::PackCheck& pack : check.packs) {
         QJsonArray findings;
         for (const scan::Finding& f : pack.findings)
-            findings.append(QJsonObject{{u"path"_s, f.path},
+            findings.append(QJsonObject{{u"path"_s, check.pathOf(f)},
                                         {u"status"_s, scan::refStatusKey(f.status)},
                                         {u"kind"_s, scan::refKindKey(f.kind)},
-                                        {u"dsf"_s, f.dsf},
-                                        {u"by"_s, f.by}});
+                                        {u"dsf"_s, pack.dsfOf(f)},
+                                        {u"by"_s, check.byOf(f)}});
         packs.append(QJsonObject{{u"line"_s, pack.line}, {u"findings"_s, findings}});
     }
     QJsonArray log;

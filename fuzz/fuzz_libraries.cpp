@@ -46,7 +46,7 @@ void definitions(const QByteArray& bytes)
 void library(const QByteArray& bytes, size_t cutAt)
 {
     const LibraryExports whole = parseLibraryTxt(bytes);
-    for (const QString& path : whole.paths + whole.backups)
+    for (const QByteArray& path : whole.paths + whole.backups)
         REQUIRE(!path.isEmpty());
     REQUIRE(whole.header || (whole.paths.isEmpty() && whole.backups.isEmpty()));
     // Cut after a line: what it exports is a beginning of what the whole exports.

@@ -324,7 +324,7 @@ QAbstractTableModel* checkTable(const scan::LibraryCheck& check, QObject* parent
     using Row = std::pair<QString, scan::FindingGroup>; // the pack's line, one group of it
     QList<Row> rows;
     for (const scan::PackCheck& pack : check.packs) {
-        for (const scan::FindingGroup& group : scan::groupedFindings(pack))
+        for (const scan::FindingGroup& group : scan::groupedFindings(check, pack))
             rows.append({pack.line, group});
     }
     const auto shown = [](const Row& row, int column) -> QVariant {

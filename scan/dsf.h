@@ -18,7 +18,7 @@ enum class DsfStatus {
 };
 
 // The kinds of names a DSF's definitions hold, in the order of its tables.
-enum class RefKind { Terrain, Object, Polygon, Network };
+enum class RefKind : quint8 { Terrain, Object, Polygon, Network };
 inline constexpr int RefKinds = 4;
 
 // The definition tables of a DSF (its DEFN atom): every name the file uses, by kind.

@@ -71,6 +71,13 @@ public:
             return {};
         return m_bytes.sliced(m_at - size, size);
     }
+    // The next `count` bytes as they are.
+    QByteArrayView bytes(qsizetype count)
+    {
+        if (!take(count))
+            return {};
+        return m_bytes.sliced(m_at - count, count);
+    }
     // `count` numbers, each below `below`.
     QList<quint32> numbers(qsizetype count, quint32 below)
     {
@@ -255,17 +262,17 @@ bool DsfCache::read(QByteArrayView head)
         qsizetype total = 0;
         for (const quint32 count : counts)
             kept.residue.ends << (total += count);
-        const QList<quint32> uses = in.numbers(3 * total, std::numeric_limits<quint32>::max());
+        // Three numbers of 4 bytes a use: never more than the head holds.
+        const QByteArrayView uses = in.bytes(total <= head.size() / 12 ? total * 12 : -1);
         if (!in.ok())
             return false;
-        kept.residue.uses.resize(total);
+        kept.residue.uses.reserve(total);
         for (qsizetype u = 0; u < total; ++u) {
-            NameResidue::Use& use = kept.residue.uses[u];
-            use.id = uses.at(3 * u);
-            use.dsf = qint32(uses.at(3 * u + 2));
-            if (use.id >= nameCount || uses.at(3 * u + 1) >= quint32(RefKinds) || use.dsf < 0)
+            quint32 use[3];
+            std::memcpy(use, uses.data() + u * 12, 12);
+            if (use[0] >= nameCount || use[1] >= quint32(RefKinds) || qint32(use[2]) < 0)
                 return false;
-            use.kind = RefKind(uses.at(3 * u + 1));
+            kept.residue.uses.append({use[0], RefKind(use[1]), qint32(use[2])});
         }
         kept.residue.referenced = in.numbers(qsizetype(in.number(4)), quint32(nameCount));
         m_residues.insert(iniPath, kept);

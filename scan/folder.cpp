@@ -69,13 +69,12 @@ QString escapedName(QByteArrayView raw)
 
 Folder::Folder(const QString& path) : m_path(path)
 {
-    m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (m_fd < 0)
-        return;
-    // The listing gets a descriptor of its own: closedir closes it, and m_fd stays for fstatat.
-    DIR* dir = ::fdopendir(::dup(m_fd));
+    // Kept open until the end: its descriptor serves fstatat.
+    DIR* dir = ::opendir(QFile::encodeName(path).constData());
     if (!dir)
         return;
+    m_dir = dir;
+    m_fd = ::dirfd(dir);
     m_listed = true;
     while (const dirent* entry = ::readdir(dir)) {
         const char* name = entry->d_name;
@@ -98,15 +97,14 @@ Folder::Folder(const QString& path) : m_path(path)
         }
         m_items << item;
     }
-    ::closedir(dir);
     std::sort(m_items.begin(), m_items.end(),
               [](const Item& a, const Item& b) { return a.name < b.name; });
 }
 
 Folder::~Folder()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    if (m_dir)
+        ::closedir(static_cast<DIR*>(m_dir));
 }
 
 std::optional<DsfCache::Key> Folder::keyOf(const QString& name) const

@@ -48,7 +48,8 @@ private:
     QString m_path;
     bool m_listed = false;
     QList<Item> m_items;
-    int m_fd = -1; // the open folder, on systems that have them
+    void* m_dir = nullptr; // the open folder (a DIR), on systems that have them
+    int m_fd = -1;         // and its descriptor
 };
 
 } // namespace kv::scan

@@ -17,23 +17,59 @@ using namespace Qt::StringLiterals;
 namespace kv::scan {
 namespace {
 
+// A name's text, and the number of its first folder case-folded when it is a plain one
+// ("objects" of "objects/a.obj"; not "..", ".", a drive or a name written with "\\"): a few
+// folders serve many names, and each pack's root is asked once for each.
+struct NameText
+{
+    QString name;
+    qint32 folder = -1;
+};
+class FirstFolders
+{
+public:
+    NameText textOf(QByteArrayView bytes)
+    {
+        NameText text{nameText(bytes), -1};
+        const qsizetype slash = text.name.indexOf(u'/');
+        if (slash > 0 && !text.name.contains(u'\\')) {
+            const QStringView first = QStringView(text.name).first(slash);
+            if (first != u"." && first != u".." && !first.contains(u':')) {
+                const QString folded = first.toString().toCaseFolded();
+                auto at = m_numbers.constFind(folded);
+                if (at == m_numbers.constEnd()) {
+                    at = m_numbers.insert(folded, qint32(m_names.size()));
+                    m_names << folded;
+                }
+                text.folder = *at;
+            }
+        }
+        return text;
+    }
+    const QString& name(qint32 folder) const { return m_names.at(folder); }
+    qsizetype size() const { return m_names.size(); }
+
+private:
+    QHash<QString, qint32> m_numbers;
+    QStringList m_names;
+};
+
 // The pack's own files, looked up component by component in listings read once each, so that
 // a name in the exact letter case is told from one in another case on every system. A name that
 // could lead outside the pack (absolute, with a drive, or climbing with "..") is never looked for.
 class PackFiles
 {
 public:
-    explicit PackFiles(QString root) : m_root(std::move(root)) {}
+    // `rootNames`: what the scan found in the pack's folder.
+    PackFiles(QString root, const QStringList& rootNames) : m_root(std::move(root))
+    {
+        for (const QString& name : rootNames)
+            m_rootFolded.insert(name.toCaseFolded());
+    }
 
     enum class Found { Exact, OtherCase, No };
-    // `firstFolder`: the name's first folder, case-folded, when it is a plain one; most missing
-    // names stop at the pack's root, which lacks it.
-    Found find(const QString& name, const QString& firstFolder = {})
+    Found find(const QString& name)
     {
-        if (!m_rootListing)
-            m_rootListing = listed(m_root);
-        if (!firstFolder.isEmpty() && !m_rootListing->folded.contains(firstFolder))
-            return Found::No;
         QString path = name;
         path.replace(u'\\', u'/');
         if (path.startsWith(u'/') || (path.size() > 1 && path.at(1) == u':'))
@@ -64,6 +100,20 @@ public:
         return exact ? Found::Exact : Found::OtherCase;
     }
 
+    // Whether the name's first folder, in any letter case, is in the pack's root (asked once for
+    // each folder): most missing names stop there.
+    bool mayHold(const NameText& text, const FirstFolders& folders)
+    {
+        if (text.folder < 0)
+            return true;
+        if (size_t(text.folder) >= m_inRoot.size())
+            m_inRoot.resize(size_t(folders.size()), Unknown);
+        qint8& has = m_inRoot[size_t(text.folder)];
+        if (has == Unknown)
+            has = m_rootFolded.contains(folders.name(text.folder)) ? Present : Absent;
+        return has == Present;
+    }
+
 private:
     struct Listing
     {
@@ -86,40 +136,23 @@ private:
     }
 
     QString m_root;
-    std::optional<Listing> m_rootListing; // the one asked for every name
+    QSet<QString> m_rootFolded;
+    enum : qint8 { Unknown = -1, Absent, Present };
+    std::vector<qint8> m_inRoot; // by first folder
     QHash<QString, Listing> m_listings;
 };
-
-// A name's text, and its first folder case-folded when it is a plain one ("objects" of
-// "objects/a.obj"; not "..", ".", a drive or a name written with "\\").
-struct NameText
-{
-    QString name;
-    QString firstFolder;
-};
-NameText nameTextOf(QByteArrayView bytes)
-{
-    NameText text{nameText(bytes), {}};
-    const qsizetype slash = text.name.indexOf(u'/');
-    if (slash > 0 && !text.name.contains(u'\\')) {
-        const QStringView first = QStringView(text.name).first(slash);
-        if (first != u"." && first != u".." && !first.contains(u':'))
-            text.firstFolder = first.toString().toCaseFolded();
-    }
-    return text;
-}
 
 const QString BuiltInWater = u"terrain_Water"_s;
 
 // Who exports a path, by kind of export: the first entry in the file's order, DefaultScenery for
 // X-Plane's own, NoEntry for none. One look-up per name answers every rule.
-constexpr qsizetype NoEntry = -2;
-constexpr qsizetype DefaultScenery = -1;
+constexpr qint32 NoEntry = -2;
+constexpr qint32 DefaultScenery = -1;
 struct Exporters
 {
-    qsizetype enabled = NoEntry; // any export but EXPORT_BACKUP of an enabled entry or default
-    qsizetype backup = NoEntry;  // EXPORT_BACKUP of an enabled entry or default
-    qsizetype disabled = NoEntry;
+    qint32 enabled = NoEntry; // any export but EXPORT_BACKUP of an enabled entry or default
+    qint32 backup = NoEntry;  // EXPORT_BACKUP of an enabled entry or default
+    qint32 disabled = NoEntry;
     bool enabledLibrary = false; // exported by an enabled entry: counts for the unused rule
 };
 
@@ -166,18 +199,25 @@ QString FindingGroup::examples(qsizetype count) const
     return shown.join(u", "_s);
 }
 
-QList<FindingGroup> groupedFindings(const PackCheck& pack)
+QString LibraryCheck::pathOf(const Finding& finding) const
+{
+    return names && finding.name < quint32(names->size()) ? nameText(names->name(finding.name))
+                                                          : QString();
+}
+
+QList<FindingGroup> groupedFindings(const LibraryCheck& check, const PackCheck& pack)
 {
     QMap<std::pair<int, QString>, FindingGroup> groups;
     for (const Finding& finding : pack.findings) {
-        const QString family = libraryFamily(finding.path);
+        const QString path = check.pathOf(finding);
+        const QString family = libraryFamily(path);
         FindingGroup& group = groups[{int(finding.status), family}];
         if (group.paths.isEmpty()) {
             group.status = finding.status;
             group.family = family;
-            group.by = finding.by;
+            group.by = check.byOf(finding);
         }
-        group.paths << finding.path;
+        group.paths << path;
     }
     return groups.values();
 }
@@ -185,10 +225,13 @@ QList<FindingGroup> groupedFindings(const PackCheck& pack)
 QStringList neededLibraries(const LibraryCheck& check)
 {
     QStringList needed;
+    QSet<qint32> met;
     for (const PackCheck& pack : check.packs) {
         for (const Finding& finding : pack.findings) {
-            if (finding.status == RefStatus::Disabled && !needed.contains(finding.by))
-                needed << finding.by;
+            if (finding.status == RefStatus::Disabled && !met.contains(finding.by)) {
+                met.insert(finding.by);
+                needed << check.byOf(finding);
+            }
         }
     }
     return needed;
@@ -197,14 +240,17 @@ QStringList neededLibraries(const LibraryCheck& check)
 namespace {
 
 // Who exports what, by name number: enabled entries in the file's order, then X-Plane's default
-// scenery. A path no DSF names has no number and needs none.
-std::vector<Exporters> exportersOf(const Install& install, const NameTable& names)
+// scenery. A path no DSF names has no number and needs none. `ofEnabled` false: what a kept
+// residue leaves to resolve needs no export of an enabled entry but its stand-ins (the residue
+// holds no name the others export), so those are not looked up.
+std::vector<Exporters> exportersOf(const Install& install, const NameTable& names,
+                                   bool ofEnabled = true)
 {
     std::vector<Exporters> known(size_t(names.size()));
-    const auto exportFrom = [&](const QStringList& paths, qsizetype Exporters::*kind,
-                                qsizetype entry, bool enabledLibrary) {
-        for (const QString& path : paths) {
-            const std::optional<quint32> id = names.find(path.toUtf8());
+    const auto exportFrom = [&](const QByteArrayList& paths, qint32 Exporters::*kind, qint32 entry,
+                                bool enabledLibrary) {
+        for (const QByteArray& path : paths) {
+            const std::optional<quint32> id = names.find(path);
             if (!id)
                 continue;
             Exporters& exporters = known[*id];
@@ -219,15 +265,17 @@ std::vector<Exporters> exportersOf(const Install& install, const NameTable& name
         if (!library)
             continue;
         const bool enabled = pack.enabled;
-        exportFrom(library->paths, enabled ? &Exporters::enabled : &Exporters::disabled, i,
-                   enabled);
-        exportFrom(library->backups, enabled ? &Exporters::backup : &Exporters::disabled, i,
+        if (ofEnabled || !enabled)
+            exportFrom(library->paths, enabled ? &Exporters::enabled : &Exporters::disabled,
+                       qint32(i), enabled);
+        exportFrom(library->backups, enabled ? &Exporters::backup : &Exporters::disabled, qint32(i),
                    enabled);
     }
     for (const Install::DefaultLibrary& library : install.defaultLibraries) {
         if (!library.exports.header)
             continue;
-        exportFrom(library.exports.paths, &Exporters::enabled, DefaultScenery, false);
+        if (ofEnabled)
+            exportFrom(library.exports.paths, &Exporters::enabled, DefaultScenery, false);
         exportFrom(library.exports.backups, &Exporters::backup, DefaultScenery, false);
     }
     return known;
@@ -315,14 +363,18 @@ checkLibraries(const Install& install, const std::function<bool(qsizetype, qsize
                 note(pack, u"library.txt"_s, what);
         }
     }
-    const std::vector<Exporters> known = exportersOf(install, names);
+    const std::vector<Exporters> known = exportersOf(install, names, !install.residue);
     // Only the names no enabled library exports are left to resolve, once per pack.
     const NameResidue residue = install.residue ? *install.residue : residueOf(install, known);
-    const auto lineOf = [&](qsizetype entry) {
-        return entry == DefaultScenery ? QString() : packs.at(entry).line;
-    };
+    check.names = install.names;
+    for (const InstalledPack& pack : packs)
+        check.lines << pack.line;
     bool unverified = false;
-    std::vector<NameText> texts(size_t(names.size()));
+    // Each name's text is made once, however many packs use it: by number, where it is in
+    // `texts` (most names never need one).
+    std::vector<qint32> textAt(size_t(names.size()), -1);
+    std::vector<NameText> texts;
+    FirstFolders folders;
     for (qsizetype i = 0; i < total; ++i) {
         const InstalledPack& pack = packs.at(i);
         if (progress && progress(i, total))
@@ -337,9 +389,11 @@ checkLibraries(const Install& install, const std::function<bool(qsizetype, qsize
                 check.warnings << FillPlaceholders(Localisation::Scan_DsfInutilisable(),
                                                    {pack.name, dsf.path, dsf.names.reason});
         }
-        PackFiles files(pack.folder);
+        PackFiles files(pack.folder, pack.facts.rootNames);
         PackCheck result;
         result.line = pack.line;
+        for (const PackFacts::Dsf& dsf : pack.facts.dsfs)
+            result.dsfs << dsf.path;
         const std::span<const NameResidue::Use> uses = residue.of(i);
         result.findings.reserve(qsizetype(uses.size()));
         for (const NameResidue::Use& use : uses) {
@@ -348,31 +402,33 @@ checkLibraries(const Install& install, const std::function<bool(qsizetype, qsize
             const Exporters& exporters = known[use.id];
             if (findings == Findings::Disabled && exporters.disabled == NoEntry)
                 continue;
-            // Each name's text is made once, however many packs use it.
-            NameText& text = texts[use.id];
-            if (text.name.isNull())
-                text = nameTextOf(names.name(use.id));
+            qint32& at = textAt[use.id];
+            if (at < 0) {
+                at = qint32(texts.size());
+                texts.push_back(folders.textOf(names.name(use.id)));
+            }
+            const NameText& text = texts[size_t(at)];
             const QString& name = text.name;
             if (name == BuiltInWater)
                 continue;
-            const PackFiles::Found found = files.find(name, text.firstFolder);
+            const PackFiles::Found found =
+                files.mayHold(text, folders) ? files.find(name) : PackFiles::Found::No;
             if (found == PackFiles::Found::Exact)
                 continue;
-            Finding finding{name, RefStatus::Missing, use.kind, pack.facts.dsfs.at(use.dsf).path,
-                            QString()};
+            Finding finding{.name = use.id, .dsf = use.dsf, .kind = use.kind};
             if (exporters.disabled != NoEntry) {
                 finding.status = RefStatus::Disabled;
-                finding.by = lineOf(exporters.disabled);
+                finding.by = exporters.disabled;
             } else if (exporters.backup != NoEntry) {
                 finding.status = RefStatus::Placeholder;
-                finding.by = lineOf(exporters.backup);
+                finding.by = exporters.backup;
             } else if (found == PackFiles::Found::OtherCase) {
                 finding.status = RefStatus::Case;
             } else if (name.startsWith(u"lib/"_s) && !check.defaultScenery) {
                 finding.status = RefStatus::Unverified;
                 unverified = true;
             }
-            result.findings << std::move(finding);
+            result.findings << finding;
         }
         if (!result.findings.isEmpty())
             check.packs << std::move(result);
@@ -392,9 +448,9 @@ checkLibraries(const Install& install, const std::function<bool(qsizetype, qsize
         const LibraryExports* library = libraryOf(pack);
         if (!pack.enabled || !library || (library->paths.isEmpty() && library->backups.isEmpty()))
             continue;
-        const auto used = [&](const QStringList& paths) {
-            return std::any_of(paths.begin(), paths.end(), [&](const QString& p) {
-                const std::optional<quint32> id = names.find(p.toUtf8());
+        const auto used = [&](const QByteArrayList& paths) {
+            return std::any_of(paths.begin(), paths.end(), [&](const QByteArray& p) {
+                const std::optional<quint32> id = names.find(p);
                 return id && referenced[*id];
             });
         };

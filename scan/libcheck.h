@@ -3,18 +3,20 @@
 #include "scan/dsf.h"
 #include "scan/install.h"
 #include "scan/library.h"
+#include "scan/nametable.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kv::scan {
 
 // How a name of a DSF resolves when it does not simply load.
-enum class RefStatus {
+enum class RefStatus : quint8 {
     Missing,     // neither exported nor in the pack
     Disabled,    // exported by a disabled entry: enabling it mends the pack
     Placeholder, // exported only as EXPORT_BACKUP: X-Plane shows a stand-in
@@ -26,19 +28,26 @@ QString refStatusKey(RefStatus status);
 QString refKindKey(RefKind kind);
 QString refStatusName(RefStatus status);
 
+// A name of a pack's DSFs that does not simply load, held as numbers: an install may have
+// hundreds of thousands, and their texts are made only when shown (LibraryCheck::pathOf, byOf,
+// PackCheck::dsfOf).
 struct Finding
 {
-    QString path;
+    quint32 name = 0; // the name's number in the check's `names`
+    qint32 dsf = 0;   // a DSF of the pack that uses it: its index in the pack's `dsfs`
+    qint32 by = -1;   // the exporting entry (disabled, placeholder), by index in `lines`; -1: none
+                      // or X-Plane's default scenery
     RefStatus status = RefStatus::Missing;
     RefKind kind = RefKind::Object;
-    QString dsf; // a DSF of the pack that uses it, relative to the pack
-    QString by;  // the exporting entry's line (Disabled, Placeholder; "" for default scenery)
 };
 
 struct PackCheck
 {
-    QString line; // the entry's line as written
+    QString line;     // the entry's line as written
+    QStringList dsfs; // its DSFs, relative to the pack, numbered as the findings number them
     QList<Finding> findings;
+    // The DSF a finding names, relative to the pack.
+    QString dsfOf(const Finding& finding) const { return dsfs.value(finding.dsf); }
 };
 
 struct LibraryCheck
@@ -48,6 +57,15 @@ struct LibraryCheck
     QStringList unusedLibraries;
     QStringList warnings;        // in French: damaged DSFs, unreadable library.txt files, notes
     bool defaultScenery = false; // X-Plane's Resources/default scenery was there to read
+    // What the findings' numbers stand for: the names of the install's DSFs, the lines of its
+    // entries in the file's order.
+    std::shared_ptr<const NameTable> names;
+    QStringList lines;
+
+    // A finding's path, and the line of the entry that exports it ("" for none or for X-Plane's
+    // default scenery).
+    QString pathOf(const Finding& finding) const;
+    QString byOf(const Finding& finding) const { return lines.value(finding.by); }
 };
 
 // The library family a path belongs to, as a pilot looks for it: its first element, or its first
@@ -65,7 +83,7 @@ struct FindingGroup
     QString examples(qsizetype count) const;
 };
 // Ordered by status, then by family.
-QList<FindingGroup> groupedFindings(const PackCheck& pack);
+QList<FindingGroup> groupedFindings(const LibraryCheck& check, const PackCheck& pack);
 
 // The disabled entries that would mend a pack, once each, in the order found.
 QStringList neededLibraries(const LibraryCheck& check);
@@ -74,19 +92,18 @@ QStringList neededLibraries(const LibraryCheck& check);
 // once read (readPacks, and the names a cache had not read yet: completeNames).
 NameResidue nameResidue(const Install& install);
 
-// Resolves every name of every DSF of every enabled entry of `install`, once read (readPacks, with
-// its residue or every name), as X-Plane does: first the
-// exports of enabled entries and of X-Plane's default scenery (EXPORT_BACKUP apart), then the
-// pack's own file with its exact letter case ("terrain_Water" is built in), then the exports of
-// disabled entries, then EXPORT_BACKUP, then the pack's file in another letter case; a "lib/" path
-// without X-Plane's default scenery to look at is unverified; else missing. A local path that
-// climbs out of its pack ("..") or is absolute is never looked for on disk. Nullopt when
-// `progress` (packs done, packs in all) says to stop.
 // Whether an entry of `install` is a disabled library: only then can a finding be "disabled".
 bool hasDisabledLibrary(const Install& install);
 
-// `findings`: every finding, or only those a disabled library would mend (what the proposal
-// warns of, without looking at the packs' files for the others).
+// Resolves every name of every DSF of every enabled entry of `install`, once read (readPacks, with
+// its residue or every name), as X-Plane does: first the exports of enabled entries and of
+// X-Plane's default scenery (EXPORT_BACKUP apart), then the pack's own file with its exact letter
+// case ("terrain_Water" is built in), then the exports of disabled entries, then EXPORT_BACKUP,
+// then the pack's file in another letter case; a "lib/" path without X-Plane's default scenery to
+// look at is unverified; else missing. A local path that climbs out of its pack ("..") or is
+// absolute is never looked for on disk. Nullopt when `progress` (packs done, packs in all) says
+// to stop. `findings`: every finding, or only those a disabled library would mend (what the
+// proposal warns of, without looking at the packs' files for the others).
 enum class Findings { All, Disabled };
 std::optional<LibraryCheck>
 checkLibraries(const Install& install, const std::function<bool(qsizetype, qsizetype)>& progress,

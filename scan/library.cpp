@@ -2,7 +2,6 @@
 
 #include "core/text/localisation.h"
 #include "core/text/textpieces.h"
-#include "scan/nametable.h"
 
 #include <QFile>
 #include <QSet>
@@ -62,8 +61,9 @@ constexpr ExportKind ExportKinds[] = {
 LibraryExports parseLibraryTxt(QByteArrayView bytes)
 {
     LibraryExports result;
-    QSet<QString> seen;
-    QSet<QString> seenBackup;
+    // Views into `bytes`: a path met again costs no copy.
+    QSet<QByteArrayView> seen;
+    QSet<QByteArrayView> seenBackup;
     int headerLine = 0; // header lines met so far
     qsizetype start = 0;
     while (start < bytes.size()) {
@@ -101,12 +101,12 @@ LibraryExports parseLibraryTxt(QByteArrayView bytes)
         const QByteArrayView realPath = trimmed(line.sliced(at));
         if (virtualPath.isEmpty() || realPath.isEmpty())
             continue;
-        const QString path = nameText(virtualPath);
-        QSet<QString>& set = kind->backup ? seenBackup : seen;
-        if (set.contains(path))
+        QSet<QByteArrayView>& set = kind->backup ? seenBackup : seen;
+        const qsizetype known = set.size();
+        set.insert(virtualPath);
+        if (set.size() == known)
             continue;
-        set.insert(path);
-        (kind->backup ? result.backups : result.paths) << path;
+        (kind->backup ? result.backups : result.paths) << virtualPath.toByteArray();
     }
     if (!result.header && result.notes.isEmpty())
         result.notes << Localisation::Scan_LibSansEntete();
@@ -121,8 +121,9 @@ LibraryExports readLibraryTxt(const QString& path, qint64 maxBytes)
         none.notes << Localisation::Scan_FichierIllisible();
         return none;
     }
-    QByteArray bytes = file.read(maxBytes);
-    const bool cut = !file.atEnd();
+    // No more room than the file holds: a read of `maxBytes` would first reserve all of it.
+    QByteArray bytes = file.read(std::min(maxBytes, file.size()));
+    const bool cut = file.size() > maxBytes;
     if (cut) {
         // Only whole lines count.
         const qsizetype lastLine = std::max(bytes.lastIndexOf('\n'), bytes.lastIndexOf('\r'));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayList>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
@@ -11,9 +12,10 @@ struct LibraryExports
 {
     bool header = false; // "A" or "I", a version, "LIBRARY": without it X-Plane reads nothing
     // Paths exported by EXPORT, EXPORT_EXTEND, EXPORT_EXCLUDE, the seasonal and ratio kinds, each
-    // once, in file order; and those exported by EXPORT_BACKUP only as stand-ins.
-    QStringList paths;
-    QStringList backups;
+    // once, in file order; and those exported by EXPORT_BACKUP only as stand-ins. Their bytes as
+    // written: DSF files name them byte for byte (nameText gives their text).
+    QByteArrayList paths;
+    QByteArrayList backups;
     QStringList notes; // in French
 };
 

@@ -59,6 +59,8 @@ PackFacts scanPack(const QString& folder, const std::function<bool()>& cancelled
         return facts;
     }
     facts.place = PackFacts::Place::Folder;
+    for (const Folder::Item& item : root.items())
+        facts.rootNames << item.name;
     const auto note = [&](const QString& file, const QString& what) {
         facts.notes << FillPlaceholders(Localisation::Scan_NoteFichier(),
                                         {QDir(folder).relativeFilePath(file), what});

@@ -42,6 +42,7 @@ struct PackFacts
     };
     QList<Dsf> dsfs;
     std::shared_ptr<const NameTable> names;
+    QStringList rootNames; // what the pack's folder holds, as listed
 };
 
 // Reads the pack folder at `folder`: Earth nav data/apt.dat, every Earth nav data/*/*.dsf (any

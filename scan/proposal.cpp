@@ -416,19 +416,18 @@ Proposal proposeFor(const Install& install, const std::optional<QString>& model)
             hasDisabledLibrary(install) ? checkLibraries(install, {}, Findings::Disabled)
                                         : std::nullopt) {
         for (const QString& library : neededLibraries(*check)) {
+            // The first entry of that line, as the check names exporters.
+            const auto entry = qint32(check->lines.indexOf(library));
             const auto users =
                 std::count_if(check->packs.begin(), check->packs.end(), [&](const PackCheck& pack) {
-                    return std::any_of(
-                        pack.findings.begin(), pack.findings.end(), [&](const Finding& f) {
-                            return f.status == RefStatus::Disabled && f.by == library;
-                        });
+                    return std::any_of(pack.findings.begin(), pack.findings.end(),
+                                       [&](const Finding& f) {
+                                           return f.status == RefStatus::Disabled && f.by == entry;
+                                       });
                 });
-            const auto entry =
-                std::find_if(install.packs.begin(), install.packs.end(),
-                             [&](const InstalledPack& pack) { return pack.line == library; });
             proposal.warnings << FillPlaceholders(
                 Localisation::Scan_WarnLibDesactivee(),
-                {entry == install.packs.end() ? library : entry->name, QString::number(users)});
+                {install.packs.at(entry).name, QString::number(users)});
         }
     }
     return proposal;

@@ -135,15 +135,16 @@ TEST(CheckLibraries, eachNameResolvesAsXPlaneResolvesIt)
         {u"/etc/passwd"_s, RefStatus::Missing, RefKind::Object, {}},
         {u"lib/g10/roads.net"_s, RefStatus::Missing, RefKind::Network, {}},
     };
-    const QList<Finding>& findings = check->packs.constFirst().findings;
-    ASSERT_EQ(findings.size(), qsizetype(std::size(expected)));
-    for (qsizetype i = 0; i < findings.size(); ++i) {
+    const PackCheck& pack = check->packs.constFirst();
+    ASSERT_EQ(pack.findings.size(), qsizetype(std::size(expected)));
+    for (qsizetype i = 0; i < pack.findings.size(); ++i) {
         SCOPED_TRACE(expected[i].path.toStdString());
-        EXPECT_EQ(findings[i].path, expected[i].path);
-        EXPECT_EQ(findings[i].status, expected[i].status);
-        EXPECT_EQ(findings[i].kind, expected[i].kind);
-        EXPECT_EQ(findings[i].by, expected[i].by);
-        EXPECT_EQ(findings[i].dsf, u"Earth nav data/+40+010/+47+011.dsf"_s);
+        const Finding& finding = pack.findings[i];
+        EXPECT_EQ(check->pathOf(finding), expected[i].path);
+        EXPECT_EQ(finding.status, expected[i].status);
+        EXPECT_EQ(finding.kind, expected[i].kind);
+        EXPECT_EQ(check->byOf(finding), expected[i].by);
+        EXPECT_EQ(pack.dsfOf(finding), u"Earth nav data/+40+010/+47+011.dsf"_s);
     }
     // Found: built-in water, the pack's own terrain, an enabled export (before a disabled one), the
     // pack's own file (before a disabled export), X-Plane's own polygons.
@@ -162,8 +163,8 @@ TEST(CheckLibraries, withoutXPlanesOwnLibrariesLibPathsAreUnverifiedAndSaidOnce)
     QStringList unverified;
     for (const Finding& f : check->packs.constFirst().findings) {
         if (f.status == RefStatus::Unverified)
-            unverified << f.path;
-        if (f.path == u"lib/airport/x.pol") {
+            unverified << check->pathOf(f);
+        if (check->pathOf(f) == u"lib/airport/x.pol") {
             EXPECT_EQ(f.status, RefStatus::Unverified);
         }
     }
@@ -183,7 +184,7 @@ TEST(CheckLibraries, aDamagedDsfIsNamedAndNoneOfItsNamesIsChecked)
     const std::optional<LibraryCheck> check = checkLibraries(files.install(), {});
     ASSERT_TRUE(check);
     for (const Finding& f : check->packs.constFirst().findings)
-        EXPECT_FALSE(f.path.startsWith(u"damaged"_s));
+        EXPECT_FALSE(check->pathOf(f).startsWith(u"damaged"_s));
     EXPECT_EQ(check->warnings.filter(u"+47+013.dsf"_s).size(), 1);
 }
 
@@ -199,8 +200,8 @@ QStringList said(const LibraryCheck& check)
     QStringList lines;
     for (const PackCheck& pack : check.packs) {
         for (const Finding& f : pack.findings)
-            lines << QStringList{pack.line,          f.path, refStatusKey(f.status),
-                                 refKindKey(f.kind), f.dsf,  f.by}
+            lines << QStringList{pack.line,          check.pathOf(f), refStatusKey(f.status),
+                                 refKindKey(f.kind), pack.dsfOf(f),   check.byOf(f)}
                          .join(u'|');
     }
     return lines + check.unusedLibraries + check.warnings;

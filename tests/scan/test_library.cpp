@@ -35,11 +35,10 @@ TEST(LibraryTxt, everyExportKindCountsAndOtherLinesExportNothing)
                             "EXPORT lib/after-latin1.obj objects/y.obj\n";
     const LibraryExports exports = parseLibraryTxt(text);
     EXPECT_TRUE(exports.header);
-    EXPECT_EQ(exports.paths,
-              (QStringList{u"lib/a.obj"_s, u"lib/b.obj"_s, u"lib/c.fac"_s, u"lib/d.for"_s,
-                           u"lib/e.for"_s, u"lib/f.for"_s, u"lib/g.obj"_s, u"lib/h.obj"_s,
-                           u"lib/\uFFFDt\uFFFD.obj"_s, u"lib/after-latin1.obj"_s}));
-    EXPECT_EQ(exports.backups, QStringList{u"lib/stand.obj"_s});
+    EXPECT_EQ(exports.paths, (QByteArrayList{"lib/a.obj", "lib/b.obj", "lib/c.fac", "lib/d.for",
+                                             "lib/e.for", "lib/f.for", "lib/g.obj", "lib/h.obj",
+                                             "lib/\xe9t\xe9.obj", "lib/after-latin1.obj"}));
+    EXPECT_EQ(exports.backups, QByteArrayList{"lib/stand.obj"});
     EXPECT_TRUE(exports.notes.isEmpty());
 }
 
@@ -48,7 +47,8 @@ TEST(LibraryTxt, aPathOfAByteOrderMarkKeepsItAndIsNeverEmpty)
     const LibraryExports exports = parseLibraryTxt("A\n800\nLIBRARY\nEXPORT \xef\xbb\xbf real.obj\n"
                                                    "EXPORT \xef\xbb\xbf"
                                                    "a.obj real.obj\n");
-    EXPECT_EQ(exports.paths, (QStringList{u"\uFEFF"_s, u"\uFEFFa.obj"_s}));
+    EXPECT_EQ(exports.paths, (QByteArrayList{"\xef\xbb\xbf", "\xef\xbb\xbf"
+                                                             "a.obj"}));
 }
 
 TEST(LibraryTxt, withoutItsHeaderNothingIsExported)
@@ -108,7 +108,7 @@ TEST(LibraryTxt, binaryBytesAndAGigabyteFileAreReadBoundedWithoutHarm)
     clock.start();
     const LibraryExports fromHuge = readLibraryTxt(huge);
     EXPECT_LT(clock.elapsed(), 20'000);
-    EXPECT_EQ(fromHuge.paths, QStringList{u"lib/a.obj"_s});
+    EXPECT_EQ(fromHuge.paths, QByteArrayList{"lib/a.obj"});
     ASSERT_EQ(fromHuge.notes.size(), 1);
     EXPECT_TRUE(fromHuge.notes.constFirst().contains(u"64"_s));
 }

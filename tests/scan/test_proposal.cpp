@@ -240,15 +240,21 @@ TEST(Propose, aModelKeepsItsOrderAndEachPackItLacksGoesToTheTopOfItsTier)
 TEST(Propose, stopsWhenAskedBetweenPacks)
 {
     const Install install;
-    qsizetype furthest = 0;
+    QList<qsizetype> asked;
     const auto stopped = propose({install.ini(userEntries()), install.root(), std::nullopt,
                                   [&](qsizetype done, qsizetype total) {
                                       EXPECT_LE(done, total);
-                                      furthest = std::max(furthest, done);
+                                      asked << done;
                                       return done >= 2;
                                   }});
     EXPECT_FALSE(stopped);
-    EXPECT_EQ(furthest, 2); // asked after each pack, and never again once told to stop
+    // Asked as packs are done (other threads may finish several meanwhile), and never again once
+    // told to stop.
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_TRUE(std::is_sorted(asked.begin(), asked.end()));
+    EXPECT_GE(asked.constLast(), 2);
+    EXPECT_EQ(std::count_if(asked.begin(), asked.end(), [](qsizetype done) { return done >= 2; }),
+              1);
 }
 
 #ifdef Q_OS_UNIX
