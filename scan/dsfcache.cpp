@@ -18,8 +18,9 @@ namespace kv::scan {
 namespace {
 
 // Version 1 kept size and time only, version 2 no definitions; both were text files of another
-// name. The bytes after the header are summed, so that a damaged file is never half-read.
-constexpr QByteArrayView Header = "Kestrolvandium DSF cache 3\n";
+// name. Version 3 held the name tables too. The bytes after the header are summed, so that a
+// damaged file is never half-read; so are the tables, in their own file.
+constexpr QByteArrayView Header = "Kestrolvandium DSF cache 4\n";
 // Some 30 bytes a name and 4 a reference: the tables of the largest installs, several times over.
 constexpr qint64 MaxFileBytes = qint64(1) << 30;
 
@@ -174,6 +175,7 @@ void DsfCache::load()
     QFile file(m_file);
     if (file.size() > MaxFileBytes || !file.open(QIODevice::ReadOnly))
         return;
+    const QFileInfo tablesFile(tablesPath());
     // The header, the head's sum and size; the head, then the tables' sum and count.
     const QByteArray start = file.read(Header.size() + 16);
     Reader sizes(QByteArrayView(start).sliced(std::min<qsizetype>(start.size(), Header.size())));
@@ -186,18 +188,20 @@ void DsfCache::load()
     if (head.size() != qint64(headSize) + 16
         || sumOf(QByteArrayView(head).first(qsizetype(headSize))) != headSum)
         return;
+    // Then the sum and count of the tables the entries' names are in: their file must hold as many.
     Reader tables(QByteArrayView(head).sliced(qsizetype(headSize)));
     m_tablesSum = tables.number();
     m_tableCount = qint64(tables.number());
-    if (m_tableCount < 0 || file.size() - file.pos() != m_tableCount * 4)
+    if (!file.atEnd() || m_tableCount < 0 || m_tableCount > MaxFileBytes / 4
+        || (m_tableCount > 0 && tablesFile.size() != m_tableCount * 4))
         return;
-    m_tablesAt = file.pos();
+    m_tablesPending = m_tableCount > 0;
     m_loaded = read(QByteArrayView(head).first(qsizetype(headSize)));
     if (!m_loaded) {
         m_entries.clear();
         m_residues.clear();
         m_names = std::make_shared<NameTable>();
-        m_tablesAt = -1;
+        m_tablesPending = false;
     }
 }
 
@@ -282,22 +286,22 @@ bool DsfCache::read(QByteArrayView head)
 
 bool DsfCache::loadTables()
 {
-    if (m_tablesAt < 0)
+    if (!m_tablesPending)
         return true;
     // Read straight into the numbers' place: the file holds them little-endian, as the
     // machines this runs on do.
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
     auto store = std::make_shared<std::vector<quint32>>(size_t(m_tableCount));
-    QFile file(m_file);
+    QFile file(tablesPath());
     const qint64 bytes = m_tableCount * 4;
-    const bool read = file.open(QIODevice::ReadOnly) && file.seek(m_tablesAt)
+    const bool read = file.open(QIODevice::ReadOnly) && file.size() == bytes
                       && file.read(reinterpret_cast<char*>(store->data()), bytes) == bytes;
     const auto below = quint32(m_names->size());
     const bool ok =
         read
         && sumOf(QByteArrayView(reinterpret_cast<const char*>(store->data()), bytes)) == m_tablesSum
         && std::all_of(store->begin(), store->end(), [&](quint32 id) { return id < below; });
-    m_tablesAt = -1;
+    m_tablesPending = false;
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         if (!it->names.pending) {
             ++it;
@@ -305,6 +309,7 @@ bool DsfCache::loadTables()
         }
         if (!ok) {
             it = m_entries.erase(it);
+            m_entriesChanged = true;
             continue;
         }
         it->names.store = store;
@@ -378,6 +383,7 @@ void DsfCache::put(const QString& path, const Key& key, const DsfRecord& record)
     entry.used = true;
     m_entries.insert(path, entry);
     m_changed = true;
+    m_entriesChanged = true;
 }
 
 bool DsfCache::save()
@@ -391,8 +397,11 @@ bool DsfCache::save()
         && std::none_of(m_entries.cbegin(), m_entries.cend(), stale)
         && std::none_of(m_residues.cbegin(), m_residues.cend(), stale))
         return true;
-    // Every entry is written with its names: those not read yet are read first.
-    loadTables();
+    // The tables are written again only when entries came, went or changed; else their file
+    // stays as it is and only the rest is written (the order of use, the residues).
+    const bool newTables = !m_loaded || m_entriesChanged || m_entries.size() > m_maxEntries;
+    if (newTables)
+        loadTables(); // every entry is written with its names: those not read yet are read first
     struct Kept
     {
         const QString* path;
@@ -422,11 +431,14 @@ bool DsfCache::save()
     if (residues.size() > MaxResidues)
         residues.resize(MaxResidues);
 
-    // Only the names of what is kept, renumbered in the order met.
+    // With new tables, only the names of what is kept, renumbered in the order met; else every
+    // name keeps its number, as the tables in their file give it.
     constexpr quint32 Unused = std::numeric_limits<quint32>::max();
-    std::vector<quint32> renumbered(size_t(m_names->size()), Unused);
+    std::vector<quint32> renumbered(newTables ? size_t(m_names->size()) : 0, Unused);
     std::vector<quint32> written;
     const auto number = [&](quint32 id) {
+        if (!newTables)
+            return id;
         if (renumbered[id] == Unused) {
             renumbered[id] = quint32(written.size());
             written.push_back(id);
@@ -453,6 +465,10 @@ bool DsfCache::save()
         entries.text(e.names.reason.toUtf8());
         for (const qsizetype end : e.names.ends)
             entries.number(quint64(end), 4);
+        if (!newTables) {
+            entries.number(quint64(e.tableAt));
+            continue;
+        }
         entries.number(tables.size());
         for (const quint32 id : e.names.all())
             tables.push_back(number(id));
@@ -481,27 +497,41 @@ bool DsfCache::save()
         entries.number(referenced.size(), 4);
         entries.numbers(referenced);
     }
-    head.number(written.size(), 4);
-    for (const quint32 id : written)
-        head.text(m_names->name(id));
+    if (newTables) {
+        head.number(written.size(), 4);
+        for (const quint32 id : written)
+            head.text(m_names->name(id));
+    } else {
+        head.number(quint64(m_names->size()), 4);
+        for (quint32 id = 0; id < quint32(m_names->size()); ++id)
+            head.text(m_names->name(id));
+    }
     head.bytes() += entries.bytes();
 
-    const QByteArrayView tail(reinterpret_cast<const char*>(tables.data()),
-                              qsizetype(tables.size() * 4));
+    const QByteArrayView newTablesBytes(reinterpret_cast<const char*>(tables.data()),
+                                        qsizetype(tables.size() * 4));
     Writer file;
-    file.bytes().reserve(Header.size() + 32 + head.bytes().size() + tail.size());
+    file.bytes().reserve(Header.size() + 32 + head.bytes().size());
     file.bytes() += Header;
     file.number(sumOf(head.bytes()));
     file.number(quint64(head.bytes().size()));
     file.bytes() += head.bytes();
-    file.number(sumOf(tail));
-    file.number(tables.size());
-    file.bytes() += tail;
-    // The program's own file: a link put in its place is replaced, never written through.
+    file.number(newTables ? sumOf(newTablesBytes) : m_tablesSum);
+    file.number(quint64(newTables ? qint64(tables.size()) : m_tableCount));
+    // The program's own files: a link put in their place is replaced, never written through. The
+    // tables first: a head that names other tables (a save cut short between the two) finds
+    // their sum different and has its DSFs read again.
+    if (newTables && !writeWholeFile(tablesPath(), newTablesBytes, AtLink::Replace))
+        return false;
     if (!writeWholeFile(m_file, file.bytes(), AtLink::Replace))
         return false;
     QFile::remove(QFileInfo(m_file).dir().filePath(OldFileName));
     return true;
+}
+
+QString DsfCache::tablesPath() const
+{
+    return QFileInfo(m_file).dir().filePath(TablesFileName);
 }
 
 quint64 DsfCache::sumOf(QByteArrayView bytes)

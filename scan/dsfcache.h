@@ -67,9 +67,10 @@ struct NameResidue
 
 // What the headers and definitions of DSF files said, by file: its path and what the system says
 // of the file (its identity, size, modification and status change times). A file that changed in
-// any of them is read again. Every outcome is kept, a failure with its reason. Kept as a binary
-// file in the program's data folder, never in the packs' folders, with the entries of every install
-// scanned, the least recently used dropped first beyond a bound; each name is written once.
+// any of them is read again. Every outcome is kept, a failure with its reason. Kept as two binary
+// files in the program's data folder, never in the packs' folders, with the entries of every
+// install scanned, the least recently used dropped first beyond a bound; each name is written
+// once, and the numbers of the DSFs' names (most of the bytes) in a file of their own.
 class DsfCache
 {
 public:
@@ -118,10 +119,11 @@ public:
     void put(const QString& path, const Key& key, const DsfRecord& record);
     // The table the records' names are numbered in.
     const std::shared_ptr<NameTable>& names() const { return m_names; }
-    // Writes every entry, those used or put since loading first, at most the bound, whole or not at
-    // all; a link in the file's place is replaced, never written through. Nothing is written when
+    // Writes every entry, those used or put since loading first, at most the bound, each file whole
+    // or not at all; a link in a file's place is replaced, never written through. The tables'
+    // file is written only when entries were put, forgotten or dropped. Nothing is written when
     // nothing was put and every entry used was marked so within the last day, which is all the
-    // order of use needs. Returns whether the file holds the entries.
+    // order of use needs. Returns whether the files hold the entries.
     bool save();
 
     qsizetype hits() const { return m_hits; }
@@ -132,6 +134,9 @@ public:
     static quint64 sumOf(QByteArrayView bytes);
 
     static inline const QString FileName = QStringLiteral("Cache DSF.bin");
+    // Beside it, the numbers of the names of the entries' DSFs: most of the bytes, written again
+    // only when entries change.
+    static inline const QString TablesFileName = QStringLiteral("Cache DSF noms.bin");
     // The text file of the earlier layout, removed once the new one is written.
     static inline const QString OldFileName = QStringLiteral("Cache DSF.txt");
 
@@ -145,7 +150,7 @@ private:
         bool terrainFromLibrary = false;
         QString text; // the reason of a failure, or the note of a header read
         DsfNames names;
-        qint64 tableAt = 0;        // where its names are in the file's tables, while pending
+        qint64 tableAt = 0;        // where its names are in the tables' file
         qint64 lastUsed = 0;       // seconds since the epoch of the last scan that used it
         mutable bool used = false; // found or put since loading
     };
@@ -165,10 +170,12 @@ private:
     std::function<qint64()> m_now;
     QHash<QString, Entry> m_entries;
     QHash<QString, Residue> m_residues;
-    bool m_loaded = false;  // the file was read
-    bool m_changed = false; // an entry or a residue was put since loading
-    qint64 m_tablesAt = -1; // where the name tables start in the file, while not read
-    qint64 m_tableCount = 0;
+    QString tablesPath() const;
+    bool m_loaded = false;         // the file was read
+    bool m_changed = false;        // an entry or a residue was put since loading
+    bool m_entriesChanged = false; // an entry was put or forgotten since loading
+    bool m_tablesPending = false;  // the tables' file is not read yet
+    qint64 m_tableCount = 0;       // as the file says
     quint64 m_tablesSum = 0;
     std::shared_ptr<NameTable> m_names = std::make_shared<NameTable>();
     mutable qsizetype m_hits = 0;

@@ -28,6 +28,7 @@ protected:
         return dir.filePath(u"Pack/Earth nav data/+40+000/"_s + name);
     }
     QString cacheFile() const { return dir.filePath(u"data/"_s + DsfCache::FileName); }
+    QString tablesFile() const { return dir.filePath(u"data/"_s + DsfCache::TablesFileName); }
     void SetUp() override
     {
         ASSERT_TRUE(QDir(dir.path()).mkpath(u"data"_s));
@@ -118,39 +119,117 @@ TEST_F(DsfCacheTest, everyOutcomeIsKeptFailuresWithTheirReasonAndDamagedFilesAre
     // Tables damaged after the rest was read: the entries that need them are forgotten (their
     // DSFs are read again), the others stay.
     const QByteArray good = kv::test::readFile(cacheFile());
+    const QByteArray goodTables = kv::test::readFile(tablesFile());
     {
         DsfCache cache(cacheFile());
         cache.load();
-        QByteArray bytes = good;
+        QByteArray bytes = goodTables;
         bytes[bytes.size() - 2] = char(bytes.at(bytes.size() - 2) ^ 0x01);
-        writeFile(cacheFile(), bytes);
+        writeFile(tablesFile(), bytes);
         EXPECT_FALSE(cache.loadTables());
         EXPECT_FALSE(cache.find(other, *DsfCache::keyOf(other)));
         EXPECT_TRUE(cache.find(broken, *DsfCache::keyOf(broken)));
     }
+    writeFile(tablesFile(), goodTables);
 
-    // A file damaged before its tables, cut short, of an earlier layout or of another kind is read
-    // as empty, never half-read or misread.
+    // A file damaged, cut short, of an earlier layout or of another kind, or whose tables' file is
+    // not as long as it says, is read as empty, never half-read or misread.
     QByteArray flipped = good;
     flipped[60] = char(flipped.at(60) ^ 0x01);
-    const QList<std::pair<const char*, QByteArray>> bad = {
-        {"a byte changed", flipped},
-        {"cut short", good.first(good.size() - 5)},
-        {"first layout", "Kestrolvandium DSF cache 1\n"
-                             + QByteArray::number(QFileInfo(other).size()) + "\t1\to\t"
-                             + other.toUtf8() + "\n"},
+    QByteArray thirdLayout = good;
+    thirdLayout.replace("DSF cache 4", "DSF cache 3");
+    const struct
+    {
+        const char* what;
+        QByteArray head;
+        QByteArray tables;
+    } bad[] = {
+        {"a byte changed", flipped, goodTables},
+        {"cut short", good.first(good.size() - 5), goodTables},
+        {"tables cut short", good, goodTables.first(goodTables.size() - 4)},
+        {"tables gone", good, {}},
+        {"first layout",
+         "Kestrolvandium DSF cache 1\n" + QByteArray::number(QFileInfo(other).size()) + "\t1\to\t"
+             + other.toUtf8() + "\n",
+         goodTables},
         {"second layout",
-         "Kestrolvandium DSF cache 2\n1\t2\t3\t4\t5\t6\tRo\t\t" + other.toUtf8() + "\n"},
-        {"another kind", "something else\n"},
-        {"empty", ""},
+         "Kestrolvandium DSF cache 2\n1\t2\t3\t4\t5\t6\tRo\t\t" + other.toUtf8() + "\n",
+         goodTables},
+        {"third layout", thirdLayout, goodTables},
+        {"another kind", "something else\n", goodTables},
+        {"empty", "", goodTables},
     };
-    for (const auto& [name, bytes] : bad) {
-        writeFile(cacheFile(), bytes);
+    for (const auto& [what, head, tables] : bad) {
+        writeFile(cacheFile(), head);
+        writeFile(tablesFile(), tables);
         DsfCache cache(cacheFile());
         cache.load();
-        EXPECT_EQ(cache.size(), 0) << name;
-        EXPECT_EQ(cache.names()->size(), 0) << name;
+        EXPECT_EQ(cache.size(), 0) << what;
+        EXPECT_EQ(cache.names()->size(), 0) << what;
     }
+}
+
+// Only entries that come, go or change write the tables again: a save of the order of use or of
+// a residue leaves their file as it is, and what it wrote reads back whole. A save cut short
+// between the two files leaves a head whose tables are not there: its DSFs are read again.
+TEST_F(DsfCacheTest, theTablesFileIsWrittenOnlyWhenEntriesChange)
+{
+    writeFile(dsf(u"+48+004.dsf"_s), dsfBytes({false, {u"lib/g10/a.ter"_s}, 0, {u"b.obj"_s}}));
+    qint64 now = 100;
+    const auto clock = [&] { return now; };
+    {
+        DsfCache cache(cacheFile(), DsfCache::DefaultMaxEntries, clock);
+        (void)scanPack(dir.filePath(u"Pack"_s), {}, &cache);
+        ASSERT_TRUE(cache.save());
+    }
+    const std::optional<DsfCache::Key> written = DsfCache::keyOf(tablesFile());
+    ASSERT_TRUE(written);
+    const QByteArray tables = kv::test::readFile(tablesFile());
+    // Two days later: the order of use and a residue are written, the tables are not.
+    now += 2 * 24 * 3600;
+    {
+        DsfCache cache(cacheFile(), DsfCache::DefaultMaxEntries, clock);
+        cache.load();
+        const PackFacts facts = scanPack(dir.filePath(u"Pack"_s), {}, &cache);
+        EXPECT_EQ(cache.hits(), 3);
+        const std::optional<quint32> b = cache.names()->find("b.obj");
+        ASSERT_TRUE(b);
+        cache.putResidue(u"x"_s, "fingerprint", NameResidue{{{*b, RefKind::Object, 2}}, {1}, {}});
+        ASSERT_TRUE(cache.save());
+    }
+    EXPECT_EQ(DsfCache::keyOf(tablesFile()), written);
+    DsfCache reloaded(cacheFile());
+    reloaded.load();
+    const std::optional<NameResidue> residue = reloaded.residue(u"x"_s, "fingerprint");
+    ASSERT_TRUE(residue);
+    ASSERT_EQ(residue->uses.size(), 1);
+    EXPECT_EQ(reloaded.names()->name(residue->uses.constFirst().id), "b.obj");
+    ASSERT_TRUE(reloaded.loadTables());
+    const std::optional<DsfNames> names = reloaded.namesOf(dsf(u"+48+004.dsf"_s));
+    ASSERT_TRUE(names);
+    ASSERT_EQ(names->of(RefKind::Object).size(), 1u);
+    EXPECT_EQ(reloaded.names()->name(names->of(RefKind::Object)[0]), "b.obj");
+
+    // A DSF changed (as many names, one another DSF names too): its entry, and so the tables, are
+    // written again.
+    writeFile(dsf(u"+48+004.dsf"_s), dsfBytes({false, {u"terrain/a.ter"_s}, 0, {u"c.obj"_s}}));
+    const QByteArray head = kv::test::readFile(cacheFile());
+    {
+        DsfCache cache(cacheFile());
+        cache.load();
+        (void)scanPack(dir.filePath(u"Pack"_s), {}, &cache);
+        ASSERT_TRUE(cache.save());
+    }
+    EXPECT_NE(kv::test::readFile(tablesFile()), tables);
+    // The head of before with these tables, as a save cut short between the two files leaves
+    // them: the entries that need tables are read again, and none is misread.
+    writeFile(cacheFile(), head);
+    DsfCache torn(cacheFile());
+    torn.load();
+    ASSERT_EQ(torn.size(), 3); // as many names as before: the sizes agree, the sum does not
+    EXPECT_FALSE(torn.loadTables());
+    EXPECT_FALSE(torn.namesOf(dsf(u"+48+004.dsf"_s)));
+    EXPECT_TRUE(torn.namesOf(dsf(u"+48+002.dsf"_s))); // an overlay that names nothing
 }
 
 TEST_F(DsfCacheTest, aHeadDamagedUnderAMendedSumIsReadAsEmptyOrWholeNeverHarmfully)
@@ -164,7 +243,7 @@ TEST_F(DsfCacheTest, aHeadDamagedUnderAMendedSumIsReadAsEmptyOrWholeNeverHarmful
         ASSERT_TRUE(cache.save());
     }
     const QByteArray good = kv::test::readFile(cacheFile());
-    const qsizetype headAt = qsizetype(qstrlen("Kestrolvandium DSF cache 3\n")) + 16;
+    const qsizetype headAt = qsizetype(qstrlen("Kestrolvandium DSF cache 4\n")) + 16;
     qint64 headSize = 0;
     std::memcpy(&headSize, good.constData() + headAt - 8, 8);
     ASSERT_GT(headSize, 0);
@@ -270,15 +349,18 @@ TEST_F(DsfCacheTest, aLinkInTheCachesPlaceIsReplacedNeverWrittenThrough)
     const QString elsewhere = dir.filePath(u"elsewhere.txt"_s);
     writeFile(elsewhere, "someone else's file\n");
     ASSERT_TRUE(QFile::link(elsewhere, cacheFile()));
+    ASSERT_TRUE(QFile::link(elsewhere, tablesFile()));
     DsfCache cache(cacheFile());
     cache.load();
     (void)scanPack(dir.filePath(u"Pack"_s), {}, &cache);
     ASSERT_TRUE(cache.save());
     EXPECT_EQ(kv::test::readFile(elsewhere), QByteArray("someone else's file\n"));
     EXPECT_FALSE(QFileInfo(cacheFile()).isSymLink());
+    EXPECT_FALSE(QFileInfo(tablesFile()).isSymLink());
     DsfCache reloaded(cacheFile());
     reloaded.load();
     EXPECT_EQ(reloaded.size(), 2);
+    EXPECT_TRUE(reloaded.loadTables());
 }
 #endif
 
