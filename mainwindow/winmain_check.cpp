@@ -86,7 +86,9 @@ void WinMain::VerifierBibliotheques_Done(LibraryScan scanned)
         return m_idle.setIdle(true);
     }
     const scan::LibraryCheck& check = *scanned.check;
-    m_neededLibraries = scan::neededLibraries(check);
+    m_neededLibraries.clear();
+    for (const scan::NeededLibrary& library : scan::neededLibraries(check))
+        m_neededLibraries << check.lines.at(library.entry);
     m_checkedIniText = scanned.scan.install->iniText;
 
     ReportWindow* report = reportWindow(m_checkReport, u"WinRapportBibliotheques"_s,

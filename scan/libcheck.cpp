@@ -222,15 +222,22 @@ QList<FindingGroup> groupedFindings(const LibraryCheck& check, const PackCheck& 
     return groups.values();
 }
 
-QStringList neededLibraries(const LibraryCheck& check)
+QList<NeededLibrary> neededLibraries(const LibraryCheck& check)
 {
-    QStringList needed;
-    QSet<qint32> met;
+    QList<NeededLibrary> needed;
+    QHash<qint32, qsizetype> at; // entry: its place in `needed`
     for (const PackCheck& pack : check.packs) {
+        QSet<qint32> inPack;
         for (const Finding& finding : pack.findings) {
-            if (finding.status == RefStatus::Disabled && !met.contains(finding.by)) {
-                met.insert(finding.by);
-                needed << check.byOf(finding);
+            if (finding.status != RefStatus::Disabled || inPack.contains(finding.by))
+                continue;
+            inPack.insert(finding.by);
+            const auto found = at.constFind(finding.by);
+            if (found == at.constEnd()) {
+                at.insert(finding.by, needed.size());
+                needed.append({finding.by, 1});
+            } else {
+                ++needed[*found].packs;
             }
         }
     }
@@ -389,12 +396,14 @@ checkLibraries(const Install& install, const std::function<bool(qsizetype, qsize
                 check.warnings << FillPlaceholders(Localisation::Scan_DsfInutilisable(),
                                                    {pack.name, dsf.path, dsf.names.reason});
         }
+        const std::span<const NameResidue::Use> uses = residue.of(i);
+        if (uses.empty())
+            continue; // every name is exported by an enabled library
         PackFiles files(pack.folder, pack.facts.rootNames);
         PackCheck result;
         result.line = pack.line;
         for (const PackFacts::Dsf& dsf : pack.facts.dsfs)
             result.dsfs << dsf.path;
-        const std::span<const NameResidue::Use> uses = residue.of(i);
         result.findings.reserve(qsizetype(uses.size()));
         for (const NameResidue::Use& use : uses) {
             if (use.id >= quint32(names.size()) || use.dsf >= pack.facts.dsfs.size())

@@ -85,8 +85,14 @@ struct FindingGroup
 // Ordered by status, then by family.
 QList<FindingGroup> groupedFindings(const LibraryCheck& check, const PackCheck& pack);
 
-// The disabled entries that would mend a pack, once each, in the order found.
-QStringList neededLibraries(const LibraryCheck& check);
+// The disabled entries that would mend a pack, once each, in the order found: the entry (its
+// index in `lines`) and how many packs need it.
+struct NeededLibrary
+{
+    qint32 entry = 0;
+    qsizetype packs = 0;
+};
+QList<NeededLibrary> neededLibraries(const LibraryCheck& check);
 
 // What resolution keeps between scans (see NameResidue), from the names of every DSF of `install`,
 // once read (readPacks, and the names a cache had not read yet: completeNames).

@@ -45,7 +45,6 @@ PackFacts scanPack(const QString& folder, const std::function<bool()>& cancelled
 {
     PackFacts facts;
     const std::shared_ptr<NameTable> names = cache ? cache->names() : std::make_shared<NameTable>();
-    facts.names = names;
     const Folder root(folder);
     if (!root.listed()) {
         // Only now is it worth a second look to say why.

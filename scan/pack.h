@@ -9,7 +9,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 namespace kv::scan {
@@ -31,7 +30,8 @@ struct PackFacts
     // What could not be read, in French, each with the file it is about.
     QStringList notes;
     qint64 decoded = 0; // bytes of DSF read or decompressed
-    // Every DSF file of Earth nav data/*/ with the names its definitions use, numbered in `names`.
+    // Every DSF file of Earth nav data/*/ with the names its definitions use, numbered in the
+    // cache's table (see scanPack).
     struct Dsf
     {
         QString path;     // relative to the pack
@@ -41,7 +41,6 @@ struct PackFacts
         std::optional<DsfCache::Key> key; // when a cache was given
     };
     QList<Dsf> dsfs;
-    std::shared_ptr<const NameTable> names;
     QStringList rootNames; // what the pack's folder holds, as listed
 };
 

@@ -415,20 +415,10 @@ Proposal proposeFor(const Install& install, const std::optional<QString>& model)
     if (const std::optional<LibraryCheck> check =
             hasDisabledLibrary(install) ? checkLibraries(install, {}, Findings::Disabled)
                                         : std::nullopt) {
-        for (const QString& library : neededLibraries(*check)) {
-            // The first entry of that line, as the check names exporters.
-            const auto entry = qint32(check->lines.indexOf(library));
-            const auto users =
-                std::count_if(check->packs.begin(), check->packs.end(), [&](const PackCheck& pack) {
-                    return std::any_of(pack.findings.begin(), pack.findings.end(),
-                                       [&](const Finding& f) {
-                                           return f.status == RefStatus::Disabled && f.by == entry;
-                                       });
-                });
+        for (const NeededLibrary& library : neededLibraries(*check))
             proposal.warnings << FillPlaceholders(
                 Localisation::Scan_WarnLibDesactivee(),
-                {install.packs.at(entry).name, QString::number(users)});
-        }
+                {install.packs.at(library.entry).name, QString::number(library.packs)});
     }
     return proposal;
 }
