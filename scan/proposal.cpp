@@ -159,96 +159,35 @@ void classify(Entry& e)
     e.evidence = evidence.join(u" ; "_s);
 }
 
-int rank(Tier tier)
+// The model's line of each entry it lists, by the entry's path (case ignored).
+QHash<QString, qsizetype> modelLines(const QString& model)
 {
-    return int(tier);
-}
-
-// The entries in the proposed order. Known entries are sorted by tier, keeping their order in
-// `entries`; an unknown entry follows the entry above it wherever that goes; new ones go to the
-// top of their tier.
-QList<const Entry*> ordered(QList<Entry>& entries)
-{
-    struct Group
-    {
-        Tier tier;
-        bool leading; // unknown entries before any known one: they stay on top
-        bool isNew;
-        QList<const Entry*> members;
-    };
-    QList<Group> groups;
-    for (Entry& e : entries) {
-        if (e.tier == Tier::Unknown && !e.isNew) {
-            if (groups.isEmpty())
-                groups.append({Tier::Pinned, true, false, {}});
-            groups.last().members << &e;
-            e.placed = Placement::Kept;
-            continue;
-        }
-        groups.append({e.tier, false, e.isNew, {&e}});
-    }
-    std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
-        if (a.leading != b.leading)
-            return a.leading;
-        if (rank(a.tier) != rank(b.tier))
-            return rank(a.tier) < rank(b.tier);
-        return a.isNew && !b.isNew;
-    });
-    QList<const Entry*> result;
-    for (const Group& g : groups)
-        result << g.members;
-    return result;
-}
-
-// With a model: its order for the packs it lists; each other pack goes to the top of its tier
-// (an unknown one under the entry above it in the user's file).
-QList<const Entry*> orderedAsModel(QList<Entry>& entries, const QString& model)
-{
-    QHash<QString, qsizetype> modelPlace;
+    QHash<QString, qsizetype> lineOf;
     const QList<QStringView> lines = lineViews(model);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const LineKey key = LineKey::of(lines.at(i));
         if (key.prefix != EntryPrefix::None)
-            modelPlace.insert(foldedCase(key.rest), i);
+            lineOf.insert(foldedCase(key.rest), i);
     }
-    QList<std::pair<qsizetype, const Entry*>> listed;
-    QList<const Entry*> others;
-    for (Entry& e : entries) {
-        const auto at = modelPlace.constFind(foldedCase(e.path));
-        if (at != modelPlace.constEnd()) {
-            listed.append({*at, &e});
-            e.placed = Placement::Model;
-        } else {
-            others << &e;
-            e.placed = e.tier == Tier::Unknown ? Placement::Kept : Placement::Tier;
-        }
-    }
-    std::stable_sort(listed.begin(), listed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    return lineOf;
+}
+
+// The entries in the proposed order, each with what placed it.
+QList<const Entry*> ordered(QList<Entry>& entries, const std::optional<QString>& model)
+{
+    const QHash<QString, qsizetype> lineOf =
+        model ? modelLines(*model) : QHash<QString, qsizetype>();
+    QList<OrderItem> items;
+    items.reserve(entries.size());
+    for (const Entry& e : entries)
+        items.append(
+            {e.tier, e.isNew, lineOf.isEmpty() ? -1 : lineOf.value(foldedCase(e.path), -1)});
     QList<const Entry*> result;
-    for (const auto& [place, e] : listed)
-        result << e;
-    for (const Entry* e : others) {
-        qsizetype at = result.size();
-        if (e->tier == Tier::Unknown) {
-            // Under the entry above it in the user's file, when that one is placed.
-            const qsizetype own = e - entries.constData();
-            for (qsizetype above = own - 1; above >= 0; --above) {
-                const qsizetype found = result.indexOf(&entries.at(above));
-                if (found >= 0) {
-                    at = found + 1;
-                    break;
-                }
-            }
-        } else {
-            for (qsizetype i = 0; i < result.size(); ++i) {
-                if (rank(result.at(i)->tier) >= rank(e->tier)) {
-                    at = i;
-                    break;
-                }
-            }
-        }
-        result.insert(at, e);
+    result.reserve(entries.size());
+    for (const OrderPlace& place : proposedOrder(items)) {
+        Entry& e = entries[place.item];
+        e.placed = place.placed;
+        result << &e;
     }
     return result;
 }
@@ -325,27 +264,6 @@ QStringList warningsOf(const QList<const Entry*>& order, const QList<Entry>& ent
 
 } // namespace
 
-QString tierKey(Tier tier)
-{
-    static const QStringList keys = {
-        u"pinned"_s,  u"airport"_s, u"default_airport"_s, u"landmarks"_s,    u"global_airports"_s,
-        u"overlay"_s, u"library"_s, u"ortho_overlay"_s,   u"airport_mesh"_s, u"ortho"_s,
-        u"mesh"_s,    u"unknown"_s,
-    };
-    return keys.value(int(tier));
-}
-
-QString placementKey(Placement placement)
-{
-    static const QStringList keys = {u"model"_s, u"tier"_s, u"kept"_s};
-    return keys.value(int(placement));
-}
-
-QString tierName(Tier tier)
-{
-    return Localisation::Scan_Tiers().split(u'\n').value(int(tier));
-}
-
 std::optional<Proposal> propose(const ProposalInput& input)
 {
     Install install = listInstall(input.iniText, input.xplaneRoot);
@@ -397,7 +315,7 @@ Proposal proposeFor(const Install& install, const std::optional<QString>& model)
         }
     }
 
-    const QList<const Entry*> order = model ? orderedAsModel(entries, *model) : ordered(entries);
+    const QList<const Entry*> order = ordered(entries, model);
     Proposal proposal;
     QStringList modelLines = splitLines(TxtDebSpack);
     const QStringList lines = splitLines(install.iniText);

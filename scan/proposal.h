@@ -2,6 +2,7 @@
 
 #include "scan/install.h"
 #include "scan/pack.h"
+#include "scan/tierorder.h"
 
 #include <QList>
 #include <QString>
@@ -11,36 +12,6 @@
 #include <optional>
 
 namespace kv::scan {
-
-// The tiers of the proposed order, top to bottom.
-enum class Tier {
-    Pinned,         // under X-Plane's Resources/plugins: kept on top, in their order
-    Airport,        // custom airports
-    DefaultAirport, // X-Plane's own airport packs in Custom Scenery
-    Landmarks,
-    GlobalAirports,
-    Overlay,
-    Library,
-    OrthoOverlay, // the overlays of an ortho set
-    AirportMesh,  // a small base mesh on the tile of a custom airport of this install
-    Ortho,        // base mesh with the pack's own terrain, or an empty streamed-ortho folder
-    Mesh,         // base mesh of X-Plane's landclass terrain
-    Unknown,      // nothing readable: keeps its place under the entry above it
-};
-
-// The tier's key, as JSON and the tests name it ("default_airport").
-QString tierKey(Tier tier);
-// Its French name.
-QString tierName(Tier tier);
-
-// What put a pack where it is in the proposed order.
-enum class Placement {
-    Model, // its place in the model given
-    Tier,  // its tier
-    Kept,  // nothing readable: kept under the entry above it in the user's file
-};
-// The placement's key, as JSON names it ("model", "tier", "kept").
-QString placementKey(Placement placement);
 
 struct ProposedPack
 {

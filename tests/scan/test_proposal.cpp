@@ -237,6 +237,20 @@ TEST(Propose, aModelKeepsItsOrderAndEachPackItLacksGoesToTheTopOfItsTier)
     EXPECT_EQ(proposal->packs.constFirst().line, en(u"New Airport"_s));
 }
 
+TEST(Propose, aModelListingNoneOfThePacksProposesWhatNoModelDoes)
+{
+    const Install install;
+    const QString ini = install.ini(userEntries());
+    const auto without = propose({ini, install.root(), std::nullopt, {}});
+    const auto with = propose({ini, install.root(), install.ini({en(u"Not Installed"_s)}), {}});
+    ASSERT_TRUE(without);
+    ASSERT_TRUE(with);
+    EXPECT_EQ(with->model, without->model);
+    ASSERT_EQ(with->packs.size(), without->packs.size());
+    for (qsizetype i = 0; i < with->packs.size(); ++i)
+        EXPECT_EQ(with->packs.at(i).placed, without->packs.at(i).placed) << i;
+}
+
 TEST(Propose, stopsWhenAskedBetweenPacks)
 {
     const Install install;
