@@ -22,13 +22,6 @@ namespace {
 // How many paths of one library family the text names before it only counts them.
 constexpr qsizetype ExamplesPerFamily = 3;
 
-// What blocks a pack, as opposed to a stand-in shown or a path that could not be checked.
-bool blocks(scan::RefStatus status)
-{
-    return status == scan::RefStatus::Missing || status == scan::RefStatus::Disabled
-           || status == scan::RefStatus::Case;
-}
-
 // The log's findings, with whether the static check found each too.
 struct LogFinding
 {
@@ -77,35 +70,22 @@ QStringList listDifferences(const scan::XPlaneLog& log, const scan::Install& ins
 }
 
 QString textReport(const scan::LibraryCheck& check, const QList<LogFinding>& logFindings,
-                   const QStringList& logNotes)
+                   const QStringList& logNotes, qsizetype packs)
 {
     QString text;
     for (const scan::PackCheck& pack : check.packs) {
         text += pack.line + u'\n';
-        const QList<scan::FindingGroup> groups = scan::groupedFindings(check, pack);
-        for (qsizetype g = 0; g < groups.size(); ++g) {
-            const scan::FindingGroup& group = groups.at(g);
-            // Each status once, with how many paths it has in all its families.
-            if (g == 0 || groups.at(g - 1).status != group.status) {
-                qsizetype count = 0;
-                for (qsizetype h = g; h < groups.size() && groups.at(h).status == group.status; ++h)
-                    count += groups.at(h).paths.size();
-                text += u"  "_s
-                        + filled(Localisation::Cli_CheckStatut(),
-                                 {scan::refStatusName(group.status), QString::number(count)})
-                        + u'\n';
-            }
-            text += u"    "_s
-                    + filled(Localisation::Cli_CheckFamille(),
-                             {group.family, QString::number(group.paths.size()),
-                              group.examples(ExamplesPerFamily)})
-                    + u'\n';
-            if (!group.by.isEmpty())
-                text += u"      "_s + filled(Localisation::Cli_CheckPar(), {group.by}) + u'\n';
+        for (const scan::FindingGroup& group : scan::groupedFindings(check, pack)) {
+            text +=
+                u"  "_s
+                + filled(Localisation::Cli_CheckGroupe(),
+                         {group.action(), scan::refStatusName(group.status),
+                          QString::number(group.paths.size()), group.examples(ExamplesPerFamily)})
+                + u'\n';
+            if (!group.entry.isEmpty())
+                text += u"      "_s + filled(Localisation::Cli_CheckPar(), {group.entry}) + u'\n';
         }
     }
-    if (check.packs.isEmpty())
-        text += Localisation::Cli_CheckRien() + u'\n';
     if (!check.unusedLibraries.isEmpty()) {
         text += Localisation::Cli_CheckInutilisees() + u'\n';
         for (const QString& line : check.unusedLibraries)
@@ -122,6 +102,7 @@ QString textReport(const scan::LibraryCheck& check, const QList<LogFinding>& log
         for (const QString& note : logNotes)
             text += u"  "_s + note + u'\n';
     }
+    text += scan::checkSummary(check, packs) + u'\n';
     return text;
 }
 
@@ -131,12 +112,17 @@ QByteArray jsonReport(const scan::LibraryCheck& check, const QList<LogFinding>& 
     QJsonArray packs;
     for (const scan::PackCheck& pack : check.packs) {
         QJsonArray findings;
-        for (const scan::Finding& f : pack.findings)
-            findings.append(QJsonObject{{u"path"_s, check.pathOf(f)},
+        for (const scan::Finding& f : pack.findings) {
+            const QString path = check.pathOf(f);
+            findings.append(QJsonObject{{u"path"_s, path},
                                         {u"status"_s, scan::refStatusKey(f.status)},
                                         {u"kind"_s, scan::refKindKey(f.kind)},
                                         {u"dsf"_s, pack.dsfOf(f)},
-                                        {u"by"_s, check.byOf(f)}});
+                                        {u"by"_s, check.byOf(f)},
+                                        {u"scope"_s, scan::scopeKey(f.scope)},
+                                        {u"library"_s, scan::groupOf(check, pack, f, path).library},
+                                        {u"on_disk"_s, pack.onDiskOf(f)}});
+        }
         packs.append(QJsonObject{{u"line"_s, pack.line}, {u"findings"_s, findings}});
     }
     QJsonArray log;
@@ -181,7 +167,7 @@ int runCheck(const CommandOptions& options, QIODevice& out, QTextStream& err)
     if (options.json) {
         writer.write(jsonReport(*check, logFindings, warnings));
     } else {
-        writer.write(textReport(*check, logFindings, logNotes));
+        writer.write(textReport(*check, logFindings, logNotes, scanned.install->packs.size()));
         for (const QString& warning : scanned.install->warnings + check->warnings)
             err << warning << '\n';
     }
@@ -190,7 +176,7 @@ int runCheck(const CommandOptions& options, QIODevice& out, QTextStream& err)
     err.flush();
     const bool blocked = std::any_of(check->packs.begin(), check->packs.end(), [](const auto& p) {
         return std::any_of(p.findings.begin(), p.findings.end(),
-                           [](const scan::Finding& f) { return blocks(f.status); });
+                           [](const scan::Finding& f) { return scan::blocks(f.status); });
     });
     return blocked ? ExitWithDialogs : ExitClean;
 }

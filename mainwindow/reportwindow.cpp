@@ -320,29 +320,28 @@ QStringList proposalTableWidths()
 
 QAbstractTableModel* checkTable(const scan::LibraryCheck& check, QObject* parent)
 {
-    enum Column { Pack, Status, Family, Count, Examples };
+    enum Column { Pack, Action, Status, Count, Entry, Examples };
     using Row = std::pair<QString, scan::FindingGroup>; // the pack's line, one group of it
     QList<Row> rows;
     for (const scan::PackCheck& pack : check.packs) {
-        for (const scan::FindingGroup& group : scan::groupedFindings(check, pack))
-            rows.append({pack.line, group});
+        for (scan::FindingGroup& group : scan::groupedFindings(check, pack))
+            rows.append({pack.line, std::move(group)});
     }
     const auto shown = [](const Row& row, int column) -> QVariant {
         const scan::FindingGroup& group = row.second;
         switch (column) {
         case Pack:
             return row.first;
+        case Action:
+            return group.action();
         case Status:
             return scan::refStatusName(group.status);
-        case Family:
-            return group.family;
         case Count:
             return qlonglong(group.paths.size());
+        case Entry:
+            return group.entry;
         case Examples:
-            return group.by.isEmpty()
-                       ? group.examples(3)
-                       : group.examples(3) + u" \u2014 "_s
-                             + FillPlaceholders(Localisation::Txt_VerifExportePar(), {group.by});
+            return group.examples(3);
         default:
             return {};
         }
@@ -350,15 +349,18 @@ QAbstractTableModel* checkTable(const scan::LibraryCheck& check, QObject* parent
     const auto sortKey = [shown](const Row& row, int column) -> QVariant {
         if (column == Status)
             return int(row.second.status);
+        if (column == Action)
+            return QString::number(int(row.second.remedy)) + row.second.action();
         return shown(row, column);
     };
     return new RowTable<Row>(std::move(rows), Localisation::Txt_VerifColonnes().split(u'\n'), shown,
-                             sortKey, 1 << Count, Examples, parent);
+                             sortKey, 1 << Count, Entry, parent);
 }
 
 QStringList checkTableWidths()
 {
-    return {QString(40, u'x'), u"bibliothèque désactivée"_s, u"opensceneryx"_s, u"00000"_s};
+    return {QString(30, u'x'), u"Installer la bibliothèque « OpenSceneryX »"_s,
+            u"bibliothèque désactivée"_s, u"00000"_s, QString(30, u'x')};
 }
 
 } // namespace kv

@@ -21,28 +21,6 @@ using namespace Qt::StringLiterals;
 namespace kv {
 namespace {
 
-// The summary above the table: how many packs, and how many names of each status.
-QString summaryOf(const scan::LibraryCheck& check, qsizetype packs)
-{
-    QString summary = Localisation::Txt_VerifRien();
-    if (!check.packs.isEmpty()) {
-        qsizetype counts[int(scan::RefStatus::Unverified) + 1] = {};
-        for (const scan::PackCheck& pack : check.packs) {
-            for (const scan::Finding& finding : pack.findings)
-                ++counts[int(finding.status)];
-        }
-        QStringList values = {QString::number(check.packs.size()), QString::number(packs)};
-        for (const qsizetype count : counts)
-            values << QString::number(count);
-        summary = FillPlaceholders(Localisation::Txt_VerifResume(), values);
-    }
-    if (!check.unusedLibraries.isEmpty())
-        summary += u' '
-                   + FillPlaceholders(Localisation::Txt_VerifInutilisees(),
-                                      {QString::number(check.unusedLibraries.size())});
-    return summary;
-}
-
 } // namespace
 
 void WinMain::ActVerifierBibliotheques()
@@ -96,7 +74,7 @@ void WinMain::VerifierBibliotheques_Done(LibraryScan scanned)
     QStringList statuses;
     for (int s = 0; s <= int(scan::RefStatus::Unverified); ++s)
         statuses << scan::refStatusName(scan::RefStatus(s));
-    report->setChoiceFilter(1, Localisation::Txt_VerifTousStatuts(), statuses);
+    report->setChoiceFilter(2, Localisation::Txt_VerifTousStatuts(), statuses);
     if (!report->findChild<QPushButton*>(u"BtnActiverBibliotheques"_s)) {
         QPushButton* enable =
             report->addAction(Localisation::Txt_VerifActiver(), u"BtnActiverBibliotheques"_s);
@@ -108,7 +86,7 @@ void WinMain::VerifierBibliotheques_Done(LibraryScan scanned)
     if (!check.unusedLibraries.isEmpty())
         warnings << Localisation::Cli_CheckInutilisees() + u' '
                         + check.unusedLibraries.join(u", "_s);
-    report->showReport(summaryOf(check, scanned.scan.install->packs.size()), warnings,
+    report->showReport(scan::checkSummary(check, scanned.scan.install->packs.size()), warnings,
                        checkTable(check, report), checkTableWidths());
     report->show();
     report->raise();

@@ -12,6 +12,8 @@
 #include <QMap>
 #include <QSet>
 
+#include <tuple>
+
 using namespace Qt::StringLiterals;
 
 namespace kv::scan {
@@ -24,6 +26,7 @@ struct NameText
 {
     QString name;
     qint32 folder = -1;
+    bool hasFolder = false; // the pack's root holds its first folder, in any letter case
 };
 class FirstFolders
 {
@@ -68,7 +71,8 @@ public:
     }
 
     enum class Found { Exact, OtherCase, No };
-    Found find(const QString& name)
+    // `onDisk`, for OtherCase: the name as the pack's files write it.
+    Found find(const QString& name, QString* onDisk = nullptr)
     {
         QString path = name;
         path.replace(u'\\', u'/');
@@ -97,6 +101,8 @@ public:
         }
         if (!any || !QFileInfo(at).isFile())
             return Found::No;
+        if (!exact && onDisk)
+            *onDisk = at.mid(m_root.size() + 1);
         return exact ? Found::Exact : Found::OtherCase;
     }
 
@@ -165,6 +171,33 @@ const LibraryExports* libraryOf(const InstalledPack& pack)
 
 } // namespace
 
+QString scopeKey(Scope scope)
+{
+    return scope == Scope::Pack ? u"pack"_s : u"library"_s;
+}
+
+QString knownLibraryName(const QString& family)
+{
+    // The libraries real packs need most, by the folder their exports start with.
+    static const QHash<QString, QString> known = {
+        {u"opensceneryx"_s, u"OpenSceneryX"_s},
+        {u"ruscenery"_s, u"RuScenery"_s},
+        {u"cdb-library"_s, u"CDB-Library"_s},
+        {u"3d_people_library"_s, u"3D People Library"_s},
+        {u"misterx_library"_s, u"MisterX Library"_s},
+        {u"r2_library"_s, u"R2 Library"_s},
+        {u"bs2001"_s, u"BS2001 Object Library"_s},
+        {u"flags_of_the_world"_s, u"Flags of the World"_s},
+    };
+    return known.value(family.toCaseFolded());
+}
+
+bool blocks(RefStatus status)
+{
+    return status == RefStatus::Missing || status == RefStatus::Disabled
+           || status == RefStatus::Case;
+}
+
 QString refStatusKey(RefStatus status)
 {
     static const QStringList keys = {u"missing"_s, u"disabled"_s, u"placeholder"_s, u"case"_s,
@@ -199,27 +232,147 @@ QString FindingGroup::examples(qsizetype count) const
     return shown.join(u", "_s);
 }
 
+QString FindingGroup::action() const
+{
+    switch (remedy) {
+    case Remedy::Enable:
+        return FillPlaceholders(Localisation::Scan_FaireActiver(), {library});
+    case Remedy::InstallLibrary:
+        if (status == RefStatus::Placeholder)
+            return FillPlaceholders(Localisation::Scan_FaireInstallerRemplacant(), {library});
+        return FillPlaceholders(orPackFile ? Localisation::Scan_FaireInstallerOuPack()
+                                           : Localisation::Scan_FaireInstaller(),
+                                {library});
+    case Remedy::UpdateLibrary:
+        return FillPlaceholders(Localisation::Scan_FaireMettreAJour(), {library});
+    case Remedy::Reinstall:
+        return Localisation::Scan_FaireReinstaller();
+    case Remedy::FixCase:
+        return FillPlaceholders(Localisation::Scan_FaireCasse(), {paths.value(0), onDisk});
+    case Remedy::Unverifiable:
+        return Localisation::Scan_FaireNonVerifiable();
+    }
+    return {};
+}
+
 QString LibraryCheck::pathOf(const Finding& finding) const
 {
     return names && finding.name < quint32(names->size()) ? nameText(names->name(finding.name))
                                                           : QString();
 }
 
+namespace {
+
+// The name a library family is shown by: its usual name, else as the path writes it.
+QString libraryShown(const QString& family)
+{
+    const QString known = knownLibraryName(family);
+    return known.isEmpty() ? family : known;
+}
+
+} // namespace
+
+FindingGroup groupOf(const LibraryCheck& check, const PackCheck& pack, const Finding& finding,
+                     const QString& path)
+{
+    FindingGroup group;
+    group.paths = {path};
+    group.status = finding.status;
+    group.scope = finding.scope;
+    const QString family = libraryFamily(path);
+    switch (finding.status) {
+    case RefStatus::Disabled:
+        group.remedy = Remedy::Enable;
+        group.library = check.packNames.value(finding.by);
+        group.entry = check.byOf(finding);
+        break;
+    case RefStatus::Placeholder:
+        group.remedy = Remedy::InstallLibrary;
+        group.library = libraryShown(family);
+        group.entry = check.byOf(finding);
+        break;
+    case RefStatus::Case:
+        group.remedy = Remedy::FixCase;
+        group.onDisk = pack.onDiskOf(finding);
+        break;
+    case RefStatus::Unverified:
+        group.remedy = Remedy::Unverifiable;
+        group.library = family;
+        break;
+    case RefStatus::Missing:
+        if (finding.scope == Scope::Pack) {
+            group.remedy = Remedy::Reinstall;
+            break;
+        }
+        if (const QList<qint32> exporters = check.familyExporters.value(family.toCaseFolded());
+            !exporters.isEmpty()) {
+            group.remedy = Remedy::UpdateLibrary;
+            QStringList names;
+            for (const qint32 entry : exporters)
+                names << (entry == DefaultSceneryEntry ? Localisation::Scan_SceneryParDefaut()
+                                                       : check.packNames.value(entry));
+            group.library = names.join(u", "_s);
+            break;
+        }
+        group.remedy = Remedy::InstallLibrary;
+        group.library = libraryShown(family);
+        // A folder no library exports under may also be one the pack shipped without; X-Plane's
+        // own "lib/" paths never are.
+        group.orPackFile =
+            knownLibraryName(family).isEmpty() && !family.startsWith(u"lib/"_s, Qt::CaseInsensitive);
+        break;
+    }
+    return group;
+}
+
 QList<FindingGroup> groupedFindings(const LibraryCheck& check, const PackCheck& pack)
 {
-    QMap<std::pair<int, QString>, FindingGroup> groups;
+    using Key = std::tuple<int, QString, int, QString, QString>;
+    QMap<Key, FindingGroup> groups;
     for (const Finding& finding : pack.findings) {
         const QString path = check.pathOf(finding);
-        const QString family = libraryFamily(path);
-        FindingGroup& group = groups[{int(finding.status), family}];
-        if (group.paths.isEmpty()) {
-            group.status = finding.status;
-            group.family = family;
-            group.by = check.byOf(finding);
-        }
-        group.paths << path;
+        FindingGroup group = groupOf(check, pack, finding, path);
+        // A name in the wrong case is its own thing to mend.
+        const QString own = group.remedy == Remedy::FixCase ? path : QString();
+        FindingGroup& into =
+            groups[Key{int(group.remedy), group.library, int(group.status), group.entry, own}];
+        if (into.paths.isEmpty())
+            into = std::move(group);
+        else
+            into.paths << path;
     }
     return groups.values();
+}
+
+QString checkSummary(const LibraryCheck& check, qsizetype packs)
+{
+    qsizetype counts[int(RefStatus::Unverified) + 1] = {};
+    qsizetype failing = 0;
+    for (const PackCheck& pack : check.packs) {
+        bool fails = false;
+        for (const Finding& finding : pack.findings) {
+            ++counts[int(finding.status)];
+            fails |= blocks(finding.status);
+        }
+        failing += fails ? 1 : 0;
+    }
+    QString summary =
+        failing == 0 ? FillPlaceholders(Localisation::Scan_ResumeRien(), {QString::number(packs)})
+                     : FillPlaceholders(Localisation::Scan_ResumeEchecs(),
+                                        {QString::number(failing), QString::number(packs),
+                                         QString::number(counts[int(RefStatus::Missing)]),
+                                         QString::number(counts[int(RefStatus::Disabled)]),
+                                         QString::number(counts[int(RefStatus::Case)])});
+    if (counts[int(RefStatus::Placeholder)] + counts[int(RefStatus::Unverified)] > 0)
+        summary += u' '
+                   + FillPlaceholders(Localisation::Scan_ResumeAutres(),
+                                      {QString::number(counts[int(RefStatus::Placeholder)]),
+                                       QString::number(counts[int(RefStatus::Unverified)])});
+    if (!check.unusedLibraries.isEmpty())
+        summary += u' '
+                   + FillPlaceholders(Localisation::Txt_VerifInutilisees(),
+                                      {QString::number(check.unusedLibraries.size())});
+    return summary;
 }
 
 QList<NeededLibrary> neededLibraries(const LibraryCheck& check)
@@ -336,6 +489,87 @@ NameResidue residueOf(const Install& install, const std::vector<Exporters>& know
     return residue;
 }
 
+// A missing name's library family (case-folded; empty when the name has no folder) and whether
+// it looks like a file of the pack, before the libraries' exports are looked at.
+struct MissingScope
+{
+    QString family;
+    bool likelyPack = false;
+};
+MissingScope missingScope(const QString& name, bool packHasFolder)
+{
+    // No folder, or one that is no library's: climbing out of the pack, or absolute.
+    const QString path = QString(name).replace(u'\\', u'/');
+    if (!path.contains(u'/') || path.startsWith(u'/') || path.startsWith(u"./"_s)
+        || path.startsWith(u"../"_s) || (path.size() > 1 && path.at(1) == u':'))
+        return {QString(), true};
+    return {libraryFamily(name).toCaseFolded(), packHasFolder};
+}
+
+// The library family of an exported path, case-folded; the previous one is kept by its start, since a
+// library.txt lists its exports folder by folder.
+struct FamilyOfExport
+{
+    QByteArray head;
+    QString family;
+    const QString& of(QByteArrayView path)
+    {
+        const auto separator = [](char c) { return c == '/' || c == '\\'; };
+        qsizetype end = 0;
+        while (end < path.size() && !separator(path.at(end)))
+            ++end;
+        if (path.first(end) == "lib" && end < path.size()) {
+            ++end;
+            while (end < path.size() && !separator(path.at(end)))
+                ++end;
+        }
+        const QByteArrayView now = path.first(end);
+        if (now != head) {
+            head = now.toByteArray();
+            family = libraryFamily(QString::fromUtf8(path)).toCaseFolded();
+        }
+        return family;
+    }
+};
+
+// Who exports anything under each family of `families`, then which missing names stay the pack's
+// own: those whose family no library exports under.
+void settleMissingScopes(LibraryCheck& check, const Install& install, const QSet<QString>& families)
+{
+    if (families.isEmpty())
+        return;
+    FamilyOfExport familyOf;
+    const auto exportFrom = [&](const LibraryExports& library, qint32 entry) {
+        for (const QByteArrayList* paths : {&library.paths, &library.backups}) {
+            for (const QByteArray& path : *paths) {
+                const QString& family = familyOf.of(path);
+                if (!families.contains(family))
+                    continue;
+                QList<qint32>& exporters = check.familyExporters[family];
+                if (exporters.isEmpty() || exporters.constLast() != entry)
+                    exporters << entry;
+            }
+        }
+    };
+    for (qsizetype i = 0; i < install.packs.size(); ++i) {
+        if (const LibraryExports* library = libraryOf(install.packs.at(i)))
+            exportFrom(*library, qint32(i));
+    }
+    for (const Install::DefaultLibrary& library : install.defaultLibraries) {
+        if (library.exports.header)
+            exportFrom(library.exports, DefaultSceneryEntry);
+    }
+    for (PackCheck& pack : check.packs) {
+        for (Finding& finding : pack.findings) {
+            if (finding.status != RefStatus::Missing || finding.scope != Scope::Pack)
+                continue;
+            const QString family = libraryFamily(check.pathOf(finding)).toCaseFolded();
+            if (families.contains(family) && check.familyExporters.contains(family))
+                finding.scope = Scope::Library;
+        }
+    }
+}
+
 } // namespace
 
 bool hasDisabledLibrary(const Install& install)
@@ -374,8 +608,11 @@ checkLibraries(const Install& install, const std::function<bool(qsizetype, qsize
     // Only the names no enabled library exports are left to resolve, once per pack.
     const NameResidue residue = install.residue ? *install.residue : residueOf(install, known);
     check.names = install.names;
-    for (const InstalledPack& pack : packs)
+    for (const InstalledPack& pack : packs) {
         check.lines << pack.line;
+        check.packNames << pack.name;
+    }
+    QSet<QString> missingFamilies; // case-folded
     bool unverified = false;
     // Each name's text is made once, however many packs use it: by number, where it is in
     // `texts` (most names never need one).
@@ -420,8 +657,10 @@ checkLibraries(const Install& install, const std::function<bool(qsizetype, qsize
             const QString& name = text.name;
             if (name == BuiltInWater)
                 continue;
+            const bool mayHold = files.mayHold(text, folders);
+            QString onDisk;
             const PackFiles::Found found =
-                files.mayHold(text, folders) ? files.find(name) : PackFiles::Found::No;
+                mayHold ? files.find(name, &onDisk) : PackFiles::Found::No;
             if (found == PackFiles::Found::Exact)
                 continue;
             Finding finding{.name = use.id, .dsf = use.dsf, .kind = use.kind};
@@ -433,9 +672,18 @@ checkLibraries(const Install& install, const std::function<bool(qsizetype, qsize
                 finding.by = exporters.backup;
             } else if (found == PackFiles::Found::OtherCase) {
                 finding.status = RefStatus::Case;
+                finding.scope = Scope::Pack;
+                result.onDisk.insert(use.id, onDisk);
             } else if (name.startsWith(u"lib/"_s) && !check.defaultScenery) {
                 finding.status = RefStatus::Unverified;
                 unverified = true;
+            } else {
+                // The pack's own file when it names no folder, or when the pack has that folder
+                // and no library exports under it (which is settled once every finding is in).
+                const MissingScope scope = missingScope(name, text.folder >= 0 && mayHold);
+                finding.scope = scope.likelyPack ? Scope::Pack : Scope::Library;
+                if (!scope.family.isEmpty())
+                    missingFamilies.insert(scope.family);
             }
             result.findings << finding;
         }
@@ -444,6 +692,7 @@ checkLibraries(const Install& install, const std::function<bool(qsizetype, qsize
     }
     if (progress && progress(total, total))
         return std::nullopt;
+    settleMissingScopes(check, install, missingFamilies);
     if (unverified)
         check.warnings << FillPlaceholders(Localisation::Scan_LibNonVerifiees(),
                                            {QDir::toNativeSeparators(defaultFolder)});

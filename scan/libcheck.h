@@ -5,6 +5,7 @@
 #include "scan/library.h"
 #include "scan/nametable.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -28,6 +29,14 @@ QString refStatusKey(RefStatus status);
 QString refKindKey(RefKind kind);
 QString refStatusName(RefStatus status);
 
+// Who can mend a finding: the pack's author, who shipped it without the file, or a library.
+enum class Scope : quint8 {
+    Library,
+    Pack,
+};
+// Their keys, as JSON names them ("library", "pack").
+QString scopeKey(Scope scope);
+
 // A name of a pack's DSFs that does not simply load, held as numbers: an install may have
 // hundreds of thousands, and their texts are made only when shown (LibraryCheck::pathOf, byOf,
 // PackCheck::dsfOf).
@@ -39,6 +48,7 @@ struct Finding
                       // or X-Plane's default scenery
     RefStatus status = RefStatus::Missing;
     RefKind kind = RefKind::Object;
+    Scope scope = Scope::Library;
 };
 
 struct PackCheck
@@ -46,8 +56,11 @@ struct PackCheck
     QString line;     // the entry's line as written
     QStringList dsfs; // its DSFs, relative to the pack, numbered as the findings number them
     QList<Finding> findings;
+    // For the names found in another letter case: the name as the pack's files write it.
+    QHash<quint32, QString> onDisk;
     // The DSF a finding names, relative to the pack.
     QString dsfOf(const Finding& finding) const { return dsfs.value(finding.dsf); }
+    QString onDiskOf(const Finding& finding) const { return onDisk.value(finding.name); }
 };
 
 struct LibraryCheck
@@ -61,6 +74,10 @@ struct LibraryCheck
     // entries in the file's order.
     std::shared_ptr<const NameTable> names;
     QStringList lines;
+    QStringList packNames; // the entries' folder names, as `lines`
+    // For each library family of a missing name (case-folded, see libraryFamily): the entries
+    // that export anything under it, DefaultSceneryEntry for X-Plane's own.
+    QHash<QString, QList<qint32>> familyExporters;
 
     // A finding's path, and the line of the entry that exports it ("" for none or for X-Plane's
     // default scenery).
@@ -72,18 +89,51 @@ struct LibraryCheck
 // two under X-Plane's "lib/".
 QString libraryFamily(const QString& path);
 
-// A pack's findings of one status and library family, as the reports show them.
+// The usual name of a well-known library, from its family ("opensceneryx": "OpenSceneryX"); empty
+// for one the program does not know.
+QString knownLibraryName(const QString& family);
+
+// The entry number standing for X-Plane's own libraries in LibraryCheck::familyExporters.
+constexpr qint32 DefaultSceneryEntry = -1;
+
+// What mends a finding, as the reports say it.
+enum class Remedy : quint8 {
+    Enable,         // enable the disabled entry that exports it
+    InstallLibrary, // install a library nobody here has (or, when `orPackFile`, the pack lacks it)
+    UpdateLibrary,  // a library here exports under its folder, but not this name
+    Reinstall,      // the pack shipped its folder without the file
+    FixCase,        // the pack holds it in another letter case
+    Unverifiable,   // X-Plane's own libraries are not there to look at
+};
+
+// A pack's findings that one thing mends, as the reports show them.
 struct FindingGroup
 {
+    Remedy remedy = Remedy::InstallLibrary;
     RefStatus status = RefStatus::Missing;
-    QString family;
+    Scope scope = Scope::Library;
+    QString library;         // the library's name as shown; empty for the pack's own files
+    QString entry;           // Enable, and a stand-in's: the exporting entry's line
+    QString exporters;       // UpdateLibrary: the entries that export under the folder
+    QString onDisk;          // FixCase: the name as the pack's files write it
+    bool orPackFile = false; // InstallLibrary: the folder is nowhere, it may be the pack's own
     QStringList paths;
-    QString by; // the exporting entry of the first path, for disabled and placeholder
     // The first `count` paths, "…" after them when there are more.
     QString examples(qsizetype count) const;
+    // What to do, in French.
+    QString action() const;
 };
-// Ordered by status, then by family.
+// The group of one finding, whose path is `path`.
+FindingGroup groupOf(const LibraryCheck& check, const PackCheck& pack, const Finding& finding,
+                     const QString& path);
+// Ordered by what mends them, then by library.
 QList<FindingGroup> groupedFindings(const LibraryCheck& check, const PackCheck& pack);
+
+// The counts of a check, as the window's summary and the command line's last line say them.
+QString checkSummary(const LibraryCheck& check, qsizetype packs);
+// Whether a status stops a name from loading (missing, disabled, in the wrong case): a stand-in
+// loads, and an unverified name may.
+bool blocks(RefStatus status);
 
 // The disabled entries that would mend a pack, once each, in the order found: the entry (its
 // index in `lines`) and how many packs need it.

@@ -45,9 +45,14 @@ TEST_F(CheckTest, jsonGivesEachPacksFindingsAndTheExitSaysSomethingIsMissing)
                            {u"status"_s, u"disabled"_s},
                            {u"kind"_s, u"object"_s},
                            {u"dsf"_s, u"Earth nav data/+40+010/+47+011.dsf"_s},
-                           {u"by"_s, u"SCENERY_PACK_DISABLED Custom Scenery/MisterX/"_s}}));
+                           {u"by"_s, u"SCENERY_PACK_DISABLED Custom Scenery/MisterX/"_s},
+                           {u"scope"_s, u"library"_s},
+                           {u"library"_s, u"MisterX"_s},
+                           {u"on_disk"_s, QString()}}));
     EXPECT_EQ(findings.at(1)[u"status"_s].toString(), u"missing"_s);
     EXPECT_EQ(findings.at(1)[u"by"_s].toString(), QString());
+    EXPECT_EQ(findings.at(1)[u"scope"_s].toString(), u"library"_s);
+    EXPECT_EQ(findings.at(1)[u"library"_s].toString(), u"gone"_s);
     EXPECT_TRUE(json.value(u"unused_libraries"_s).toArray().isEmpty());
     EXPECT_TRUE(json.value(u"log"_s).toArray().isEmpty());
 }
@@ -58,9 +63,17 @@ TEST_F(CheckTest, theTextGroupsByPackStatusAndFamily)
     EXPECT_EQ(result.exitCode, 1);
     const QString text = QString::fromUtf8(result.out);
     EXPECT_TRUE(text.startsWith(en(u"Airport"_s) + u'\n')) << text.toStdString();
-    EXPECT_TRUE(text.contains(u"  manquant : 2\n    gone (2) : gone/b.obj, gone/c.obj\n"_s))
+    EXPECT_TRUE(text.contains(u"\n  Activer « MisterX » (bibliothèque désactivée, 1) : mrx/a.obj\n"
+                              u"      exporté par : SCENERY_PACK_DISABLED Custom Scenery/MisterX/\n"
+                              u"  Installer la bibliothèque « gone » ou fichier absent du pack "
+                              u"(manquant, 2) : gone/b.obj, gone/c.obj\n"_s))
         << text.toStdString();
-    EXPECT_TRUE(text.contains(u"exporté par : SCENERY_PACK_DISABLED Custom Scenery/MisterX/"_s));
+    // The totals last, in the window's words.
+    EXPECT_TRUE(
+        text.endsWith(u"\n1 pack(s) sur 2 ont des noms qui ne se chargent pas : 2 "
+                      u"manquant(s), 1 dans une bibliothèque désactivée, 0 dans la mauvaise "
+                      u"casse.\n"_s))
+        << text.toStdString();
 
     // Enabled, the library mends the pack; the missing objects are still said.
     writeIni({en(u"Airport"_s), en(u"MisterX"_s)});

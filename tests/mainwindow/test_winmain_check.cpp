@@ -76,13 +76,18 @@ TEST_F(CheckWindowTest, theReportListsEachPackStatusAndFamilyAndFiltersByStatus)
     const auto cell = [&](int row, int column) {
         return table->index(row, column).data().toString();
     };
-    // Sorted by pack, then the rows in the order met: missing before disabled.
+    // A row per pack and thing to do, the entry to enable in a column of its own.
     QStringList rows;
     for (int row = 0; row < 2; ++row)
-        rows << QStringList{cell(row, 0), cell(row, 1), cell(row, 2), cell(row, 3)}.join(u'|');
-    EXPECT_TRUE(rows.contains(en(u"Airport"_s) + u"|bibliothèque désactivée|mrx|1"_s))
+        rows << QStringList{cell(row, 0), cell(row, 1), cell(row, 2), cell(row, 3), cell(row, 4)}
+                    .join(u'|');
+    EXPECT_TRUE(rows.contains(en(u"Airport"_s)
+                              + u"|Activer « MisterX »|bibliothèque désactivée|1|"
+                                u"SCENERY_PACK_DISABLED Custom Scenery/MisterX/"_s))
         << rows.join(u'\n').toStdString();
-    EXPECT_TRUE(rows.contains(en(u"Airport"_s) + u"|manquant|gone|1"_s));
+    EXPECT_TRUE(rows.contains(
+        en(u"Airport"_s)
+        + u"|Installer la bibliothèque « gone » ou fichier absent du pack|manquant|1|"_s));
     EXPECT_TRUE(report()
                     ->findChild<QLabel*>(u"LabRapportResume"_s)
                     ->text()
@@ -91,7 +96,7 @@ TEST_F(CheckWindowTest, theReportListsEachPackStatusAndFamilyAndFiltersByStatus)
     ASSERT_TRUE(statuses);
     statuses->setCurrentText(u"manquant"_s);
     ASSERT_EQ(table->rowCount(), 1);
-    EXPECT_EQ(cell(0, 2), u"gone"_s);
+    EXPECT_EQ(cell(0, 2), u"manquant"_s);
     statuses->setCurrentIndex(0);
     EXPECT_EQ(table->rowCount(), 2);
     EXPECT_EQ(readFile(iniPath()), ini);

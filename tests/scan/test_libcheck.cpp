@@ -154,6 +154,101 @@ TEST(CheckLibraries, eachNameResolvesAsXPlaneResolvesIt)
     EXPECT_TRUE(check->warnings.constFirst().contains(u"x.dsf"_s));
 }
 
+TEST(CheckLibraries, eachFindingSaysWhoMendsItAndHow)
+{
+    QTemporaryDir dir;
+    const auto put = [&](const QString& relative, const QByteArray& bytes) {
+        writeFile(dir.filePath(relative), bytes);
+    };
+    put(u"Resources/default scenery/airport scenery/library.txt"_s,
+        libraryTxt({u"EXPORT lib/airport/x.pol polygons/x.pol"_s}));
+    kv::test::DsfContent content;
+    content.terrains = {u"terrain/25392_34352_BI16.ter"_s};
+    content.objects = {u"FaireyBattle.obj"_s, u"objects/gone.obj"_s, u"../outside.obj"_s,
+                       u"facades/x.fac"_s,    u"ruscenery/x.obj"_s,  u"opensceneryx/new.obj"_s,
+                       u"own/z.obj"_s,        u"mrx/b.obj"_s,        u"Objects/Here.obj"_s,
+                       u"lib/g10/z.obj"_s};
+    content.polygons = {u"lib/airport/y.pol"_s};
+    put(u"Custom Scenery/Ortho/Earth nav data/+40+010/+47+011.dsf"_s, dsfBytes(content));
+    put(u"Custom Scenery/Ortho/terrain/25392_34352_BI17.ter"_s, "A\n800\nTERRAIN\n");
+    put(u"Custom Scenery/Ortho/objects/here.obj"_s, "I\n800\nOBJ\n");
+    put(u"Custom Scenery/Ortho/own/y.obj"_s, "I\n800\nOBJ\n");
+    put(u"Custom Scenery/OpenSceneryX/library.txt"_s,
+        libraryTxt({u"EXPORT opensceneryx/a.obj objects/a.obj"_s}));
+    put(u"Custom Scenery/MisterX/library.txt"_s,
+        libraryTxt({u"EXPORT own/y.obj objects/y.obj"_s, u"EXPORT mrx/b.obj objects/b.obj"_s}));
+    Install install = listInstall(
+        u"I\n1000 Version\nSCENERY\n\n"_s
+            + QStringList{en(u"Ortho"_s), en(u"OpenSceneryX"_s), dis(u"MisterX"_s)}.join(u'\n')
+            + u'\n',
+        dir.path());
+    ASSERT_TRUE(readPacks(install, {}, nullptr));
+    const std::optional<LibraryCheck> check = checkLibraries(install, {});
+    ASSERT_TRUE(check);
+    ASSERT_EQ(check->packs.size(), 1);
+    const PackCheck& pack = check->packs.constFirst();
+
+    struct Expected
+    {
+        QString path;
+        Scope scope;
+        QString action;
+        QString library; // as JSON names it
+    };
+    const QString reinstall = u"Réinstaller le pack (fichiers absents)"_s;
+    const Expected expected[] = {
+        // The pack has a terrain folder, and no library exports under it.
+        {u"terrain/25392_34352_BI16.ter"_s, Scope::Pack, reinstall, {}},
+        {u"FaireyBattle.obj"_s, Scope::Pack, reinstall, {}},
+        {u"objects/gone.obj"_s, Scope::Pack, reinstall, {}},
+        {u"../outside.obj"_s, Scope::Pack, reinstall, {}},
+        {u"facades/x.fac"_s, Scope::Library,
+         u"Installer la bibliothèque « facades » ou fichier absent du pack"_s, u"facades"_s},
+        {u"ruscenery/x.obj"_s, Scope::Library, u"Installer la bibliothèque « RuScenery »"_s,
+         u"RuScenery"_s},
+        {u"opensceneryx/new.obj"_s, Scope::Library,
+         u"Installer la bibliothèque à jour : « OpenSceneryX » n'exporte pas ces noms"_s,
+         u"OpenSceneryX"_s},
+        // The pack has the folder, but a library (disabled, even) exports under it.
+        {u"own/z.obj"_s, Scope::Library,
+         u"Installer la bibliothèque à jour : « MisterX » n'exporte pas ces noms"_s, u"MisterX"_s},
+        {u"mrx/b.obj"_s, Scope::Library, u"Activer « MisterX »"_s, u"MisterX"_s},
+        {u"Objects/Here.obj"_s,
+         Scope::Pack,
+         u"Corriger la casse : « Objects/Here.obj » s'écrit « objects/here.obj » sur le disque"_s,
+         {}},
+        {u"lib/g10/z.obj"_s, Scope::Library, u"Installer la bibliothèque « lib/g10 »"_s,
+         u"lib/g10"_s},
+        {u"lib/airport/y.pol"_s, Scope::Library,
+         u"Installer la bibliothèque à jour : « X-Plane (Resources/default scenery) » n'exporte "
+         u"pas "
+         u"ces noms"_s,
+         u"X-Plane (Resources/default scenery)"_s},
+    };
+    ASSERT_EQ(pack.findings.size(), qsizetype(std::size(expected)));
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.path.toStdString());
+        const auto finding =
+            std::find_if(pack.findings.begin(), pack.findings.end(),
+                         [&](const Finding& f) { return check->pathOf(f) == e.path; });
+        ASSERT_NE(finding, pack.findings.end());
+        EXPECT_EQ(finding->scope, e.scope);
+        const FindingGroup group = groupOf(*check, pack, *finding, e.path);
+        EXPECT_EQ(group.action(), e.action);
+        EXPECT_EQ(group.library, e.library);
+    }
+    // Grouped by what mends them: the enabling first, the pack's own files together.
+    const QList<FindingGroup> groups = groupedFindings(*check, pack);
+    ASSERT_FALSE(groups.isEmpty());
+    EXPECT_EQ(groups.constFirst().remedy, Remedy::Enable);
+    EXPECT_EQ(groups.constFirst().entry, dis(u"MisterX"_s));
+    const auto own = std::find_if(groups.begin(), groups.end(), [](const FindingGroup& g) {
+        return g.remedy == Remedy::Reinstall;
+    });
+    ASSERT_NE(own, groups.end());
+    EXPECT_EQ(own->paths.size(), 4);
+}
+
 TEST(CheckLibraries, withoutXPlanesOwnLibrariesLibPathsAreUnverifiedAndSaidOnce)
 {
     const CheckInstall files(false);
