@@ -318,8 +318,8 @@ FindingGroup groupOf(const LibraryCheck& check, const PackCheck& pack, const Fin
         group.library = libraryShown(family);
         // A folder no library exports under may also be one the pack shipped without; X-Plane's
         // own "lib/" paths never are.
-        group.orPackFile =
-            knownLibraryName(family).isEmpty() && !family.startsWith(u"lib/"_s, Qt::CaseInsensitive);
+        group.orPackFile = knownLibraryName(family).isEmpty()
+                           && !family.startsWith(u"lib/"_s, Qt::CaseInsensitive);
         break;
     }
     return group;
@@ -441,6 +441,17 @@ std::vector<Exporters> exportersOf(const Install& install, const NameTable& name
     return known;
 }
 
+// Whether an entry lies in X-Plane's own Resources folder (`resources`, ending in "/"): a plugin
+// or the simulator manages it, never the pilot.
+bool underResources(const InstalledPack& pack, const QString& resources)
+{
+    const QString path = QDir::fromNativeSeparators(pack.path);
+    return path.startsWith(u"Resources/"_s, Qt::CaseInsensitive)
+           || QDir::fromNativeSeparators(pack.folder).startsWith(resources, Qt::CaseInsensitive)
+           || (isAbsolutePathText(pack.path)
+               && path.contains(u"/resources/plugins/"_s, Qt::CaseInsensitive));
+}
+
 // Whether a pack's DSFs are checked: those of enabled entries X-Plane loads.
 bool checked(const InstalledPack& pack)
 {
@@ -506,8 +517,8 @@ MissingScope missingScope(const QString& name, bool packHasFolder)
     return {libraryFamily(name).toCaseFolded(), packHasFolder};
 }
 
-// The library family of an exported path, case-folded; the previous one is kept by its start, since a
-// library.txt lists its exports folder by folder.
+// The library family of an exported path, case-folded; the previous one is kept by its start, since
+// a library.txt lists its exports folder by folder.
 struct FamilyOfExport
 {
     QByteArray head;
@@ -702,9 +713,11 @@ checkLibraries(const Install& install, const std::function<bool(qsizetype, qsize
         if (id < referenced.size())
             referenced[id] = 1;
     }
+    const QString resources = QDir(install.xplaneRoot).filePath(u"Resources"_s) + u'/';
     for (const InstalledPack& pack : packs) {
         const LibraryExports* library = libraryOf(pack);
-        if (!pack.enabled || !library || (library->paths.isEmpty() && library->backups.isEmpty()))
+        if (!pack.enabled || !library || (library->paths.isEmpty() && library->backups.isEmpty())
+            || underResources(pack, resources))
             continue;
         const auto used = [&](const QByteArrayList& paths) {
             return std::any_of(paths.begin(), paths.end(), [&](const QByteArray& p) {

@@ -75,6 +75,9 @@ public:
                         u"EXPORT mrx/stand.obj objects/s.obj"_s}));
         writeFile(pack(u"Unused Lib/library.txt"_s),
                   libraryTxt({u"EXPORT unused/x.obj objects/x.obj"_s}));
+        // A plugin's own library: the plugin manages it, it is never called unused.
+        writeFile(root(u"Resources/plugins/SAM/lib/SAM_Library/library.txt"_s),
+                  libraryTxt({u"EXPORT samplugin/x.obj objects/x.obj"_s}));
         // A disabled airport's DSF is not read: its names are never reported.
         writeFile(pack(u"Old Airport/Earth nav data/+40+010/+47+012.dsf"_s),
                   dsfBytes({false, {u"old/missing.ter"_s}, 0}));
@@ -88,11 +91,15 @@ public:
     {
         return m_dir.filePath(u"Custom Scenery/"_s + relative);
     }
-    static QString iniText(const QString& misterX = dis(u"MisterX"_s))
+    QString iniText(const QString& misterX = dis(u"MisterX"_s)) const
     {
         return u"I\n1000 Version\nSCENERY\n\n"_s
-               + QStringList{en(u"Airport A"_s), en(u"OpenSceneryX"_s), misterX,
-                             en(u"Unused Lib"_s), dis(u"Old Airport"_s)}
+               + QStringList{en(u"Airport A"_s),
+                             en(u"OpenSceneryX"_s),
+                             misterX,
+                             en(u"Unused Lib"_s),
+                             dis(u"Old Airport"_s),
+                             u"SCENERY_PACK "_s + root(u"Resources/plugins/SAM/lib/SAM_Library/"_s)}
                      .join(u'\n')
                + u'\n';
     }
@@ -306,7 +313,7 @@ TEST(CheckLibraries, aSecondScanAnswersFromTheCacheWithoutItsTablesAndSeesEveryC
 {
     const CheckInstall files;
     const QString ini = files.pack(u"scenery_packs.ini"_s);
-    writeFile(ini, CheckInstall::iniText().toUtf8());
+    writeFile(ini, files.iniText().toUtf8());
     QTemporaryDir data;
     // What a scan with the data folder says, and what one with none says.
     const auto cached = [&](bool* fromCache = nullptr) {
@@ -336,8 +343,7 @@ TEST(CheckLibraries, aSecondScanAnswersFromTheCacheWithoutItsTablesAndSeesEveryC
         const char* what;
         std::function<void()> change;
     } changes[] = {
-        {"a library enabled",
-         [&] { writeFile(ini, CheckInstall::iniText(en(u"MisterX"_s)).toUtf8()); }},
+        {"a library enabled", [&] { writeFile(ini, files.iniText(en(u"MisterX"_s)).toUtf8()); }},
         {"a file put in the pack",
          [&] { writeFile(files.pack(u"Airport A/gone/lib/c.obj"_s), "I\n800\nOBJ\n"); }},
         {"a library that exports less",
@@ -372,7 +378,7 @@ TEST(ProposeFor, warnsOfEachDisabledLibraryThatEnabledPacksNeed)
               QStringList{kv::FillPlaceholders(Localisation::Scan_WarnLibDesactivee(),
                                                {u"MisterX"_s, u"1"_s})});
     // Enabled, it is no longer said.
-    Install enabled = listInstall(CheckInstall::iniText(en(u"MisterX"_s)), files.root());
+    Install enabled = listInstall(files.iniText(en(u"MisterX"_s)), files.root());
     ASSERT_TRUE(readPacks(enabled, {}, nullptr));
     EXPECT_TRUE(proposeFor(enabled, std::nullopt).warnings.filter(u"MisterX"_s).isEmpty());
 }
