@@ -145,6 +145,20 @@ int runCheck(const CommandOptions& options, QIODevice& out, QTextStream& err)
     const std::optional<QString> iniPath = sceneryIniPath(options.ini, err);
     if (!iniPath)
         return ExitFailed;
+    // A log given that says nothing is an error, said before the packs are read.
+    std::optional<scan::XPlaneLog> log;
+    if (!options.log.isEmpty()) {
+        const QString logPath = absolutePathText(options.log);
+        log = scan::readXPlaneLog(logPath);
+        if (!log->opened || !log->isLog) {
+            err << (log->opened ? filled(Localisation::Cli_JournalPasXPlane(),
+                                         {QDir::toNativeSeparators(logPath)})
+                                : log->notes.value(0))
+                << '\n';
+            err.flush();
+            return ExitFailed;
+        }
+    }
     const scan::InstallScan scanned = scan::scanInstall({*iniPath, dataFolder(err), {}});
     if (!scanned.install) {
         err << filled(Localisation::Cli_CheckIlisible(), {scanned.why}) << '\n';
@@ -156,10 +170,9 @@ int runCheck(const CommandOptions& options, QIODevice& out, QTextStream& err)
         return ExitFailed;
     QList<LogFinding> logFindings;
     QStringList logNotes;
-    if (!options.log.isEmpty()) {
-        const scan::XPlaneLog log = scan::readXPlaneLog(absolutePathText(options.log));
-        logFindings = compareLog(log, *check);
-        logNotes = log.notes + listDifferences(log, *scanned.install);
+    if (log) {
+        logFindings = compareLog(*log, *check);
+        logNotes = log->notes + listDifferences(*log, *scanned.install);
     }
     const QStringList warnings = scanned.install->warnings + check->warnings + logNotes;
 

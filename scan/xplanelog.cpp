@@ -43,6 +43,24 @@ std::optional<XPlaneLog::Package> packageLine(QString line)
     return package;
 }
 
+// Whether a line has the form of X-Plane's log: its first line, or a time and a category
+// ("0:00:01.000 I/SCN: …").
+bool isXPlaneLine(QStringView line)
+{
+    if (line.startsWith(u"Log.txt for X-Plane"))
+        return true;
+    qsizetype i = 0;
+    const auto digits = [&] {
+        const qsizetype start = i;
+        while (i < line.size() && line.at(i).isDigit())
+            ++i;
+        return i > start;
+    };
+    const auto is = [&](QChar c) { return i < line.size() && line.at(i++) == c; };
+    return digits() && is(u':') && digits() && is(u':') && digits() && is(u'.') && digits()
+           && is(u' ') && i + 1 < line.size() && line.at(i).isLetter() && line.at(i + 1) == u'/';
+}
+
 } // namespace
 
 XPlaneLog readXPlaneLog(const QString& path, qint64 maxBytes, qint64 maxLine)
@@ -53,6 +71,7 @@ XPlaneLog readXPlaneLog(const QString& path, qint64 maxBytes, qint64 maxLine)
         log.notes << FillPlaceholders(Localisation::Scan_JournalIllisible(), {path});
         return log;
     }
+    log.opened = true;
     const QString failed = u"Failed to find resource '"_s;
     const QString fromPackage = u"referenced from scenery package '"_s;
     const QString fromFile = u"referenced from file '"_s;
@@ -76,6 +95,7 @@ XPlaneLog readXPlaneLog(const QString& path, qint64 maxBytes, qint64 maxLine)
                 break;
         }
         const QString line = QString::fromUtf8(bytes).trimmed();
+        log.isLog = log.isLog || isXPlaneLine(line);
         if (inList) {
             if (const std::optional<XPlaneLog::Package> package = packageLine(line)) {
                 log.packages << *package;

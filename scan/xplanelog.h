@@ -23,6 +23,8 @@ struct XPlaneLog
     };
     QList<Package> packages; // the list after "I found the following scenery packages"
     QStringList notes;       // in French
+    bool opened = false;     // the file could be read
+    bool isLog = false;      // one of its lines at least has the form of X-Plane's log
 };
 
 // Reads the log at `path` line by line, at most `maxBytes` of it and each line cut at `maxLine`

@@ -92,6 +92,25 @@ TEST_F(CheckTest, theTextGroupsByPackStatusAndFamily)
     EXPECT_EQ(run({u"check"_s, u"--ini"_s, Ini, u"--model"_s, u"m.ini"_s}).exitCode, 64);
 }
 
+TEST_F(CheckTest, aLogThatCannotBeReadOrIsNotXPlanesIsAnError)
+{
+    writeFile(dir.filePath(u"notes.txt"_s), "shopping list\n12:30 lunch\n");
+    const struct
+    {
+        const char* log;
+        const char* said;
+    } cases[] = {{"none.txt", "n'a pas pu être lu"},
+                 {"notes.txt", "n'est pas un journal d'X-Plane"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.log);
+        const CliResult result =
+            run({u"check"_s, u"--ini"_s, Ini, u"--log"_s, QString::fromUtf8(c.log)});
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
+        EXPECT_TRUE(result.err.contains(QString::fromUtf8(c.said))) << result.err.toStdString();
+    }
+}
+
 TEST_F(CheckTest, theLogIsComparedWithTheCheckAndWithTheFile)
 {
     writeFile(dir.filePath(u"Log.txt"_s),
