@@ -212,7 +212,7 @@ void BM_propose_install_first_scan(benchmark::State& state)
 {
     for (auto _ : state) {
         QTemporaryDir data;
-        const scan::InstallScan scanned = scan::scanInstall({benchIni(), data.path(), {}});
+        const scan::InstallScan scanned = scan::scanInstall({benchIni(), data.path(), {}, {}});
         benchmark::DoNotOptimize(scan::proposeFor(*scanned.install, std::nullopt));
     }
 }
@@ -221,7 +221,7 @@ void BM_check_first_scan(benchmark::State& state)
 {
     for (auto _ : state) {
         QTemporaryDir data;
-        const scan::InstallScan scanned = scan::scanInstall({benchIni(), data.path(), {}});
+        const scan::InstallScan scanned = scan::scanInstall({benchIni(), data.path(), {}, {}});
         benchmark::DoNotOptimize(scan::checkLibraries(*scanned.install, {}));
     }
 }
@@ -230,9 +230,9 @@ void BM_check_first_scan(benchmark::State& state)
 void BM_check_cached(benchmark::State& state)
 {
     static QTemporaryDir data;
-    (void)scan::scanInstall({benchIni(), data.path(), {}});
+    (void)scan::scanInstall({benchIni(), data.path(), {}, {}});
     for (auto _ : state) {
-        const scan::InstallScan scanned = scan::scanInstall({benchIni(), data.path(), {}});
+        const scan::InstallScan scanned = scan::scanInstall({benchIni(), data.path(), {}, {}});
         benchmark::DoNotOptimize(scan::checkLibraries(*scanned.install, {}));
     }
 }

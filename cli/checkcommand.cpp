@@ -159,7 +159,7 @@ int runCheck(const CommandOptions& options, QIODevice& out, QTextStream& err)
             return ExitFailed;
         }
     }
-    const scan::InstallScan scanned = scan::scanInstall({*iniPath, dataFolder(err), {}});
+    const scan::InstallScan scanned = scan::scanInstall({*iniPath, dataFolder(err), {}, {}});
     if (!scanned.install) {
         err << filled(Localisation::Cli_CheckIlisible(), {scanned.why}) << '\n';
         err.flush();

@@ -54,7 +54,7 @@ int runPropose(const CommandOptions& options, QIODevice& out, QTextStream& err)
     }
     // What earlier scans read of the DSF files, in the data folder the window uses too.
     const QString data = dataFolder(err);
-    const scan::InstallScan scanned = scan::scanInstall({*iniPath, data, {}});
+    const scan::InstallScan scanned = scan::scanInstall({*iniPath, data, {}, {}});
     if (!scanned.install)
         return refused(err, scanned.why);
     const scan::Proposal proposal = scan::proposeFor(*scanned.install, model);

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -63,6 +64,17 @@ private:
 };
 
 namespace {
+
+// Tab and Shift+Tab leave the table for the next control, as in the rest of the window; Ctrl+Tab
+// still moves from cell to cell.
+class ReportTable final : public QTableView
+{
+public:
+    using QTableView::QTableView;
+
+protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
 
 // A table of rows of type Row: its headings, what each cell shows, what it sorts by, which columns
 // are numbers (aligned right) and which hold long texts (with a tooltip).
@@ -143,6 +155,7 @@ ReportWindow::ReportWindow(QWidget* parent, const QString& objectName, const QSt
     m_warnings = new QPlainTextEdit(this);
     m_warnings->setObjectName(u"TextAreaAvertissements"_s);
     m_warnings->setReadOnly(true);
+    m_warnings->setTabChangesFocus(true);
     m_warnings->setAccessibleName(Localisation::Txt_ProposerAvertissements());
     // A few lines at most: the table is the main thing; more warnings scroll.
     m_warnings->setMaximumHeight(m_warnings->fontMetrics().lineSpacing() * 6 + 12);
@@ -169,7 +182,7 @@ ReportWindow::ReportWindow(QWidget* parent, const QString& objectName, const QSt
 
     m_proxy = new ReportFilter(this);
     m_proxy->setSortRole(SortRole);
-    m_table = new QTableView(this);
+    m_table = new ReportTable(this);
     m_table->setObjectName(u"TableRapport"_s);
     m_table->setModel(m_proxy);
     m_table->setSortingEnabled(true);
@@ -189,6 +202,7 @@ ReportWindow::ReportWindow(QWidget* parent, const QString& objectName, const QSt
     QPushButton* close =
         m_buttons->addButton(Localisation::Btn_Fermer(), QDialogButtonBox::RejectRole);
     close->setObjectName(u"BtnFermer"_s);
+    close->setFocusPolicy(Qt::StrongFocus);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(m_buttons);
 }
@@ -199,6 +213,11 @@ void ReportWindow::showReport(const QString& summary, const QStringList& warning
                               QAbstractTableModel* model, const QStringList& widest)
 {
     m_summary->setText(summary);
+    // A new report starts unfiltered: a search of the last one would hide its rows.
+    {
+        const QSignalBlocker blocker(m_filter);
+        m_filter->clear();
+    }
     m_warningsTitle->setVisible(!warnings.isEmpty());
     m_warnings->setVisible(!warnings.isEmpty());
     m_warnings->setPlainText(warnings.join(u'\n'));
@@ -221,6 +240,11 @@ void ReportWindow::showReport(const QString& summary, const QStringList& warning
     filterChanged();
 }
 
+void ReportWindow::setSummary(const QString& summary)
+{
+    m_summary->setText(summary);
+}
+
 void ReportWindow::setChoiceFilter(int column, const QString& all, const QStringList& values)
 {
     m_choice->clear();
@@ -235,6 +259,7 @@ QPushButton* ReportWindow::addAction(const QString& text, const QString& objectN
 {
     QPushButton* button = m_buttons->addButton(text, QDialogButtonBox::ActionRole);
     button->setObjectName(objectName);
+    button->setFocusPolicy(Qt::StrongFocus);
     return button;
 }
 

@@ -21,7 +21,7 @@ class ReportFilter;
 // A report of the program as a window of its own: what was decided, the warnings, and a table that
 // sorts by any column and filters by a text (and, when given, by the values of one column). It is
 // resizable, never taller than the screen, and stays open beside the main window; "Fermer" and
-// Escape close it.
+// Escape close it. Tab and Shift+Tab go from control to control (Ctrl+Tab moves inside the table).
 class ReportWindow final : public QDialog
 {
     Q_OBJECT
@@ -38,6 +38,8 @@ public:
     // the text of `widest` at the same index.
     void showReport(const QString& summary, const QStringList& warnings, QAbstractTableModel* model,
                     const QStringList& widest);
+    // The text above the warnings, changed without touching the table.
+    void setSummary(const QString& summary);
     // A choice of the values of `column` to show, "all" first.
     void setChoiceFilter(int column, const QString& all, const QStringList& values);
     // A button beside "Fermer".

@@ -206,8 +206,12 @@ private:
         std::optional<SceneryFileRead> model;
     };
     void ProposerModele_Done(ProposalScan scanned);
-    // The save dialog for the proposed model, asked again at a place the model may not go.
+    // The save dialog for the proposed model, asked again at a place the model may not go, then
+    // whether to replace a file already there.
     MaybeItem askWhereToSaveModel(const QString& iniPath, const QString& modelPath);
+    // Saves the proposal held in m_proposed where the user says, makes it the model and runs;
+    // cancelled, the report stays, and its "Enregistrer le modèle…" asks again.
+    void EnregistrerModelePropose();
     void showProposalReport(const QString& summary, const QStringList& warnings,
                             QList<scan::ReportRow> rows);
     // A report window kept in `kept` once made, placed at `place`, which follows it.
@@ -218,10 +222,18 @@ private:
     {
         scan::InstallScan scan;
         std::optional<scan::LibraryCheck> check;
+        bool ofShownText = false; // resolved against the text shown, not the file
     };
     void VerifierBibliotheques_Done(LibraryScan scanned);
-    // Switches on, in the text shown for saving, the disabled entries the last check found needed.
+    // Switches on, in the text shown for saving, the disabled entries the last check found needed,
+    // then checks again what is shown.
     void ActiverBibliothequesNecessaires();
+    // The view whose text a check follows and "Activer…" edits: "Spack Après" after a run, else
+    // "Spack Avant".
+    View heldView() const;
+    // That view's text once a run made it or "Activer…" changed it (as the text area shows it
+    // when that view is up); none before, and the check reads the file.
+    std::optional<QString> heldSceneryText() const;
     // The progress dialog of a reading of the packs on the worker, shown; "Annuler" stops it.
     // `label` has two placeholders (packs done, packs in all).
     QProgressDialog* showScanProgress(const QString& name, const QString& title,
@@ -249,6 +261,16 @@ private:
     // The proposal's report, kept once made; its place, kept in the preferences.
     QPointer<ReportWindow> m_report;
     QRect m_reportPlace{-1, -1, 0, 0};
+    // The last proposal, until it is saved: its text, what it was made from, its report's parts.
+    struct ProposedModel
+    {
+        QString text;
+        QString iniPath;
+        QString modelPath; // the model it kept the order of, if any
+        qsizetype packs = 0;
+        qsizetype warnings = 0;
+    };
+    std::optional<ProposedModel> m_proposed;
     // The library check's report and its place, and the disabled entries the check found needed,
     // with the ini text it read.
     QPointer<ReportWindow> m_checkReport;

@@ -29,17 +29,20 @@ void WinMain::ActVerifierBibliotheques()
         return;
     const QString iniField = TextFieldSpack->text();
     const QString dataFolder = Fncts::DossAppData ? Fncts::DossAppData->fsPath() : QString();
+    // What X-Plane would load once the text shown is saved, when the window holds one.
+    const std::optional<QString> shown = heldSceneryText();
     m_idle.setIdle(false);
     QProgressDialog* progress = showScanProgress(
         u"ProgressVerifier"_s, Localisation::Txt_VerifTitre(), Localisation::Txt_VerifLecture);
     auto result = std::make_shared<LibraryScan>();
+    result->ofShownText = shown.has_value();
     m_scanWorker->start(
         [=](const Worker::Control& control) {
             const auto progress = [&](qsizetype done, qsizetype total) {
                 control.report(done, total);
                 return control.cancelled();
             };
-            result->scan = scan::scanInstall({iniField, dataFolder, progress});
+            result->scan = scan::scanInstall({iniField, dataFolder, progress, shown});
             if (result->scan.install)
                 result->check =
                     scan::checkLibraries(*result->scan.install,
@@ -75,22 +78,40 @@ void WinMain::VerifierBibliotheques_Done(LibraryScan scanned)
     for (int s = 0; s <= int(scan::RefStatus::Unverified); ++s)
         statuses << scan::refStatusName(scan::RefStatus(s));
     report->setChoiceFilter(2, Localisation::Txt_VerifTousStatuts(), statuses);
-    if (!report->findChild<QPushButton*>(u"BtnActiverBibliotheques"_s)) {
-        QPushButton* enable =
-            report->addAction(Localisation::Txt_VerifActiver(), u"BtnActiverBibliotheques"_s);
+    auto* enable = report->findChild<QPushButton*>(u"BtnActiverBibliotheques"_s);
+    if (!enable) {
+        enable = report->addAction(Localisation::Txt_VerifActiver(), u"BtnActiverBibliotheques"_s);
         connect(enable, &QPushButton::clicked, this, &WinMain::ActiverBibliothequesNecessaires);
     }
-    report->findChild<QPushButton*>(u"BtnActiverBibliotheques"_s)
-        ->setEnabled(!m_neededLibraries.isEmpty());
+    enable->setEnabled(!m_neededLibraries.isEmpty());
+    enable->setText(m_neededLibraries.isEmpty() ? Localisation::Txt_VerifRienAActiverBouton()
+                                                : Localisation::Txt_VerifActiver());
     QStringList warnings = scanned.scan.install->warnings + check.warnings;
     if (!check.unusedLibraries.isEmpty())
         warnings << Localisation::Cli_CheckInutilisees() + u' '
                         + check.unusedLibraries.join(u", "_s);
-    report->showReport(scan::checkSummary(check, scanned.scan.install->packs.size()), warnings,
-                       checkTable(check, report), checkTableWidths());
+    QString summary = scan::checkSummary(check, scanned.scan.install->packs.size());
+    if (scanned.ofShownText)
+        summary = Localisation::Txt_VerifTexteAffiche() + u' ' + summary;
+    report->showReport(summary, warnings, checkTable(check, report), checkTableWidths());
     report->show();
     report->raise();
     m_idle.setIdle(true);
+}
+
+View WinMain::heldView() const
+{
+    const bool ran = !texts.TextDestSpack.isEmpty() && !isErrorText(texts.TextDestSpack);
+    return ran ? View::After : View::Before;
+}
+
+std::optional<QString> WinMain::heldSceneryText() const
+{
+    const View view = heldView();
+    const QString& held = view == View::After ? texts.TextDestSpack : texts.TextSrcSpack;
+    if (held.isEmpty() || isErrorText(held))
+        return std::nullopt;
+    return viewOfRow(PopMenuAff->currentIndex()) == view ? textAreaText() : held;
 }
 
 void WinMain::ActiverBibliothequesNecessaires()
@@ -99,24 +120,28 @@ void WinMain::ActiverBibliothequesNecessaires()
         m_dialogs.beep();
         return;
     }
-    // In "Spack Après" after a run; else in "Spack Avant", the file as the check read it.
-    const bool ran = !texts.TextDestSpack.isEmpty() && !isErrorText(texts.TextDestSpack);
-    const View view = ran ? View::After : View::Before;
-    if (!ran && texts.TextSrcSpack.isEmpty())
-        texts.TextSrcSpack = m_checkedIniText;
-    if (PopMenuAff->currentIndex() != int(view))
-        PopMenuAff->setCurrentIndex(int(view));
-    const std::optional<ToggleResult> result = enableLines(textAreaText(), m_neededLibraries);
-    const IdleFlag::Work work(m_idle);
-    if (!result) {
-        m_dialogs.notify(Localisation::Txt_VerifRienAActiver(), IconNote, this);
-        return;
+    {
+        // In "Spack Après" after a run; else in "Spack Avant", the file as the check read it.
+        const View view = heldView();
+        if (view == View::Before && texts.TextSrcSpack.isEmpty())
+            texts.TextSrcSpack = m_checkedIniText;
+        if (PopMenuAff->currentIndex() != int(view))
+            PopMenuAff->setCurrentIndex(int(view));
+        const std::optional<ToggleResult> result = enableLines(textAreaText(), m_neededLibraries);
+        const IdleFlag::Work work(m_idle);
+        if (!result) {
+            m_dialogs.notify(Localisation::Txt_VerifRienAActiver(), IconNote, this);
+            return;
+        }
+        applyToggle(*result);
+        m_dialogs.notify(
+            FillPlaceholders(Localisation::Txt_VerifActivees(),
+                             {QString::number(result->edits.size()), PopMenuAff->currentText()}),
+            IconNote, this);
     }
-    applyToggle(*result);
-    m_dialogs.notify(
-        FillPlaceholders(Localisation::Txt_VerifActivees(),
-                         {QString::number(result->edits.size()), PopMenuAff->currentText()}),
-        IconNote, this);
+    // The report follows the text: the rows just mended go.
+    if (m_checkReport && m_checkReport->isVisible())
+        ActVerifierBibliotheques();
 }
 
 } // namespace kv

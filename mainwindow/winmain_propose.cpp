@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include <memory>
@@ -73,7 +74,8 @@ QString proposalSaveRefusal(const QString& target, const QString& iniPath, const
     const QString customScenery = QFileInfo(iniPath).absolutePath();
     if (inside(target, customScenery))
         return FillPlaceholders(Localisation::Txt_ProposerPasDansCustom(),
-                                {QDir::toNativeSeparators(customScenery)});
+                                {QDir::toNativeSeparators(QFileInfo(target).absolutePath()),
+                                 QDir::toNativeSeparators(customScenery)});
     return {};
 }
 
@@ -97,11 +99,13 @@ void WinMain::ActProposerModele()
         [=](const Worker::Control& control) {
             if (!modelField.isEmpty())
                 result->model = readSceneryFile(modelField);
-            result->scan =
-                scan::scanInstall({iniField, dataFolder, [&](qsizetype done, qsizetype total) {
-                                       control.report(done, total);
-                                       return control.cancelled();
-                                   }});
+            result->scan = scan::scanInstall({iniField,
+                                              dataFolder,
+                                              [&](qsizetype done, qsizetype total) {
+                                                  control.report(done, total);
+                                                  return control.cancelled();
+                                              },
+                                              {}});
         },
         [this, progress, result] {
             // Hidden at once: the dialogs that follow run their own event loops.
@@ -159,18 +163,32 @@ MaybeItem WinMain::askWhereToSaveModel(const QString& iniPath, const QString& mo
     QString folder = QFileInfo(modelFolder).isDir() ? modelFolder : m_desktop.documentsFolder();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QDir::homePath();
-    MaybeItem initial = itemAtPath(QDir(folder).filePath(Localisation::Txt_ProposerNomFichier()));
+    QString name = Localisation::Txt_ProposerNomFichier();
+    // The .ini files first, so that the dialog keeps the name's ".ini".
+    const QString filter = Localisation::Txt_ProposerFiltre() + u";;"_s + dialogFilter(TextPlain());
     for (;;) {
-        const MaybeItem target = m_dialogs.MyDialogSave(
-            *initial, Localisation::Txt_ProposerEnregistrer(), dialogFilter(TextPlain()), this);
+        const MaybeItem initial = itemAtPath(QDir(folder).filePath(name));
+        const MaybeItem target =
+            m_dialogs.MyDialogSave(*initial, Localisation::Txt_ProposerEnregistrer(), filter, this);
         if (!target)
             return target;
         const QString refusal = proposalSaveRefusal(target->fsPath(), iniPath,
                                                     modelPath.isEmpty() ? currentModel : modelPath);
-        if (refusal.isEmpty())
+        // A refused place is said before any question of replacing; the dialog then opens again
+        // where it was, with the name typed.
+        if (!refusal.isEmpty()) {
+            m_dialogs.notify(refusal, IconCaution, this);
+            name = QFileInfo(target->fsPath()).fileName();
+            continue;
+        }
+        if (!QFileInfo::exists(target->fsPath())
+            || m_dialogs.confirm(FillPlaceholders(Localisation::Txt_ProposerRemplacer(),
+                                                  {QDir::toNativeSeparators(target->fsPath())}),
+                                 Localisation::Btn_Remplacer(), Localisation::Btn_Annuler(),
+                                 IconCaution, this))
             return target;
-        m_dialogs.notify(refusal, IconCaution, this);
-        initial = target;
+        folder = QFileInfo(target->fsPath()).absolutePath();
+        name = QFileInfo(target->fsPath()).fileName();
     }
 }
 
@@ -201,29 +219,52 @@ void WinMain::ProposerModele_Done(ProposalScan scanned)
         }
         const scan::Install& install = *scanned.scan.install;
         const scan::Proposal proposal = scan::proposeFor(install, model);
-        const MaybeItem target = askWhereToSaveModel(install.iniPath, modelPath);
+        m_proposed = ProposedModel{proposal.model, install.iniPath, modelPath,
+                                   proposal.packs.size(), proposal.warnings.size()};
+        // The report first: it stays, whatever the save dialog's answer.
+        showProposalReport(FillPlaceholders(Localisation::Txt_ProposerNonEnregistre(),
+                                            {QString::number(proposal.packs.size()),
+                                             QString::number(proposal.warnings.size())},
+                                            m_dialogs),
+                           proposal.warnings, scan::reportRows(install.iniText, proposal));
+    }
+    m_idle.setIdle(true);
+    EnregistrerModelePropose();
+}
+
+void WinMain::EnregistrerModelePropose()
+{
+    if (!m_proposed || !m_idle.isIdle() || m_idle.atWork())
+        return;
+    {
+        const IdleFlag::Work work(m_idle);
+        const ProposedModel& proposed = *m_proposed;
+        const MaybeItem target = askWhereToSaveModel(proposed.iniPath, proposed.modelPath);
         if (!target)
-            return m_idle.setIdle(true);
+            return;
         const QString path = AbsPath_f(*target, false);
-        if (!writeWholeFile(target->fsPath(), proposal.model.toUtf8())) {
+        if (!writeWholeFile(target->fsPath(), proposed.text.toUtf8())) {
             m_dialogs.notify(
                 FillPlaceholders(Localisation::Txt_ProposerEcritureImposs(), {path}, m_dialogs),
                 IconCaution, this);
-            return m_idle.setIdle(true);
+            return;
         }
         TextFieldMod1->setText(path);
         RdButtSrc0->setChecked(true);
-        QString summary = FillPlaceholders(Localisation::Txt_ProposerRapport(),
-                                           {QString::number(proposal.packs.size()),
-                                            QString::number(proposal.warnings.size()), path},
-                                           m_dialogs);
-        if (!modelPath.isEmpty())
+        QString summary = FillPlaceholders(
+            Localisation::Txt_ProposerRapport(),
+            {QString::number(proposed.packs), QString::number(proposed.warnings), path}, m_dialogs);
+        if (!proposed.modelPath.isEmpty())
             summary += u' '
-                       + FillPlaceholders(Localisation::Txt_ProposerDapresModele(), {modelPath},
-                                          m_dialogs);
-        showProposalReport(summary, proposal.warnings, scan::reportRows(install.iniText, proposal));
+                       + FillPlaceholders(Localisation::Txt_ProposerDapresModele(),
+                                          {proposed.modelPath}, m_dialogs);
+        if (m_report) {
+            m_report->setSummary(summary);
+            if (auto* save = m_report->findChild<QPushButton*>(u"BtnEnregistrerModele"_s))
+                save->setEnabled(false);
+        }
+        m_proposed.reset();
     }
-    m_idle.setIdle(true);
     // The run shows what moves, in the "Différences" view, before anything is saved.
     if (PopMenuAff->currentIndex() != DifferencesRow)
         PopMenuAff->setCurrentIndex(int(DifferencesRow));
@@ -235,6 +276,13 @@ void WinMain::showProposalReport(const QString& summary, const QStringList& warn
 {
     ReportWindow* report = reportWindow(m_report, u"WinRapportProposer"_s,
                                         Localisation::Txt_RapportTitre(), m_reportPlace);
+    auto* save = report->findChild<QPushButton*>(u"BtnEnregistrerModele"_s);
+    if (!save) {
+        save = report->addAction(Localisation::Txt_ProposerEnregistrerBouton(),
+                                 u"BtnEnregistrerModele"_s);
+        connect(save, &QPushButton::clicked, this, &WinMain::EnregistrerModelePropose);
+    }
+    save->setEnabled(true);
     report->showReport(summary, warnings, proposalTable(std::move(rows), report),
                        proposalTableWidths());
     report->show();

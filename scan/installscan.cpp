@@ -1,13 +1,14 @@
 #include "installscan.h"
 
 #include "core/files/textread.h"
+#include "core/text/scenerytext.h"
 #include "scan/libcheck.h"
 
 #include <QFileInfo>
 
 namespace kv::scan {
 
-InstallScan openInstall(const QString& iniPathText)
+InstallScan openInstall(const QString& iniPathText, const std::optional<QString>& iniText)
 {
     InstallScan scan;
     SceneryFileRead ini = readSceneryFile(iniPathText);
@@ -18,7 +19,7 @@ InstallScan openInstall(const QString& iniPathText)
     // The file lives in "Custom Scenery", inside the X-Plane folder.
     const QString iniPath = ini.stamp.path.isEmpty() ? iniPathText : ini.stamp.path;
     const QString root = QFileInfo(QFileInfo(iniPath).absolutePath()).absolutePath();
-    scan.install = listInstall(ini.text, root);
+    scan.install = listInstall(iniText ? withLineFeeds(*iniText) : ini.text, root);
     scan.install->iniPath = iniPath;
     return scan;
 }
@@ -39,7 +40,7 @@ void keepResidue(Install& install, DsfCache& cache)
 
 InstallScan scanInstall(const InstallScanInput& input)
 {
-    InstallScan scan = openInstall(input.iniPath);
+    InstallScan scan = openInstall(input.iniPath, input.iniText);
     if (!scan.install)
         return scan;
     DsfCache cache(input.dataFolder.isEmpty() ? QString() : dsfCachePath(input.dataFolder));

@@ -14,6 +14,9 @@ struct InstallScanInput
     QString iniPath;    // the user's scenery_packs.ini, inside "Custom Scenery"
     QString dataFolder; // the program's data folder, where the DSF cache is kept; "" for none
     std::function<bool(qsizetype, qsizetype)> progress;
+    // The entries to read instead of the file's (a text not saved yet); the file is still read,
+    // for its place and its reason when it cannot be used.
+    std::optional<QString> iniText;
 };
 
 struct InstallScan
@@ -25,7 +28,8 @@ struct InstallScan
 // The way in for every feature that reads the packs: reads the file (its reason, when it cannot be
 // used), finds X-Plane's folder above "Custom Scenery" and lists the entries and the folders the
 // file lacks, none read yet. Meant to run on a worker thread, as what follows.
-InstallScan openInstall(const QString& iniPathText);
+InstallScan openInstall(const QString& iniPathText,
+                        const std::optional<QString>& iniText = std::nullopt);
 // The same, then every pack read (see readPacks) with the cache of the data folder, and what the
 // library check needs (the residue the cache kept for this install, or the names of every DSF to
 // make it), saved in the cache: what the proposal and the check work on.

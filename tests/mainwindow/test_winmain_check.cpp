@@ -117,6 +117,18 @@ TEST_F(CheckWindowTest, theNeededLibrariesAreSwitchedOnInOneUndoableEditAndNothi
     EXPECT_EQ(window->texts.TextSrcSpack, enabled);
     ASSERT_FALSE(dialogs.recorder.messages().isEmpty());
     EXPECT_TRUE(dialogs.recorder.messages().constLast().startsWith(u"1 bibliothèque(s)"_s));
+    // The report follows the text shown: the mended row is gone, and nothing is left to enable.
+    const QAbstractItemModel* table = report()->findChild<QTableView*>(u"TableRapport"_s)->model();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return test::idle().isIdle() && table->rowCount() == 1; }, 15'000));
+    EXPECT_EQ(table->index(0, 2).data().toString(), u"manquant"_s);
+    EXPECT_FALSE(enable->isEnabled());
+    EXPECT_EQ(enable->text(), u"Aucune bibliothèque à activer"_s);
+    EXPECT_TRUE(report()
+                    ->findChild<QLabel*>(u"LabRapportResume"_s)
+                    ->text()
+                    .startsWith(u"D'après le texte affiché, non enregistré : 1 pack(s) sur 2 ont "
+                                u"des noms qui ne se chargent pas : 1 manquant(s), 0 dans"_s));
     // One Ctrl+Z takes it back.
     auto* area = window->findChild<QPlainTextEdit*>(u"TextAreaAff"_s);
     area->setFocus();
@@ -130,10 +142,51 @@ TEST_F(CheckWindowTest, theNeededLibrariesAreSwitchedOnInOneUndoableEditAndNothi
     window->findChild<QAbstractButton*>(u"BtnRun"_s)->click();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return test::idle().isIdle() && !window->texts.TextDestSpack.isEmpty(); }, 15'000));
+    // Checked again, the run's text needs the library again.
+    check();
+    ASSERT_TRUE(enable->isEnabled());
     enable->click();
     EXPECT_EQ(popup->currentIndex(), int(View::After));
     EXPECT_EQ(window->texts.TextDestSpack, enabled);
     EXPECT_EQ(readFile(iniPath()), ini);
+}
+
+TEST_F(CheckWindowTest, aNewReportIsUnfilteredAndTabGoesFromControlToControl)
+{
+    check();
+    auto* search = report()->findChild<QLineEdit*>(u"TextFieldFiltre"_s);
+    QTest::keyClicks(search, u"nothing like this"_s);
+    auto* count = report()->findChild<QLabel*>(u"LabRapportNombre"_s);
+    EXPECT_EQ(count->text(), u"0 lignes affichées sur 2"_s);
+    check();
+    EXPECT_TRUE(search->text().isEmpty());
+    EXPECT_EQ(count->text(), u"2 lignes affichées sur 2"_s);
+
+    // Tab leaves the table and reaches every button; Shift+Tab goes back.
+    auto* table = report()->findChild<QTableView*>(u"TableRapport"_s);
+    table->setFocus();
+    table->setCurrentIndex(table->model()->index(0, 0));
+    QStringList reached;
+    QWidget* at = table;
+    for (int press = 0; press < 12; ++press) {
+        QTest::keyClick(at, Qt::Key_Tab);
+        at = report()->focusWidget();
+        ASSERT_TRUE(at);
+        reached << at->objectName();
+    }
+    EXPECT_TRUE(reached.contains(u"BtnFermer"_s)) << reached.join(u' ').toStdString();
+    EXPECT_TRUE(reached.contains(u"BtnActiverBibliotheques"_s));
+    EXPECT_TRUE(reached.contains(u"TextFieldFiltre"_s));
+    EXPECT_NE(reached.constFirst(), u"TableRapport"_s);
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Backtab);
+    EXPECT_NE(report()->focusWidget(), table);
+    // Ctrl+Tab moves inside the table.
+    table->setFocus();
+    table->setCurrentIndex(table->model()->index(0, 0));
+    QTest::keyClick(table, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(report()->focusWidget(), table);
+    EXPECT_EQ(table->currentIndex().column(), 1);
 }
 
 } // namespace

@@ -202,9 +202,11 @@ TEST_F(ProposeWindowTest, placesTheModelMayNotGoAreRefusedWithTheirReasonAndTheD
         {"the current model", current,
          FillPlaceholders(Localisation::Txt_ProposerPasSurModele(), {current})},
         {"a new file in Custom Scenery", pack(u"model.ini"_s),
-         FillPlaceholders(Localisation::Txt_ProposerPasDansCustom(), {customScenery})},
+         FillPlaceholders(Localisation::Txt_ProposerPasDansCustom(),
+                          {customScenery, customScenery})},
         {"a new file in a pack", pack(u"Lib/model.ini"_s),
-         FillPlaceholders(Localisation::Txt_ProposerPasDansCustom(), {customScenery})},
+         FillPlaceholders(Localisation::Txt_ProposerPasDansCustom(),
+                          {pack(u"Lib"_s), customScenery})},
     };
     const QByteArray ini = readFile(iniPath());
     for (const Case& c : cases) {
@@ -219,7 +221,10 @@ TEST_F(ProposeWindowTest, placesTheModelMayNotGoAreRefusedWithTheirReasonAndTheD
         propose();
         waitForTheRun();
         ASSERT_EQ(dialogs.saves.size(), 2);
-        EXPECT_EQ(dialogs.saves.at(1).initial->fsPath(), c.target) << "asked again from there";
+        // Asked again where the dialog was opened, with the name typed; the refusal comes before
+        // any question of replacing a file.
+        EXPECT_EQ(dialogs.saves.at(1).initial->fsPath(),
+                  dir.filePath(QFileInfo(c.target).fileName()));
         ASSERT_FALSE(dialogs.recorder.messages().isEmpty());
         EXPECT_EQ(dialogs.recorder.messages().constFirst(), c.message);
         EXPECT_EQ(readFile(iniPath()), ini);
@@ -229,6 +234,46 @@ TEST_F(ProposeWindowTest, placesTheModelMayNotGoAreRefusedWithTheirReasonAndTheD
         EXPECT_EQ(field(u"TextFieldMod1"_s)->text(), good);
         QFile::remove(good);
     }
+}
+
+TEST_F(ProposeWindowTest, cancellingTheSaveKeepsTheReportAndTheModelCanBeSavedFromIt)
+{
+    const QString saved = dir.filePath(u"proposed.ini"_s);
+    writeFile(saved, "an older file\n");
+    const QByteArray ini = readFile(iniPath());
+    propose(); // the save dialog is cancelled: no answer given
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return test::idle().isIdle() && reportWindow() && reportWindow()->isVisible(); },
+        15'000));
+    ASSERT_EQ(dialogs.saves.size(), 1);
+    // The .ini filter first, so that the name offered keeps its ".ini".
+    EXPECT_TRUE(dialogs.saves.constFirst().filter.startsWith(u"Fichiers scenery_packs (*.ini)"_s));
+    EXPECT_TRUE(dialogs.saves.constFirst().initial->fsPath().endsWith(u".ini"_s));
+    EXPECT_EQ(reportWindow()->findChild<QTableView*>(u"TableRapport"_s)->model()->rowCount(), 4);
+    EXPECT_TRUE(window->texts.TextDestSpack.isEmpty()) << "nothing is run";
+    EXPECT_EQ(readFile(saved), "an older file\n");
+
+    // Saved later from the report; an existing file is replaced once the user says so.
+    auto* save = reportWindow()->findChild<QPushButton*>(u"BtnEnregistrerModele"_s);
+    ASSERT_TRUE(save);
+    ASSERT_TRUE(save->isEnabled());
+    dialogs.saveAnswers = {GetFitemAbsPath(saved, false)};
+    dialogs.recorder.answers = {2}; // "Annuler": not replaced, asked again
+    save->click();
+    EXPECT_EQ(readFile(saved), "an older file\n");
+    EXPECT_EQ(dialogs.saves.size(), 3) << "asked again after the refusal to replace";
+    EXPECT_TRUE(save->isEnabled());
+    dialogs.saveAnswers = {GetFitemAbsPath(saved, false)};
+    save->click();
+    waitForTheRun();
+    EXPECT_NE(readFile(saved), "an older file\n");
+    EXPECT_EQ(field(u"TextFieldMod1"_s)->text(), saved);
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_TRUE(reportWindow()
+                    ->findChild<QLabel*>(u"LabRapportResume"_s)
+                    ->text()
+                    .contains(QDir::toNativeSeparators(saved)));
+    EXPECT_EQ(readFile(iniPath()), ini);
 }
 
 TEST_F(ProposeWindowTest, everyFileThatCannotBeUsedIsRefusedWithItsReason)

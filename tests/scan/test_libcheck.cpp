@@ -317,7 +317,7 @@ TEST(CheckLibraries, aSecondScanAnswersFromTheCacheWithoutItsTablesAndSeesEveryC
     QTemporaryDir data;
     // What a scan with the data folder says, and what one with none says.
     const auto cached = [&](bool* fromCache = nullptr) {
-        const InstallScan scanned = scanInstall({ini, data.path(), {}});
+        const InstallScan scanned = scanInstall({ini, data.path(), {}, {}});
         EXPECT_TRUE(scanned.install);
         if (fromCache) {
             // Answered by what the cache kept: the DSFs' tables were not even read.
@@ -329,7 +329,7 @@ TEST(CheckLibraries, aSecondScanAnswersFromTheCacheWithoutItsTablesAndSeesEveryC
     };
     const auto fresh = [&] {
         QTemporaryDir none;
-        return said(*checkLibraries(*scanInstall({ini, none.path(), {}}).install, {}));
+        return said(*checkLibraries(*scanInstall({ini, none.path(), {}, {}}).install, {}));
     };
     const QStringList first = cached();
     EXPECT_EQ(first, said(*checkLibraries(files.install(), {})));

@@ -394,10 +394,13 @@ TEST(ScanInstall, readsTheFileFindsXPlanesFolderAndKeepsTheCacheInTheDataFolder)
     writeFile(iniPath, install.ini(userEntries()).toUtf8());
     QTemporaryDir data;
     qsizetype calls = 0;
-    const InstallScan scanned = scanInstall({iniPath, data.path(), [&](qsizetype, qsizetype) {
+    const InstallScan scanned = scanInstall({iniPath,
+                                             data.path(),
+                                             [&](qsizetype, qsizetype) {
                                                  ++calls;
                                                  return false;
-                                             }});
+                                             },
+                                             {}});
     ASSERT_TRUE(scanned.install) << scanned.why.toStdString();
     EXPECT_TRUE(scanned.why.isEmpty());
     EXPECT_EQ(QDir(scanned.install->xplaneRoot), QDir(install.root()));
@@ -412,12 +415,12 @@ TEST(ScanInstall, readsTheFileFindsXPlanesFolderAndKeepsTheCacheInTheDataFolder)
     EXPECT_EQ(proposeFor(*scanned.install, std::nullopt).model, direct->model);
 
     // A file that cannot be used says why; a stopped scan gives nothing and saves no cache.
-    const InstallScan missing = scanInstall({install.pack(u"none.ini"_s), data.path(), {}});
+    const InstallScan missing = scanInstall({install.pack(u"none.ini"_s), data.path(), {}, {}});
     EXPECT_FALSE(missing.install);
     EXPECT_TRUE(missing.why.contains(u"none.ini"_s)) << missing.why.toStdString();
     QTemporaryDir other;
     const InstallScan stopped =
-        scanInstall({iniPath, other.path(), [](qsizetype, qsizetype) { return true; }});
+        scanInstall({iniPath, other.path(), [](qsizetype, qsizetype) { return true; }, {}});
     EXPECT_FALSE(stopped.install);
     EXPECT_TRUE(stopped.why.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(dsfCachePath(other.path())));
