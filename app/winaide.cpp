@@ -29,7 +29,9 @@ WinAide::WinAide(UserIO& io, IdleFlag& idle, QWidget* parent)
 
     auto* anchoring = new Anchoring(this, QSize(400, 480));
 
-    auto* texte = new QPlainTextEdit(Localisation::Infos_Texte(), this);
+    // The program's first help, then what it learnt since.
+    auto* texte = new QPlainTextEdit(
+        Localisation::Infos_Texte() + u"\n \n"_s + Localisation::Infos_Suite(), this);
     texte->setObjectName(u"TexteInfo"_s);
     texte->setReadOnly(true);
     texte->setLineWrapMode(QPlainTextEdit::WidgetWidth);

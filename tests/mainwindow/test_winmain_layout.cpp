@@ -398,6 +398,13 @@ TEST_F(WinMainTest, theWindowListCountsOpenWindows)
     EXPECT_EQ(app->Fnct_FenetrNo(0), window);
     WinAide aide(dialogs, test::idle());
     aide.show();
+    // The first help whole, then the features added since.
+    const QString help = aide.findChild<QPlainTextEdit*>(u"TexteInfo"_s)->toPlainText();
+    EXPECT_TRUE(help.startsWith(Localisation::Infos_Texte()));
+    for (const QString& feature : {u"Proposer un modèle"_s, u"Vérifier les bibliothèques"_s,
+                                   u"Différences"_s, u"kestrolvandium-cli"_s})
+        EXPECT_TRUE(help.mid(Localisation::Infos_Texte().size()).contains(feature))
+            << feature.toStdString();
     EXPECT_EQ(app->Fnct_NbFenetrs(), 2);
     EXPECT_EQ(app->Fnct_FenetrNo(2), nullptr);
     test::idle().setIdleQuietly(true);
