@@ -101,6 +101,8 @@ MaybeItem QtDialogs::MyDialogLoad(const MaybeItem& initial, const QString& title
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
+    // The caller asks about a file already there, once it knows the place is allowed at all.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return itemAtPath(dialog.selectedFiles().constFirst());
@@ -127,6 +129,8 @@ MaybeItem QtDialogs::MyDialogSave(const FolderItem& initial, const QString& titl
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
+    // The caller asks about a file already there, once it knows the place is allowed at all.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return itemAtPath(dialog.selectedFiles().constFirst());

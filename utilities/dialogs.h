@@ -22,7 +22,7 @@ public:
     virtual MaybeItem MyDialogFolder(const MaybeItem& initial, const QString& title,
                                      QWidget* window) = 0;
     // Where to save a file, starting from `initial` (a file that may not exist yet), or nil when
-    // the user cancelled.
+    // the user cancelled. Nothing is asked about a file already there: the caller does.
     virtual MaybeItem MyDialogSave(const FolderItem& initial, const QString& title,
                                    const QString& filter, QWidget* window) = 0;
 };
