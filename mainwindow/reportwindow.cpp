@@ -77,16 +77,16 @@ protected:
 };
 
 // A table of rows of type Row: its headings, what each cell shows, what it sorts by, which columns
-// are numbers (aligned right) and which hold long texts (with a tooltip).
+// are numbers (aligned right) and which may hold long texts (with a tooltip), a bit per column.
 template <class Row> class RowTable final : public QAbstractTableModel
 {
 public:
     using Cell = std::function<QVariant(const Row&, int column)>;
     RowTable(QList<Row> rows, QStringList headings, Cell shown, Cell sortKey, int numbers,
-             int firstLong, QObject* parent)
+             int longTexts, QObject* parent)
         : QAbstractTableModel(parent), m_rows(std::move(rows)), m_headings(std::move(headings)),
           m_shown(std::move(shown)), m_sortKey(std::move(sortKey)), m_numbers(numbers),
-          m_firstLong(firstLong)
+          m_longTexts(longTexts)
     {
     }
 
@@ -113,7 +113,7 @@ public:
         case Qt::DisplayRole:
             return m_shown(row, index.column());
         case Qt::ToolTipRole:
-            return index.column() >= m_firstLong ? m_shown(row, index.column()) : QVariant();
+            return (m_longTexts >> index.column()) & 1 ? m_shown(row, index.column()) : QVariant();
         case Qt::TextAlignmentRole:
             return (m_numbers >> index.column()) & 1 ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                                                      : QVariant();
@@ -129,8 +129,8 @@ private:
     QStringList m_headings;
     Cell m_shown;
     Cell m_sortKey;
-    int m_numbers; // a bit per column
-    int m_firstLong;
+    int m_numbers;   // a bit per column
+    int m_longTexts; // a bit per column
 };
 
 } // namespace
@@ -330,7 +330,7 @@ QAbstractTableModel* proposalTable(QList<scan::ReportRow> rows, QObject* parent)
         }
     };
     return new RowTable<Row>(std::move(rows), Localisation::Txt_RapportColonnes().split(u'\n'),
-                             shown, sortKey, 0b11, Pack, parent);
+                             shown, sortKey, 0b11, 1 << Pack | 1 << Evidence, parent);
 }
 
 QStringList proposalTableWidths()
@@ -346,11 +346,12 @@ QStringList proposalTableWidths()
 QAbstractTableModel* checkTable(const scan::LibraryCheck& check, QObject* parent)
 {
     enum Column { Pack, Action, Status, Count, Entry, Examples };
-    using Row = std::pair<QString, scan::FindingGroup>; // the pack's line, one group of it
+    // The pack's name (its line is in the file and in the command line's text), one group of it.
+    using Row = std::pair<QString, scan::FindingGroup>;
     QList<Row> rows;
     for (const scan::PackCheck& pack : check.packs) {
         for (scan::FindingGroup& group : scan::groupedFindings(check, pack))
-            rows.append({pack.line, std::move(group)});
+            rows.append({pack.name, std::move(group)});
     }
     const auto shown = [](const Row& row, int column) -> QVariant {
         const scan::FindingGroup& group = row.second;
@@ -379,12 +380,12 @@ QAbstractTableModel* checkTable(const scan::LibraryCheck& check, QObject* parent
         return shown(row, column);
     };
     return new RowTable<Row>(std::move(rows), Localisation::Txt_VerifColonnes().split(u'\n'), shown,
-                             sortKey, 1 << Count, Entry, parent);
+                             sortKey, 1 << Count, 1 << Action | 1 << Entry | 1 << Examples, parent);
 }
 
 QStringList checkTableWidths()
 {
-    return {QString(30, u'x'), u"Installer la bibliothèque « OpenSceneryX »"_s,
+    return {QString(20, u'x'), u"Installer la bibliothèque « 3D People Library »"_s,
             u"bibliothèque désactivée"_s, u"00000"_s, QString(30, u'x')};
 }
 

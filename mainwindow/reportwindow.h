@@ -69,8 +69,8 @@ private:
 QAbstractTableModel* proposalTable(QList<scan::ReportRow> rows, QObject* parent);
 QStringList proposalTableWidths();
 
-// The library check as a table: a row per pack, status and library family, with its count and a
-// few example paths.
+// The library check as a table: a row per pack and thing to do, with its status, count, the entry
+// to enable and a few example paths.
 QAbstractTableModel* checkTable(const scan::LibraryCheck& check, QObject* parent);
 QStringList checkTableWidths();
 

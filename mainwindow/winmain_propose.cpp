@@ -240,8 +240,12 @@ void WinMain::EnregistrerModelePropose()
         const IdleFlag::Work work(m_idle);
         const ProposedModel& proposed = *m_proposed;
         const MaybeItem target = askWhereToSaveModel(proposed.iniPath, proposed.modelPath);
-        if (!target)
+        if (!target) {
+            // The report stays in sight, its "Enregistrer le modèle…" ready.
+            if (m_report)
+                m_report->raise();
             return;
+        }
         const QString path = AbsPath_f(*target, false);
         if (!writeWholeFile(target->fsPath(), proposed.text.toUtf8())) {
             m_dialogs.notify(

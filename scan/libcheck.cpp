@@ -650,6 +650,7 @@ checkLibraries(const Install& install, const std::function<bool(qsizetype, qsize
         PackFiles files(pack.folder, pack.facts.rootNames);
         PackCheck result;
         result.line = pack.line;
+        result.name = pack.name;
         for (const PackFacts::Dsf& dsf : pack.facts.dsfs)
             result.dsfs << dsf.path;
         result.findings.reserve(qsizetype(uses.size()));

@@ -54,6 +54,7 @@ struct Finding
 struct PackCheck
 {
     QString line;     // the entry's line as written
+    QString name;     // its folder's name
     QStringList dsfs; // its DSFs, relative to the pack, numbered as the findings number them
     QList<Finding> findings;
     // For the names found in another letter case: the name as the pack's files write it.

@@ -81,12 +81,12 @@ TEST_F(CheckWindowTest, theReportListsEachPackStatusAndFamilyAndFiltersByStatus)
     for (int row = 0; row < 2; ++row)
         rows << QStringList{cell(row, 0), cell(row, 1), cell(row, 2), cell(row, 3), cell(row, 4)}
                     .join(u'|');
-    EXPECT_TRUE(rows.contains(en(u"Airport"_s)
+    EXPECT_TRUE(rows.contains(u"Airport"_s
                               + u"|Activer « MisterX »|bibliothèque désactivée|1|"
                                 u"SCENERY_PACK_DISABLED Custom Scenery/MisterX/"_s))
         << rows.join(u'\n').toStdString();
     EXPECT_TRUE(rows.contains(
-        en(u"Airport"_s)
+        u"Airport"_s
         + u"|Installer la bibliothèque « gone » ou fichier absent du pack|manquant|1|"_s));
     EXPECT_TRUE(report()
                     ->findChild<QLabel*>(u"LabRapportResume"_s)
