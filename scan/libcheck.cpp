@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QSet>
 
+#include <optional>
 #include <tuple>
 
 using namespace Qt::StringLiterals;
@@ -26,14 +27,16 @@ struct NameText
 {
     QString name;
     qint32 folder = -1;
-    bool hasFolder = false; // the pack's root holds its first folder, in any letter case
+    // Once the name is found missing: its library family, case-folded, "" when it names no
+    // library's folder (see missingFamily).
+    std::optional<QString> family;
 };
 class FirstFolders
 {
 public:
     NameText textOf(QByteArrayView bytes)
     {
-        NameText text{nameText(bytes), -1};
+        NameText text{nameText(bytes), -1, std::nullopt};
         const qsizetype slash = text.name.indexOf(u'/');
         if (slash > 0 && !text.name.contains(u'\\')) {
             const QStringView first = QStringView(text.name).first(slash);
@@ -187,7 +190,6 @@ QString knownLibraryName(const QString& family)
         {u"misterx_library"_s, u"MisterX Library"_s},
         {u"r2_library"_s, u"R2 Library"_s},
         {u"bs2001"_s, u"BS2001 Object Library"_s},
-        {u"flags_of_the_world"_s, u"Flags of the World"_s},
     };
     return known.value(family.toCaseFolded());
 }
@@ -500,21 +502,15 @@ NameResidue residueOf(const Install& install, const std::vector<Exporters>& know
     return residue;
 }
 
-// A missing name's library family (case-folded; empty when the name has no folder) and whether
-// it looks like a file of the pack, before the libraries' exports are looked at.
-struct MissingScope
+// A missing name's library family, case-folded; "" when it names no library's folder: no folder
+// at all, or one climbing out of the pack, or an absolute path. Such a name is the pack's own.
+QString missingFamily(const QString& name)
 {
-    QString family;
-    bool likelyPack = false;
-};
-MissingScope missingScope(const QString& name, bool packHasFolder)
-{
-    // No folder, or one that is no library's: climbing out of the pack, or absolute.
     const QString path = QString(name).replace(u'\\', u'/');
     if (!path.contains(u'/') || path.startsWith(u'/') || path.startsWith(u"./"_s)
         || path.startsWith(u"../"_s) || (path.size() > 1 && path.at(1) == u':'))
-        return {QString(), true};
-    return {libraryFamily(name).toCaseFolded(), packHasFolder};
+        return {};
+    return libraryFamily(name).toCaseFolded();
 }
 
 // The library family of an exported path, case-folded; the previous one is kept by its start, since
@@ -574,8 +570,8 @@ void settleMissingScopes(LibraryCheck& check, const Install& install, const QSet
         for (Finding& finding : pack.findings) {
             if (finding.status != RefStatus::Missing || finding.scope != Scope::Pack)
                 continue;
-            const QString family = libraryFamily(check.pathOf(finding)).toCaseFolded();
-            if (families.contains(family) && check.familyExporters.contains(family))
+            const QString family = missingFamily(check.pathOf(finding));
+            if (!family.isEmpty() && check.familyExporters.contains(family))
                 finding.scope = Scope::Library;
         }
     }
@@ -665,7 +661,7 @@ checkLibraries(const Install& install, const std::function<bool(qsizetype, qsize
                 at = qint32(texts.size());
                 texts.push_back(folders.textOf(names.name(use.id)));
             }
-            const NameText& text = texts[size_t(at)];
+            NameText& text = texts[size_t(at)];
             const QString& name = text.name;
             if (name == BuiltInWater)
                 continue;
@@ -692,10 +688,14 @@ checkLibraries(const Install& install, const std::function<bool(qsizetype, qsize
             } else {
                 // The pack's own file when it names no folder, or when the pack has that folder
                 // and no library exports under it (which is settled once every finding is in).
-                const MissingScope scope = missingScope(name, text.folder >= 0 && mayHold);
-                finding.scope = scope.likelyPack ? Scope::Pack : Scope::Library;
-                if (!scope.family.isEmpty())
-                    missingFamilies.insert(scope.family);
+                if (!text.family) {
+                    text.family = missingFamily(name);
+                    if (!text.family->isEmpty())
+                        missingFamilies.insert(*text.family);
+                }
+                const bool packHasFolder = text.folder >= 0 && mayHold;
+                finding.scope =
+                    text.family->isEmpty() || packHasFolder ? Scope::Pack : Scope::Library;
             }
             result.findings << finding;
         }

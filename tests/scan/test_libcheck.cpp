@@ -174,7 +174,7 @@ TEST(CheckLibraries, eachFindingSaysWhoMendsItAndHow)
     content.objects = {u"FaireyBattle.obj"_s, u"objects/gone.obj"_s, u"../outside.obj"_s,
                        u"facades/x.fac"_s,    u"ruscenery/x.obj"_s,  u"opensceneryx/new.obj"_s,
                        u"own/z.obj"_s,        u"mrx/b.obj"_s,        u"Objects/Here.obj"_s,
-                       u"lib/g10/z.obj"_s};
+                       u"lib/g10/z.obj"_s,    u"/own/abs.obj"_s};
     content.polygons = {u"lib/airport/y.pol"_s};
     put(u"Custom Scenery/Ortho/Earth nav data/+40+010/+47+011.dsf"_s, dsfBytes(content));
     put(u"Custom Scenery/Ortho/terrain/25392_34352_BI17.ter"_s, "A\n800\nTERRAIN\n");
@@ -209,6 +209,8 @@ TEST(CheckLibraries, eachFindingSaysWhoMendsItAndHow)
         {u"FaireyBattle.obj"_s, Scope::Pack, reinstall, {}},
         {u"objects/gone.obj"_s, Scope::Pack, reinstall, {}},
         {u"../outside.obj"_s, Scope::Pack, reinstall, {}},
+        // Absolute: never a library's, even under a folder a library exports.
+        {u"/own/abs.obj"_s, Scope::Pack, reinstall, {}},
         {u"facades/x.fac"_s, Scope::Library,
          u"Installer la bibliothèque « facades » ou fichier absent du pack"_s, u"facades"_s},
         {u"ruscenery/x.obj"_s, Scope::Library, u"Installer la bibliothèque « RuScenery »"_s,
@@ -253,7 +255,7 @@ TEST(CheckLibraries, eachFindingSaysWhoMendsItAndHow)
         return g.remedy == Remedy::Reinstall;
     });
     ASSERT_NE(own, groups.end());
-    EXPECT_EQ(own->paths.size(), 4);
+    EXPECT_EQ(own->paths.size(), 5);
 }
 
 TEST(CheckLibraries, withoutXPlanesOwnLibrariesLibPathsAreUnverifiedAndSaidOnce)
