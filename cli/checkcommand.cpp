@@ -42,6 +42,9 @@ QList<LogFinding> compareLog(const scan::XPlaneLog& log, const scan::LibraryChec
     return result;
 }
 
+// How many differences between the log's list and the file are named; the others are counted.
+constexpr qsizetype MaxListDifferences = 200;
+
 // Where the log's list of packages and the file differ: X-Plane or a plugin wrote the file since.
 QStringList listDifferences(const scan::XPlaneLog& log, const scan::Install& install)
 {
@@ -65,6 +68,11 @@ QStringList listDifferences(const scan::XPlaneLog& log, const scan::Install& ins
     for (auto it = inFile.cbegin(); it != inFile.cend(); ++it) {
         if (!inLog.contains(it.key()) && it.key() != scan::GlobalAirportsToken)
             notes << filled(Localisation::Cli_JournalPasDansJournal(), {it.key()});
+    }
+    if (notes.size() > MaxListDifferences) {
+        const qsizetype more = notes.size() - MaxListDifferences;
+        notes.resize(MaxListDifferences);
+        notes << filled(Localisation::Cli_JournalAutresDifferences(), {QString::number(more)});
     }
     return notes;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -27,9 +28,21 @@ struct XPlaneLog
     bool isLog = false;      // one of its lines at least has the form of X-Plane's log
 };
 
-// Reads the log at `path` line by line, at most `maxBytes` of it and each line cut at `maxLine`
-// bytes, so that a log of any size costs a bounded amount of memory.
-XPlaneLog readXPlaneLog(const QString& path, qint64 maxBytes = qint64(512) * 1024 * 1024,
-                        qint64 maxLine = 64 * 1024);
+// How much of a log is read and kept: a log of any size, or a hostile one, costs a bounded
+// amount of time and memory.
+struct XPlaneLogLimits
+{
+    qint64 maxBytes = qint64(512) * 1024 * 1024; // read no further
+    qint64 maxLine = 64 * 1024;                  // a longer line is skipped
+    qsizetype maxMissing = 10'000;               // resources kept; the others are counted
+    qsizetype maxPackages = 100'000;             // entries of the package list kept
+};
+
+// Reads the log at `path` in blocks, its lines ended by LF, CR LF or CR. Anything but a regular
+// file (a FIFO, a device, a folder) is refused at once, with a note.
+XPlaneLog readXPlaneLog(const QString& path, const XPlaneLogLimits& limits = {});
+
+// The same on bytes already read, as if they were the whole file.
+XPlaneLog parseXPlaneLog(QByteArrayView bytes, const XPlaneLogLimits& limits = {});
 
 } // namespace kv::scan

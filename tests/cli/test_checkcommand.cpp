@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 using namespace Qt::StringLiterals;
 using kv::test::CliResult;
 using kv::test::en;
@@ -99,8 +103,17 @@ TEST_F(CheckTest, aLogThatCannotBeReadOrIsNotXPlanesIsAnError)
     {
         const char* log;
         const char* said;
-    } cases[] = {{"none.txt", "n'a pas pu être lu"},
-                 {"notes.txt", "n'est pas un journal d'X-Plane"}};
+    } cases[] = {
+        {"none.txt", "n'a pas pu être lu"},
+        {"notes.txt", "n'est pas un journal d'X-Plane"},
+#ifdef Q_OS_UNIX
+        // Refused at once: opening it would wait for a writer.
+        {"fifo", "n'a pas pu être lu"},
+#endif
+    };
+#ifdef Q_OS_UNIX
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(u"fifo"_s)).constData(), 0600), 0);
+#endif
     for (const auto& c : cases) {
         SCOPED_TRACE(c.log);
         const CliResult result =
