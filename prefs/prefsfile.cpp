@@ -17,8 +17,9 @@ std::optional<QStringList> PrefsLire(const MaybeItem& folder, UserIO& io)
     const FolderItem file = folder->child(prefs::FileName, false);
     if (!file.exists())
         return QStringList();
-    QFile stream(file.fsPath());
-    if (!stream.open(QIODevice::ReadOnly)) {
+    // Only a regular file is read: a FIFO put in its place would keep the program waiting.
+    QFile stream;
+    if (!openRegularFile(stream, file.fsPath())) {
         io.internalFault(u"PrefsCharger, problem while reading file!"_s);
         return std::nullopt;
     }
@@ -30,9 +31,10 @@ void PrefsEcrire(const MaybeItem& folder, const prefs::Settings& settings, UserI
 {
     if (!PasNil_Existe_Alias(folder, true))
         return;
-    // The program's own file: a link put in its place is replaced, never written through.
+    // The program's own file: a link put in its place, symbolic or hard, is replaced, never
+    // written through.
     if (!writeWholeFile(folder->child(prefs::FileName, false).fsPath(),
-                        prefs::write(settings, PlatformEol).toUtf8(), AtLink::Replace))
+                        prefs::write(settings, PlatformEol).toUtf8(), AtLink::ReplaceAny))
         io.internalFault(u"PrefsSauver, problem while writing file!"_s);
 }
 

@@ -172,8 +172,8 @@ void DsfCache::load()
 {
     if (m_file.isEmpty())
         return;
-    QFile file(m_file);
-    if (file.size() > MaxFileBytes || !file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openRegularFile(file, m_file) || file.size() > MaxFileBytes)
         return;
     const QFileInfo tablesFile(tablesPath());
     // The header, the head's sum and size; the head, then the tables' sum and count.
@@ -292,9 +292,9 @@ bool DsfCache::loadTables()
     // machines this runs on do.
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
     auto store = std::make_shared<std::vector<quint32>>(size_t(m_tableCount));
-    QFile file(tablesPath());
+    QFile file;
     const qint64 bytes = m_tableCount * 4;
-    const bool read = file.open(QIODevice::ReadOnly) && file.size() == bytes
+    const bool read = openRegularFile(file, tablesPath()) && file.size() == bytes
                       && file.read(reinterpret_cast<char*>(store->data()), bytes) == bytes;
     const auto below = quint32(m_names->size());
     const bool ok =
@@ -518,12 +518,13 @@ bool DsfCache::save()
     file.bytes() += head.bytes();
     file.number(newTables ? sumOf(newTablesBytes) : m_tablesSum);
     file.number(quint64(newTables ? qint64(tables.size()) : m_tableCount));
-    // The program's own files: a link put in their place is replaced, never written through. The
+    // The program's own files: a link put in their place, symbolic or hard, is replaced, never
+    // written through. The
     // tables first: a head that names other tables (a save cut short between the two) finds
     // their sum different and has its DSFs read again.
-    if (newTables && !writeWholeFile(tablesPath(), newTablesBytes, AtLink::Replace))
+    if (newTables && !writeWholeFile(tablesPath(), newTablesBytes, AtLink::ReplaceAny))
         return false;
-    if (!writeWholeFile(m_file, file.bytes(), AtLink::Replace))
+    if (!writeWholeFile(m_file, file.bytes(), AtLink::ReplaceAny))
         return false;
     QFile::remove(QFileInfo(m_file).dir().filePath(OldFileName));
     return true;

@@ -1,9 +1,12 @@
 #include "installscan.h"
 
 #include "core/files/textread.h"
+#include "core/text/localisation.h"
 #include "core/text/scenerytext.h"
+#include "core/text/textpieces.h"
 #include "scan/libcheck.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace kv::scan {
@@ -51,7 +54,11 @@ InstallScan scanInstall(const InstallScanInput& input)
         return scan;
     }
     keepResidue(install, cache);
-    cache.save();
+    // Said, or every later scan would read every DSF again without a word.
+    if (!input.dataFolder.isEmpty() && !cache.save())
+        install.warnings << FillPlaceholders(
+            Localisation::Scan_CacheNonEnregistre(),
+            {QDir::toNativeSeparators(dsfCachePath(input.dataFolder))});
     return scan;
 }
 

@@ -1,19 +1,13 @@
 #include "xplanelog.h"
 
+#include "core/files/filestamp.h"
 #include "core/text/localisation.h"
 #include "core/text/textpieces.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QSet>
 
 #include <optional>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 using namespace Qt::StringLiterals;
 
@@ -210,29 +204,6 @@ private:
     qsizetype m_moreMissing = 0;
     qsizetype m_morePackages = 0;
 };
-
-// The log opened for reading, or why not: only a regular file is read, and opening never waits
-// (a FIFO would wait for a writer).
-bool openRegularFile(QFile& file, const QString& path)
-{
-#ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct stat info
-    {
-    };
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
-        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    return true;
-#else
-    file.setFileName(path);
-    return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
-#endif
-}
 
 } // namespace
 

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <optional>
 
+class QFile;
+
 namespace kv {
 
 // What a file was when it was read: which file, its size, its modification time and a digest of
@@ -42,6 +44,10 @@ std::optional<QByteArray> readAllFrom(int fd, qint64 maxBytes = -1);
 // down a full path.
 std::optional<FileStamp> fileMetadataAt(int folderFd, const QString& name);
 #endif
+
+// Opens `file` on `path` for reading when it is a regular file (links followed), never waiting:
+// opening a FIFO would wait for a writer. False, and `file` closed, otherwise.
+bool openRegularFile(QFile& file, const QString& path);
 
 // The file's identity, size and modification time as `path` leads to it now (links followed),
 // without the digest; nullopt when it is not there.

@@ -37,7 +37,7 @@ namespace {
 QString destinationOf(const QString& path, AtLink atLink)
 {
     const QFileInfo info(path);
-    if (atLink == AtLink::Replace || !info.isSymLink())
+    if (atLink != AtLink::WriteTarget || !info.isSymLink())
         return path;
     // A link to a link is followed to its end; a dangling link names the file it would lead to.
     const QString canonical = info.canonicalFilePath();
@@ -349,7 +349,8 @@ WriteResult writeWholeFile(const QString& path, QByteArrayView bytes, AtLink atL
         }
         return done;
     };
-    if (exists && !replacesLink && old.st_nlink > 1)
+    const bool ownFile = atLink == AtLink::ReplaceAny;
+    if (exists && !replacesLink && old.st_nlink > 1 && !ownFile)
         return written(writeInPlace(target, bytes, unchangedSince, result.keptCopies));
 
     const bool keepsAttributes = exists && !replacesLink;
@@ -357,9 +358,12 @@ WriteResult writeWholeFile(const QString& path, QByteArrayView bytes, AtLink atL
     if (!file.isOpen())
         return result;
     // Owner, group, attributes and mode are set before any content is there to be read; what
-    // cannot be given to a new file keeps the old one, written in place.
+    // cannot be given to a new file keeps the old one, written in place (the program's own file
+    // is this user's new file then).
     if (keepsAttributes) {
-        if (::fchown(file.fd(), old.st_uid, old.st_gid) != 0 || !copyAttributes(target, file.fd()))
+        const bool given =
+            ::fchown(file.fd(), old.st_uid, old.st_gid) == 0 && copyAttributes(target, file.fd());
+        if (!given && !ownFile)
             return written(writeInPlace(target, bytes, unchangedSince, result.keptCopies));
         if (::fchmod(file.fd(), old.st_mode & 07777) != 0)
             return result;
@@ -418,7 +422,7 @@ WriteResult writeWholeFile(const QString& path, QByteArrayView bytes, AtLink atL
     WriteResult result;
     const QString target = destinationOf(path, atLink);
     const QFileInfo old(target);
-    const bool replacesLink = atLink == AtLink::Replace && old.isSymLink();
+    const bool replacesLink = atLink != AtLink::WriteTarget && old.isSymLink();
     if (old.exists() && !replacesLink) {
         constexpr auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteUser
                                   | QFileDevice::WriteGroup | QFileDevice::WriteOther;

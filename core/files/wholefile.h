@@ -8,10 +8,13 @@
 
 namespace kv {
 
-// What a write does when the name is a symbolic link.
+// What a write does when the name is a symbolic link, or a file with other names.
 enum class AtLink {
     WriteTarget, // the file the link leads to gets the content, as an editor does
     Replace,     // the link itself gives way to a file
+    // The program's own files: a symbolic link, or a file that other names share (a hard link),
+    // gives way to a new file; nothing outside is ever written through them.
+    ReplaceAny,
 };
 
 struct WriteResult
@@ -42,8 +45,9 @@ struct WriteResult
 //
 // In-place path, not atomic: a file that another name shares (a hard link), or whose owner, group
 // or attributes this user cannot give a new file, is written over instead, so that every name
-// keeps seeing the one file. A copy of the old content is flushed beside it first; a failed write
-// puts the old content back, and a crash can leave the file part-written, with the copy beside it.
+// keeps seeing the one file (never with ReplaceAny: the new file is then this user's). A copy of
+// the old content is flushed beside it first; a failed write puts the old content back, and a crash
+// can leave the file part-written, with the copy beside it.
 //
 // Each write first looks for what an interrupted earlier write of the same file left: its unnamed
 // new content is removed, its copy of the old content is kept and listed in keptCopies.

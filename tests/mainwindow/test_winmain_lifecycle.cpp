@@ -26,6 +26,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 using namespace Qt::StringLiterals;
 using namespace kv;
 using kv::test::en;
@@ -294,6 +298,18 @@ TEST_F(LifecycleTest, aPreferencesFileThatCannotBeWrittenIsReportedAndKeptWhole)
 }
 
 #ifdef Q_OS_UNIX
+TEST_F(LifecycleTest, aFifoInThePreferencesPlaceIsNeverWaitedOn)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(prefsFile()).absolutePath()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(prefsFile()).constData(), 0600), 0);
+    open(); // would wait for a writer for ever if it opened the FIFO
+    EXPECT_TRUE(dialogs.recorder.internalErrors()
+                    .filter(u"PrefsCharger, problem while reading file!"_s)
+                    .size()
+                == 1)
+        << dialogs.recorder.internalErrors().join(u'\n').toStdString();
+}
+
 TEST_F(LifecycleTest, aLinkInThePreferencesPlaceIsReplacedNeverWrittenThrough)
 {
     WinMain* w = open();

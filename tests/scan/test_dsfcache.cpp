@@ -13,6 +13,11 @@
 
 #include <cstring>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 using namespace Qt::StringLiterals;
 using namespace kv::scan;
 using kv::test::dsfBytes;
@@ -347,20 +352,47 @@ TEST_F(DsfCacheTest, aDsfReplacedBySameSizeAndTimeIsStillReadAgain)
 TEST_F(DsfCacheTest, aLinkInTheCachesPlaceIsReplacedNeverWrittenThrough)
 {
     const QString elsewhere = dir.filePath(u"elsewhere.txt"_s);
-    writeFile(elsewhere, "someone else's file\n");
-    ASSERT_TRUE(QFile::link(elsewhere, cacheFile()));
-    ASSERT_TRUE(QFile::link(elsewhere, tablesFile()));
-    DsfCache cache(cacheFile());
-    cache.load();
-    (void)scanPack(dir.filePath(u"Pack"_s), {}, &cache);
-    ASSERT_TRUE(cache.save());
-    EXPECT_EQ(kv::test::readFile(elsewhere), QByteArray("someone else's file\n"));
-    EXPECT_FALSE(QFileInfo(cacheFile()).isSymLink());
-    EXPECT_FALSE(QFileInfo(tablesFile()).isSymLink());
-    DsfCache reloaded(cacheFile());
-    reloaded.load();
-    EXPECT_EQ(reloaded.size(), 2);
-    EXPECT_TRUE(reloaded.loadTables());
+    for (const bool hard : {false, true}) {
+        SCOPED_TRACE(hard ? "a hard link" : "a symbolic link");
+        QFile::remove(cacheFile());
+        QFile::remove(tablesFile());
+        writeFile(elsewhere, "someone else's file\n");
+        const auto linked = [&](const QString& name) {
+            return hard ? ::link(QFile::encodeName(elsewhere).constData(),
+                                 QFile::encodeName(name).constData())
+                              == 0
+                        : QFile::link(elsewhere, name);
+        };
+        ASSERT_TRUE(linked(cacheFile()));
+        ASSERT_TRUE(linked(tablesFile()));
+        DsfCache cache(cacheFile());
+        cache.load();
+        (void)scanPack(dir.filePath(u"Pack"_s), {}, &cache);
+        ASSERT_TRUE(cache.save());
+        EXPECT_EQ(kv::test::readFile(elsewhere), QByteArray("someone else's file\n"));
+        EXPECT_FALSE(QFileInfo(cacheFile()).isSymLink());
+        EXPECT_FALSE(QFileInfo(tablesFile()).isSymLink());
+        DsfCache reloaded(cacheFile());
+        reloaded.load();
+        EXPECT_EQ(reloaded.size(), 2);
+        EXPECT_TRUE(reloaded.loadTables());
+    }
+}
+
+TEST_F(DsfCacheTest, aFifoOrAFolderInTheCachesPlaceIsNeverWaitedOnAndNotSaved)
+{
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "a FIFO" : "a folder");
+        ASSERT_TRUE(fifo ? ::mkfifo(QFile::encodeName(cacheFile()).constData(), 0600) == 0
+                         : QDir().mkpath(cacheFile()));
+        DsfCache cache(cacheFile());
+        cache.load(); // would wait for ever on the FIFO if it opened it
+        EXPECT_EQ(cache.size(), 0);
+        const PackFacts facts = scanPack(dir.filePath(u"Pack"_s), {}, &cache);
+        EXPECT_EQ(facts.baseDsfs, 1);
+        EXPECT_FALSE(cache.save());
+        ASSERT_TRUE(fifo ? QFile::remove(cacheFile()) : QDir().rmdir(cacheFile()));
+    }
 }
 #endif
 

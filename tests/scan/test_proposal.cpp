@@ -424,6 +424,14 @@ TEST(ScanInstall, readsTheFileFindsXPlanesFolderAndKeepsTheCacheInTheDataFolder)
     EXPECT_FALSE(stopped.install);
     EXPECT_TRUE(stopped.why.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(dsfCachePath(other.path())));
+
+    // A cache that cannot be saved is said, not silently read again on every scan.
+    QTemporaryDir blocked;
+    ASSERT_TRUE(QDir().mkpath(dsfCachePath(blocked.path())));
+    const InstallScan unsaved = scanInstall({iniPath, blocked.path(), {}, {}});
+    ASSERT_TRUE(unsaved.install);
+    EXPECT_EQ(unsaved.install->warnings.filter(u"n'a pas pu être enregistré"_s).size(), 1);
+    EXPECT_TRUE(scanned.install->warnings.filter(u"n'a pas pu être enregistré"_s).isEmpty());
 }
 
 } // namespace

@@ -114,6 +114,14 @@ TEST(WriteWholeFile, aFileWithAnotherNameIsWrittenInPlaceAndBothNamesSeeIt)
     EXPECT_EQ(after.st_nlink, 2u);
     EXPECT_EQ(after.st_mode & 07777, 0640u);
     EXPECT_EQ(entries(dir), (QStringList{u"other name.ini"_s, u"scenery_packs.ini"_s}));
+
+    // The program's own file gives way instead: the other name keeps the old content.
+    ASSERT_TRUE(writeWholeFile(path, "own", AtLink::ReplaceAny));
+    EXPECT_EQ(readFile(path), QByteArray("own"));
+    EXPECT_EQ(readFile(other), QByteArray("new"));
+    EXPECT_NE(statOf(path).st_ino, before);
+    EXPECT_EQ(statOf(path).st_nlink, 1u);
+    EXPECT_EQ(statOf(path).st_mode & 07777, 0640u);
 }
 
 TEST(WriteWholeFile, aFailedWriteInPlacePutsTheOldContentBack)
