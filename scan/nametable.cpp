@@ -36,7 +36,10 @@ void NameTable::grow()
 
 size_t NameTable::hashOf(QByteArrayView name)
 {
-    return quint32(qHash(name));
+    // Keyed by the process's random seed: names chosen to collide under a known hash (a crafted
+    // DSF) cannot be made to probe one long run of slots.
+    static const size_t seed = QHashSeed::globalSeed();
+    return quint32(qHash(name, seed));
 }
 
 quint32 NameTable::intern(QByteArrayView name)

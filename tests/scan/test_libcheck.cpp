@@ -9,6 +9,7 @@
 #include "support/packbuilder.h"
 
 #include <QDir>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -404,6 +405,27 @@ TEST(NameTable, numbersEachNameOnceAndFindsItAgainAfterGrowing)
     EXPECT_EQ(nameText("\xEF\xBB\xBF"
                        "a.obj"),
               u"\uFEFFa.obj"_s);
+}
+
+TEST(NameTable, namesThatCollideUnderTheUnkeyedHashAreSpreadOut)
+{
+    // Eight-byte names whose unkeyed hashes share their low 16 bits, as a crafted DSF would hold:
+    // placed by them, each would probe past all the others.
+    QList<QByteArray> crafted;
+    const size_t wanted = qHash(QByteArrayView("00000000")) & 0xFFFF;
+    for (quint64 n = 0; crafted.size() < 48; ++n) {
+        const QByteArray name = QByteArray::number(n, 36).rightJustified(8, '0');
+        if ((qHash(QByteArrayView(name)) & 0xFFFF) == wanted)
+            crafted << name;
+    }
+    QSet<size_t> low;
+    for (const QByteArray& name : crafted)
+        low.insert(NameTable::hashOf(name) & 0xFFFF);
+    EXPECT_GT(low.size(), 40);
+    NameTable names;
+    for (qsizetype i = 0; i < crafted.size(); ++i)
+        EXPECT_EQ(names.intern(crafted.at(i)), quint32(i));
+    EXPECT_EQ(names.find(crafted.constLast()), quint32(crafted.size() - 1));
 }
 
 TEST(LibraryFamily, isTheFirstElementOrTheFirstTwoUnderLib)
