@@ -280,7 +280,6 @@ FindingGroup groupOf(const LibraryCheck& check, const PackCheck& pack, const Fin
     FindingGroup group;
     group.paths = {path};
     group.status = finding.status;
-    group.scope = finding.scope;
     const QString family = libraryFamily(path);
     switch (finding.status) {
     case RefStatus::Disabled:
@@ -316,12 +315,12 @@ FindingGroup groupOf(const LibraryCheck& check, const PackCheck& pack, const Fin
             group.library = names.join(u", "_s);
             break;
         }
+        const QString known = knownLibraryName(family);
         group.remedy = Remedy::InstallLibrary;
-        group.library = libraryShown(family);
+        group.library = known.isEmpty() ? family : known;
         // A folder no library exports under may also be one the pack shipped without; X-Plane's
         // own "lib/" paths never are.
-        group.orPackFile = knownLibraryName(family).isEmpty()
-                           && !family.startsWith(u"lib/"_s, Qt::CaseInsensitive);
+        group.orPackFile = known.isEmpty() && !family.startsWith(u"lib/"_s, Qt::CaseInsensitive);
         break;
     }
     return group;
@@ -539,12 +538,13 @@ struct FamilyOfExport
     }
 };
 
-// Who exports anything under each family of `families`, then which missing names stay the pack's
-// own: those whose family no library exports under.
-void settleMissingScopes(LibraryCheck& check, const Install& install, const QSet<QString>& families)
+// Who exports anything under each family of `families` (case-folded): the entries in the file's
+// order, DefaultSceneryEntry for X-Plane's own.
+QHash<QString, QList<qint32>> exportersUnder(const Install& install, const QSet<QString>& families)
 {
+    QHash<QString, QList<qint32>> exportersOf;
     if (families.isEmpty())
-        return;
+        return exportersOf;
     FamilyOfExport familyOf;
     const auto exportFrom = [&](const LibraryExports& library, qint32 entry) {
         for (const QByteArrayList* paths : {&library.paths, &library.backups}) {
@@ -552,7 +552,7 @@ void settleMissingScopes(LibraryCheck& check, const Install& install, const QSet
                 const QString& family = familyOf.of(path);
                 if (!families.contains(family))
                     continue;
-                QList<qint32>& exporters = check.familyExporters[family];
+                QList<qint32>& exporters = exportersOf[family];
                 if (exporters.isEmpty() || exporters.constLast() != entry)
                     exporters << entry;
             }
@@ -566,15 +566,7 @@ void settleMissingScopes(LibraryCheck& check, const Install& install, const QSet
         if (library.exports.header)
             exportFrom(library.exports, DefaultSceneryEntry);
     }
-    for (PackCheck& pack : check.packs) {
-        for (Finding& finding : pack.findings) {
-            if (finding.status != RefStatus::Missing || finding.scope != Scope::Pack)
-                continue;
-            const QString family = missingFamily(check.pathOf(finding));
-            if (!family.isEmpty() && check.familyExporters.contains(family))
-                finding.scope = Scope::Library;
-        }
-    }
+    return exportersOf;
 }
 
 } // namespace
@@ -704,7 +696,18 @@ checkLibraries(const Install& install, const std::function<bool(qsizetype, qsize
     }
     if (progress && progress(total, total))
         return std::nullopt;
-    settleMissingScopes(check, install, missingFamilies);
+    // A missing name under a folder the pack has is the pack's own only if no library exports
+    // under that folder.
+    check.familyExporters = exportersUnder(install, missingFamilies);
+    for (PackCheck& pack : check.packs) {
+        for (Finding& finding : pack.findings) {
+            if (finding.status != RefStatus::Missing || finding.scope != Scope::Pack)
+                continue;
+            const QString& family = *texts[size_t(textAt[finding.name])].family;
+            if (!family.isEmpty() && check.familyExporters.contains(family))
+                finding.scope = Scope::Library;
+        }
+    }
     if (unverified)
         check.warnings << FillPlaceholders(Localisation::Scan_LibNonVerifiees(),
                                            {QDir::toNativeSeparators(defaultFolder)});

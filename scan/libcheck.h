@@ -112,10 +112,8 @@ struct FindingGroup
 {
     Remedy remedy = Remedy::InstallLibrary;
     RefStatus status = RefStatus::Missing;
-    Scope scope = Scope::Library;
     QString library;         // the library's name as shown; empty for the pack's own files
     QString entry;           // Enable, and a stand-in's: the exporting entry's line
-    QString exporters;       // UpdateLibrary: the entries that export under the folder
     QString onDisk;          // FixCase: the name as the pack's files write it
     bool orPackFile = false; // InstallLibrary: the folder is nowhere, it may be the pack's own
     QStringList paths;

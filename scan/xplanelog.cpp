@@ -79,7 +79,7 @@ bool mayBePackageLine(QByteArrayView line)
 class LogParser
 {
 public:
-    explicit LogParser(const XPlaneLogLimits& limits) : m_limits(limits) {}
+    explicit LogParser(const XPlaneLogLimits& limits) : m_limits(limits) { m_log.opened = true; }
 
     void feed(QByteArrayView block)
     {
@@ -123,8 +123,6 @@ public:
                                             {QString::number(m_morePackages)});
         return std::move(m_log);
     }
-
-    XPlaneLog& log() { return m_log; }
 
 private:
     void append(QByteArrayView part)
@@ -216,7 +214,6 @@ XPlaneLog readXPlaneLog(const QString& path, const XPlaneLogLimits& limits)
         return log;
     }
     LogParser parser(limits);
-    parser.log().opened = true;
     constexpr qint64 BlockSize = 1024 * 1024;
     QByteArray block(BlockSize, Qt::Uninitialized);
     qint64 read = 0;
@@ -240,7 +237,6 @@ XPlaneLog readXPlaneLog(const QString& path, const XPlaneLogLimits& limits)
 XPlaneLog parseXPlaneLog(QByteArrayView bytes, const XPlaneLogLimits& limits)
 {
     LogParser parser(limits);
-    parser.log().opened = true;
     const bool cut = bytes.size() > limits.maxBytes;
     parser.feed(cut ? bytes.first(limits.maxBytes) : bytes);
     return parser.finish(cut);
