@@ -4,12 +4,14 @@
 #include "bench_scan.h"
 
 #include "inputs.h"
-#include "scan/dsf.h"
-#include "scan/dsfcache.h"
-#include "scan/install.h"
-#include "scan/installscan.h"
-#include "scan/libcheck.h"
-#include "scan/proposal.h"
+#include "scan/formats/dsf.h"
+#include "scan/install/dsfcache.h"
+#include "scan/install/install.h"
+#include "scan/install/installscan.h"
+#include "scan/libcheck/exporters.h"
+#include "scan/libcheck/libcheck.h"
+#include "scan/libcheck/residue.h"
+#include "scan/proposal/proposal.h"
 #include "support/packbuilder.h"
 
 #include <QDir>
@@ -172,7 +174,15 @@ qint64 decodeWhole(const QString& path)
 std::optional<scan::Proposal> proposeOnce(scan::DsfCache& cache)
 {
     const Install& i = install();
-    return scan::propose({i.ini, i.dir.path(), std::nullopt, {}, &cache});
+    scan::Install read = scan::listInstall(i.ini, i.dir.path());
+    if (!scan::readPacks(read, {}, &cache))
+        return std::nullopt;
+    // The residue serves only the warning of disabled libraries.
+    if (scan::hasDisabledLibrary(read))
+        scan::keepSlot(read, cache, scan::residueKeeper());
+    scan::Proposal proposal = scan::proposeFor(read, std::nullopt);
+    proposal.warnings << scan::neededLibraryWarnings(read);
+    return proposal;
 }
 
 void BM_propose_first_scan(benchmark::State& state)
@@ -212,7 +222,8 @@ void BM_propose_install_first_scan(benchmark::State& state)
 {
     for (auto _ : state) {
         QTemporaryDir data;
-        const scan::InstallScan scanned = scan::scanInstall({benchIni(), data.path(), {}, {}});
+        const scan::InstallScan scanned =
+            scan::scanInstall({benchIni(), data.path(), {}, {}, scan::residueKeeper()});
         benchmark::DoNotOptimize(scan::proposeFor(*scanned.install, std::nullopt));
     }
 }
@@ -221,7 +232,8 @@ void BM_check_first_scan(benchmark::State& state)
 {
     for (auto _ : state) {
         QTemporaryDir data;
-        const scan::InstallScan scanned = scan::scanInstall({benchIni(), data.path(), {}, {}});
+        const scan::InstallScan scanned =
+            scan::scanInstall({benchIni(), data.path(), {}, {}, scan::residueKeeper()});
         benchmark::DoNotOptimize(scan::checkLibraries(*scanned.install, {}));
     }
 }
@@ -230,9 +242,10 @@ void BM_check_first_scan(benchmark::State& state)
 void BM_check_cached(benchmark::State& state)
 {
     static QTemporaryDir data;
-    (void)scan::scanInstall({benchIni(), data.path(), {}, {}});
+    (void)scan::scanInstall({benchIni(), data.path(), {}, {}, scan::residueKeeper()});
     for (auto _ : state) {
-        const scan::InstallScan scanned = scan::scanInstall({benchIni(), data.path(), {}, {}});
+        const scan::InstallScan scanned =
+            scan::scanInstall({benchIni(), data.path(), {}, {}, scan::residueKeeper()});
         benchmark::DoNotOptimize(scan::checkLibraries(*scanned.install, {}));
     }
 }

@@ -3,9 +3,11 @@
 #include "cliio.h"
 #include "core/text/localisation.h"
 #include "inputs.h"
-#include "scan/installscan.h"
-#include "scan/libcheck.h"
-#include "scan/xplanelog.h"
+#include "scan/formats/xplanelog.h"
+#include "scan/install/installscan.h"
+#include "scan/libcheck/findings.h"
+#include "scan/libcheck/libcheck.h"
+#include "scan/libcheck/residue.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -167,7 +169,8 @@ int runCheck(const CommandOptions& options, QIODevice& out, QTextStream& err)
             return ExitFailed;
         }
     }
-    const scan::InstallScan scanned = scan::scanInstall({*iniPath, dataFolder(err), {}, {}});
+    const scan::InstallScan scanned =
+        scan::scanInstall({*iniPath, dataFolder(err), {}, {}, scan::residueKeeper()});
     if (!scanned.install) {
         err << filled(Localisation::Cli_CheckIlisible(), {scanned.why}) << '\n';
         err.flush();

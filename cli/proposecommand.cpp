@@ -7,8 +7,10 @@
 #include "core/text/localisation.h"
 #include "core/text/scenerytext.h"
 #include "inputs.h"
-#include "scan/installscan.h"
-#include "scan/proposal.h"
+#include "scan/install/installscan.h"
+#include "scan/libcheck/libcheck.h"
+#include "scan/libcheck/residue.h"
+#include "scan/proposal/proposal.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -54,10 +56,12 @@ int runPropose(const CommandOptions& options, QIODevice& out, QTextStream& err)
     }
     // What earlier scans read of the DSF files, in the data folder the window uses too.
     const QString data = dataFolder(err);
-    const scan::InstallScan scanned = scan::scanInstall({*iniPath, data, {}, {}});
+    const scan::InstallScan scanned =
+        scan::scanInstall({*iniPath, data, {}, {}, scan::residueKeeper()});
     if (!scanned.install)
         return refused(err, scanned.why);
-    const scan::Proposal proposal = scan::proposeFor(*scanned.install, model);
+    scan::Proposal proposal = scan::proposeFor(*scanned.install, model);
+    proposal.warnings << scan::neededLibraryWarnings(*scanned.install);
 
     OutputWriter writer(out);
     if (options.json) {

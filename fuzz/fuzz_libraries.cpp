@@ -2,8 +2,8 @@
 // gives a status, never asks for less than it has, and what it reads names only UTF-8 text without
 // control bytes; a library.txt read whole or cut at any line gives exports of the whole one.
 #include "fuzz/fuzzcheck.h"
-#include "scan/dsf.h"
-#include "scan/library.h"
+#include "scan/formats/dsf.h"
+#include "scan/formats/library.h"
 
 #include <QByteArray>
 #include <QStringDecoder>

@@ -2,9 +2,9 @@
 // airports; a DSF start, raw or in a 7-Zip archive, gives a status and never asks for less than it
 // has nor decodes past its bound, with the archive's CRCs as found and mended.
 #include "fuzz/fuzzcheck.h"
-#include "scan/aptdat.h"
-#include "scan/dsf.h"
-#include "scan/sevenzip.h"
+#include "scan/formats/aptdat.h"
+#include "scan/formats/dsf.h"
+#include "scan/formats/sevenzip.h"
 
 #include <QByteArray>
 #include <QTemporaryFile>

@@ -2,6 +2,7 @@
 
 #include "core/text/localisation.h"
 #include "core/text/textpieces.h"
+#include "scan/libcheck/findings.h"
 
 #include <QAbstractTableModel>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "scan/libcheck.h"
-#include "scan/proposalreport.h"
+#include "scan/libcheck/libcheck.h"
+#include "scan/proposal/proposalreport.h"
 
 #include <QDialog>
 

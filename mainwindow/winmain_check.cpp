@@ -6,6 +6,8 @@
 #include "core/text/textpieces.h"
 #include "core/userio/worker.h"
 #include "mainwindow/reportwindow.h"
+#include "scan/libcheck/findings.h"
+#include "scan/libcheck/residue.h"
 #include "utilities/dialogs.h"
 #include "utilities/fncts.h"
 
@@ -42,7 +44,8 @@ void WinMain::ActVerifierBibliotheques()
                 control.report(done, total);
                 return control.cancelled();
             };
-            result->scan = scan::scanInstall({iniField, dataFolder, progress, shown});
+            result->scan =
+                scan::scanInstall({iniField, dataFolder, progress, shown, scan::residueKeeper()});
             if (result->scan.install)
                 result->check =
                     scan::checkLibraries(*result->scan.install,

@@ -10,8 +10,10 @@
 #include "core/text/textpieces.h"
 #include "core/userio/worker.h"
 #include "mainwindow/reportwindow.h"
-#include "scan/proposal.h"
-#include "scan/proposalreport.h"
+#include "scan/libcheck/libcheck.h"
+#include "scan/libcheck/residue.h"
+#include "scan/proposal/proposal.h"
+#include "scan/proposal/proposalreport.h"
 #include "utilities/desktop.h"
 #include "utilities/dialogs.h"
 #include "utilities/fncts.h"
@@ -105,7 +107,8 @@ void WinMain::ActProposerModele()
                                                   control.report(done, total);
                                                   return control.cancelled();
                                               },
-                                              {}});
+                                              {},
+                                              scan::residueKeeper()});
         },
         [this, progress, result] {
             // Hidden at once: the dialogs that follow run their own event loops.
@@ -218,7 +221,8 @@ void WinMain::ProposerModele_Done(ProposalScan scanned)
             return m_idle.setIdle(true);
         }
         const scan::Install& install = *scanned.scan.install;
-        const scan::Proposal proposal = scan::proposeFor(install, model);
+        scan::Proposal proposal = scan::proposeFor(install, model);
+        proposal.warnings << scan::neededLibraryWarnings(install);
         m_proposed = ProposedModel{proposal.model, install.iniPath, modelPath,
                                    proposal.packs.size(), proposal.warnings.size()};
         // The report first: it stays, whatever the save dialog's answer.

@@ -1,7 +1,7 @@
 #include "core/files/prefsformat.h"
 #include "core/text/localisation.h"
 #include "core/text/textpieces.h"
-#include "scan/proposal.h"
+#include "scan/proposal/proposal.h"
 #include "support/clirun.h"
 #include "support/fixtures.h"
 #include "support/packbuilder.h"

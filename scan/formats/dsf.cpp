@@ -1,0 +1,636 @@
+#include "dsf.h"
+
+#include "core/text/localisation.h"
+#include "core/text/textpieces.h"
+#include "scan/formats/nametable.h"
+#include "scan/formats/sevenzip.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace kv::scan {
+namespace {
+
+constexpr qsizetype HeaderSize = 12; // cookie and master version
+constexpr qsizetype AtomHeaderSize = 8;
+constexpr qsizetype FooterSize = 16; // MD5 of everything before it
+// A DSF has a handful of top-level atoms (HEAD, DEFN, GEOD, DEMS, CMDS); a file of thousands of
+// tiny ones is not one X-Plane wrote.
+constexpr int MaxAtoms = 64;
+
+// Atom ids are four-character constants stored little-endian: 'HEAD' reads "DAEH" on disk.
+constexpr quint32 atomId(const char (&name)[5])
+{
+    return quint32(quint8(name[0])) << 24 | quint32(quint8(name[1])) << 16
+           | quint32(quint8(name[2])) << 8 | quint32(quint8(name[3]));
+}
+constexpr quint32 Head = atomId("HEAD");
+constexpr quint32 Prop = atomId("PROP");
+constexpr quint32 Defn = atomId("DEFN");
+constexpr quint32 Tert = atomId("TERT");
+constexpr quint32 Objt = atomId("OBJT");
+constexpr quint32 Poly = atomId("POLY");
+constexpr quint32 Netw = atomId("NETW");
+
+quint32 readLe32(QByteArrayView bytes, qsizetype at)
+{
+    quint32 value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = value << 8 | quint8(bytes.at(at + i));
+    return value;
+}
+
+// How far to read next when the parser wants `wanted` bytes and `have` are here: at least twice as
+// far each time, so that a start of many small atoms is parsed a few times, not once per atom;
+// never past `maxBytes`.
+qint64 nextRead(qint64 wanted, qint64 have, qint64 maxBytes)
+{
+    return std::min(std::max(wanted, 2 * have), maxBytes);
+}
+
+template <class Result = DsfHeader> Result failed(DsfHeader::Status status, const QString& reason)
+{
+    Result result;
+    result.status = status;
+    result.reason = reason;
+    return result;
+}
+
+// The NUL-terminated strings of a string table. A last string without its NUL ends with the
+// table (X-Plane's reader runs on past it); `unterminated`, when given, says there was one.
+QList<QByteArrayView> strings(QByteArrayView table, bool* unterminated = nullptr)
+{
+    QList<QByteArrayView> result;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < table.size(); ++i) {
+        if (table.at(i) == '\0') {
+            result << table.sliced(start, i - start);
+            start = i + 1;
+        }
+    }
+    if (start < table.size())
+        result << table.sliced(start);
+    if (unterminated)
+        *unterminated = start < table.size();
+    return result;
+}
+
+// An integer property as X-Plane reads it (atoi): blanks, a sign, then digits up to the first
+// other byte; nothing readable is 0. `plain` says whether the text was an integer and nothing else.
+qint64 integerProperty(QByteArrayView text, bool& plain)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text.at(i) == ' ' || (text.at(i) >= '\t' && text.at(i) <= '\r')))
+        ++i;
+    const qsizetype blanks = i;
+    const bool negative = i < text.size() && text.at(i) == '-';
+    if (i < text.size() && (text.at(i) == '-' || text.at(i) == '+'))
+        ++i;
+    const qsizetype digitsFrom = i;
+    qint64 value = 0;
+    for (; i < text.size() && text.at(i) >= '0' && text.at(i) <= '9'; ++i)
+        value = std::min<qint64>(value * 10 + (text.at(i) - '0'), qint64(1) << 40);
+    // Written as X-Plane's tools write it: no blank, no plus sign, no leading zero, nothing after.
+    plain = blanks == 0 && i > digitsFrom && i == text.size()
+            && text == QByteArray::number(negative ? -value : value);
+    return negative ? -value : value;
+}
+
+// The sub-atom `id` of an atom of atoms, or nullopt; sets `bad` when a size cannot be right.
+std::optional<QByteArrayView> subAtom(QByteArrayView atom, quint32 id, bool& bad)
+{
+    qsizetype at = 0;
+    while (at + AtomHeaderSize <= atom.size()) {
+        const quint32 subId = readLe32(atom, at);
+        const qint64 size = qint32(readLe32(atom, at + 4));
+        if (size < AtomHeaderSize || size > atom.size() - at) {
+            bad = true;
+            return std::nullopt;
+        }
+        if (subId == id)
+            return atom.sliced(at + AtomHeaderSize, size - AtomHeaderSize);
+        at += size;
+    }
+    return std::nullopt;
+}
+
+template <class Result> Result needMore(qint64 wanted)
+{
+    Result more;
+    more.status = DsfHeader::Status::NeedMore;
+    more.wanted = wanted;
+    return more;
+}
+
+// The start every DSF has: the cookie, then master version 1. Nullopt when it holds; else what the
+// parser returns (not a DSF, malformed, or more bytes wanted).
+template <class Result> std::optional<Result> checkedStart(QByteArrayView bytes, qint64 fileSize)
+{
+    if (!QByteArrayView(DsfCookie, 8).startsWith(bytes.first(std::min<qsizetype>(bytes.size(), 8))))
+        return failed<Result>(DsfHeader::Status::NotDsf, Localisation::Scan_PasDsf());
+    if (bytes.size() < HeaderSize) {
+        if (fileSize >= 0 && fileSize < HeaderSize)
+            return failed<Result>(DsfHeader::Status::Malformed, Localisation::Scan_DsfTronque());
+        return needMore<Result>(HeaderSize);
+    }
+    if (readLe32(bytes, 8) != 1)
+        return failed<Result>(DsfHeader::Status::Malformed, Localisation::Scan_DsfVersion());
+    return std::nullopt;
+}
+
+// The header of the `count`th top-level atom, at `at`: its id and size, a size that ends before
+// `end` (the footer). Nullopt when it is read; else what the parser returns (too many atoms, a
+// size that cannot be right, or more bytes wanted).
+template <class Result>
+std::optional<Result> atomAt(QByteArrayView bytes, qint64 at, qint64 end, int count, quint32& id,
+                             qint64& size)
+{
+    if (count > MaxAtoms)
+        return failed<Result>(
+            DsfHeader::Status::Malformed,
+            FillPlaceholders(Localisation::Scan_DsfTropAtomes(), {QString::number(MaxAtoms)}));
+    if (at + AtomHeaderSize > bytes.size())
+        return needMore<Result>(at + AtomHeaderSize);
+    id = readLe32(bytes, at);
+    size = qint32(readLe32(bytes, at + 4));
+    if (size < AtomHeaderSize || size > end - at)
+        return failed<Result>(
+            DsfHeader::Status::Malformed,
+            FillPlaceholders(Localisation::Scan_DsfAtome(), {QString::number(at)}));
+    return std::nullopt;
+}
+
+// Whether `bytes` is UTF-8 text: no stray or missing continuation byte, no overlong form, no
+// surrogate, nothing past U+10FFFF. Runs of ASCII, most of any name, are skipped eight at a time.
+bool isUtf8(QByteArrayView bytes)
+{
+    const auto* at = reinterpret_cast<const quint8*>(bytes.data());
+    const quint8* const end = at + bytes.size();
+    while (at < end) {
+        if (end - at >= 8) {
+            quint64 eight = 0;
+            std::memcpy(&eight, at, 8);
+            if ((eight & 0x8080808080808080ULL) == 0) {
+                at += 8;
+                continue;
+            }
+        }
+        const quint8 lead = *at;
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        }
+        int more = 0;
+        quint8 low = 0x80;
+        quint8 high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            more = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            more = 2;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            more = 3;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (end - at <= more || at[1] < low || at[1] > high)
+            return false;
+        for (int i = 2; i <= more; ++i) {
+            if (at[i] < 0x80 || at[i] > 0xBF)
+                return false;
+        }
+        at += more + 1;
+    }
+    return true;
+}
+
+// Whether a definition table holds names X-Plane can use: UTF-8 text, none empty, without a
+// control byte, each ended by its NUL. Sets `why` when not.
+bool usableTable(QByteArrayView table, QString& why)
+{
+    if (table.isEmpty())
+        return true;
+    if (table.back() != '\0') {
+        why = Localisation::Scan_DefnSansNul();
+        return false;
+    }
+    for (qsizetype i = 0; i < table.size(); ++i) {
+        const char c = table.at(i);
+        if (c == '\0') {
+            if (i == 0 || table.at(i - 1) == '\0') {
+                why = Localisation::Scan_DefnVide();
+                return false;
+            }
+        } else if (quint8(c) < 0x20 || c == 0x7F) {
+            why = Localisation::Scan_DefnControle();
+            return false;
+        }
+    }
+    if (!isUtf8(table)) {
+        why = Localisation::Scan_DefnPasUtf8();
+        return false;
+    }
+    return true;
+}
+
+DsfDefinitions defnTooLarge()
+{
+    return failed<DsfDefinitions>(
+        DsfHeader::Status::Malformed,
+        FillPlaceholders(Localisation::Scan_DefnTropGrand(),
+                         {QString::number(MaxDefnBytes / (1024 * 1024))}));
+}
+
+// The tables of a DEFN atom's content, which they fill exactly; DEMN (raster names) holds no file.
+DsfDefinitions definitionsOf(QByteArrayView defn)
+{
+    const auto malformed = [](const QString& why) {
+        return failed<DsfDefinitions>(DsfHeader::Status::Malformed, why);
+    };
+    DsfDefinitions result;
+    qsizetype sub = 0;
+    while (sub < defn.size()) {
+        if (sub + AtomHeaderSize > defn.size())
+            return malformed(Localisation::Scan_DefnSousAtomes());
+        const quint32 subId = readLe32(defn, sub);
+        const qint64 subSize = qint32(readLe32(defn, sub + 4));
+        if (subSize < AtomHeaderSize || subSize > defn.size() - sub)
+            return malformed(Localisation::Scan_DefnSousAtomes());
+        const int kind = subId == Tert   ? int(RefKind::Terrain)
+                         : subId == Objt ? int(RefKind::Object)
+                         : subId == Poly ? int(RefKind::Polygon)
+                         : subId == Netw ? int(RefKind::Network)
+                                         : -1;
+        if (kind >= 0) {
+            const QByteArrayView table =
+                defn.sliced(sub + AtomHeaderSize, subSize - AtomHeaderSize);
+            QString why;
+            if (!usableTable(table, why))
+                return malformed(why);
+            result.tables[size_t(kind)] += table;
+        }
+        sub += subSize;
+    }
+    result.status = DsfHeader::Status::Read;
+    return result;
+}
+
+} // namespace
+
+DsfHeader parseDsfStart(QByteArrayView bytes, qint64 fileSize)
+{
+    if (std::optional<DsfHeader> refused = checkedStart<DsfHeader>(bytes, fileSize))
+        return *refused;
+    // Atoms end before the footer; when the size is unknown, at most at the end of what is here.
+    const qint64 end = fileSize >= 0 ? fileSize - FooterSize : std::numeric_limits<qint64>::max();
+    DsfHeader header;
+    header.definitions =
+        failed<DsfDefinitions>(DsfHeader::Status::Malformed, Localisation::Scan_DefnAbsent());
+    bool headRead = false;
+    bool defnRead = false;
+    qint64 at = HeaderSize;
+    int atoms = 0;
+    while (!(headRead && defnRead)) {
+        if (at + AtomHeaderSize > end)
+            break; // no more atoms
+        quint32 id = 0;
+        qint64 size = 0;
+        if (std::optional<DsfHeader> refused = atomAt<DsfHeader>(bytes, at, end, ++atoms, id, size))
+            return *refused;
+        if (id == Defn && size - AtomHeaderSize > MaxDefnBytes) {
+            // Too large to be X-Plane's: the header stands without its definitions.
+            defnRead = true;
+            header.definitions = defnTooLarge();
+        } else if (id == Head || id == Defn) {
+            if (at + size > bytes.size())
+                return needMore<DsfHeader>(at + size);
+            const QByteArrayView atom = bytes.sliced(at + AtomHeaderSize, size - AtomHeaderSize);
+            bool bad = false;
+            if (id == Head) {
+                headRead = true;
+                if (const auto prop = subAtom(atom, Prop, bad)) {
+                    bool unterminated = false;
+                    const QList<QByteArrayView> table = strings(*prop, &unterminated);
+                    if (table.size() % 2 != 0)
+                        return failed(DsfHeader::Status::Malformed,
+                                      Localisation::Scan_DsfProprietes());
+                    QStringList notes;
+                    if (unterminated)
+                        notes << Localisation::Scan_DsfProprietesSansNul();
+                    for (qsizetype i = 0; i + 1 < table.size(); i += 2) {
+                        if (table.at(i) != "sim/overlay")
+                            continue;
+                        bool plain = true;
+                        header.overlay = integerProperty(table.at(i + 1), plain) != 0;
+                        if (!plain)
+                            notes << FillPlaceholders(
+                                Localisation::Scan_DsfOverlayValeur(),
+                                {oneLine(QString::fromUtf8(table.at(i + 1)).left(40)),
+                                 header.overlay ? u"1"_s : u"0"_s});
+                    }
+                    header.note = notes.join(u" ; "_s);
+                }
+            } else {
+                defnRead = true;
+                header.definitions = definitionsOf(atom);
+                header.definitions.end = at + size;
+                if (const auto tert = subAtom(atom, Tert, bad)) {
+                    for (const QByteArrayView terrain : strings(*tert)) {
+                        if (terrain.startsWith("lib/"))
+                            header.terrainFromLibrary = true;
+                        else if (terrain.contains('/') || terrain.endsWith(".ter"))
+                            header.terrainInPack = true;
+                    }
+                }
+            }
+            if (bad)
+                return failed(
+                    DsfHeader::Status::Malformed,
+                    FillPlaceholders(Localisation::Scan_DsfSousAtome(), {QString::number(at)}));
+        }
+        at += size;
+    }
+    if (!headRead)
+        return failed(DsfHeader::Status::Malformed, Localisation::Scan_DsfSansHead());
+    header.status = DsfHeader::Status::Read;
+    return header;
+}
+
+DsfDefinitions parseDsfDefinitions(QByteArrayView bytes, qint64 fileSize)
+{
+    const auto malformed = [](const QString& why) {
+        return failed<DsfDefinitions>(DsfHeader::Status::Malformed, why);
+    };
+    if (std::optional<DsfDefinitions> refused = checkedStart<DsfDefinitions>(bytes, fileSize))
+        return *refused;
+    const qint64 end = fileSize >= 0 ? fileSize - FooterSize : std::numeric_limits<qint64>::max();
+    qint64 at = HeaderSize;
+    for (int atoms = 1;; ++atoms) {
+        if (at + AtomHeaderSize > end)
+            return malformed(Localisation::Scan_DefnAbsent());
+        // Only the atoms' headers are read on the way: HEAD's content is not needed here.
+        quint32 id = 0;
+        qint64 size = 0;
+        if (std::optional<DsfDefinitions> refused =
+                atomAt<DsfDefinitions>(bytes, at, end, atoms, id, size))
+            return *refused;
+        if (id != Defn) {
+            at += size;
+            continue;
+        }
+        if (size - AtomHeaderSize > MaxDefnBytes)
+            return defnTooLarge();
+        if (at + size > bytes.size())
+            return needMore<DsfDefinitions>(at + size);
+        DsfDefinitions result =
+            definitionsOf(bytes.sliced(at + AtomHeaderSize, size - AtomHeaderSize));
+        if (result.status != DsfHeader::Status::Read)
+            return result;
+        result.end = at + size;
+        return result;
+    }
+}
+
+namespace {
+
+struct ArchiveFree
+{
+    void operator()(archive* a) const { archive_read_free(a); }
+};
+
+// The header of a file decoded from its start as far as the parser asks: `fill(data, target)`
+// decodes until `data` holds `target` bytes or the file ends, and returns an error text or
+// nothing. `fileSize` is the decoded file's size, -1 when unknown.
+using Fill = std::function<QString(QByteArray& data, qint64 target)>;
+// What is read of a DSF's start: its header (parseDsfStart) or its definitions
+// (parseDsfDefinitions).
+template <class Result> using Parse = Result (*)(QByteArrayView bytes, qint64 fileSize);
+
+template <class Result> Result tooLarge(qint64 maxBytes, qint64 decoded)
+{
+    Result result = failed<Result>(DsfHeader::Status::Malformed,
+                                   FillPlaceholders(Localisation::Scan_DsfEnteteTropGrand(),
+                                                    {QString::number(maxBytes / 1024)}));
+    result.decoded = decoded;
+    return result;
+}
+
+template <class Result>
+Result parseDecoded(Parse<Result> parse, const Fill& fill, qint64 fileSize, qint64 maxBytes,
+                    QByteArray& data)
+{
+    // Decoded exactly as far as the parser asks (the next atom's header, then the end of the atom
+    // it needs) and not one byte further.
+    qint64 wanted = HeaderSize + AtomHeaderSize;
+    for (;;) {
+        const qint64 target = std::min(wanted, maxBytes);
+        if (const QString error = fill(data, target); !error.isEmpty()) {
+            Result result =
+                failed<Result>(DsfHeader::Status::Unreadable,
+                               FillPlaceholders(Localisation::Scan_7zErreur(), {error}));
+            result.decoded = data.size();
+            return result;
+        }
+        Result result = parse(data, data.size() < target ? data.size() : fileSize);
+        result.decoded = data.size();
+        if (result.status != DsfHeader::Status::NeedMore)
+            return result;
+        if (result.wanted > maxBytes || data.size() < target)
+            return tooLarge<Result>(maxBytes, data.size());
+        wanted = result.wanted;
+    }
+}
+
+// The archive's bytes as libarchive asks for them, no more than a budget in all: its header
+// (checked before) and the packed bytes that the start of its file needs.
+struct BudgetedRead
+{
+    QFile file;
+    qint64 budget = 0;
+    qint64 given = 0;
+    QByteArray buffer;
+
+    static la_ssize_t read(archive* a, void* self, const void** data)
+    {
+        auto* d = static_cast<BudgetedRead*>(self);
+        const qint64 wanted = std::min<qint64>(64 * 1024, d->budget - d->given);
+        if (wanted <= 0) {
+            archive_set_error(a, EFBIG, "read budget spent");
+            return -1;
+        }
+        d->buffer = d->file.read(wanted);
+        if (d->file.error() != QFileDevice::NoError) {
+            archive_set_error(a, EIO, "read error");
+            return -1;
+        }
+        d->given += d->buffer.size();
+        *data = d->buffer.constData();
+        return la_ssize_t(d->buffer.size());
+    }
+    static la_int64_t seek(archive*, void* self, la_int64_t offset, int whence)
+    {
+        auto* d = static_cast<BudgetedRead*>(self);
+        const qint64 base = whence == SEEK_SET   ? 0
+                            : whence == SEEK_CUR ? d->file.pos()
+                                                 : d->file.size();
+        if (!d->file.seek(base + offset))
+            return ARCHIVE_FATAL;
+        return d->file.pos();
+    }
+    static la_int64_t skip(archive*, void* self, la_int64_t request)
+    {
+        auto* d = static_cast<BudgetedRead*>(self);
+        const qint64 to = std::min<qint64>(d->file.pos() + request, d->file.size());
+        const qint64 from = d->file.pos();
+        return d->file.seek(to) ? to - from : 0;
+    }
+};
+
+// Any other 7-Zip archive, through libarchive: the single file, decompressed from its start. Its
+// end header was walked and its counts checked first (SevenZipFile), so that what libarchive
+// allocates stays small; what it reads is held to a budget.
+template <class Result>
+Result readSevenZipWithLibarchive(Parse<Result> parse, const QString& path, qint64 maxBytes)
+{
+    BudgetedRead source;
+    source.file.setFileName(path);
+    if (!source.file.open(QIODevice::ReadOnly))
+        return failed<Result>(DsfHeader::Status::Unreadable, Localisation::Scan_FichierIllisible());
+    // The end header (at most 1 MiB), and packed bytes of at most about twice what is decoded.
+    source.budget = 4 * maxBytes + 2 * 1024 * 1024;
+    const std::unique_ptr<archive, ArchiveFree> reader(archive_read_new());
+    archive_read_support_format_7zip(reader.get());
+    archive_read_set_callback_data(reader.get(), &source);
+    archive_read_set_read_callback(reader.get(), &BudgetedRead::read);
+    archive_read_set_seek_callback(reader.get(), &BudgetedRead::seek);
+    archive_read_set_skip_callback(reader.get(), &BudgetedRead::skip);
+    if (archive_read_open1(reader.get()) != ARCHIVE_OK)
+        return failed<Result>(DsfHeader::Status::Unreadable, Localisation::Scan_7zIllisible());
+    archive_entry* entry = nullptr;
+    if (archive_read_next_header(reader.get(), &entry) != ARCHIVE_OK)
+        return failed<Result>(DsfHeader::Status::Unreadable, Localisation::Scan_7zIllisible());
+    if (archive_entry_is_encrypted(entry))
+        return failed<Result>(DsfHeader::Status::Unreadable, Localisation::Scan_7zChiffre());
+    const qint64 entrySize = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
+    QByteArray data;
+    Result header = parseDecoded<Result>(
+        parse,
+        [&](QByteArray& bytes, qint64 target) {
+            while (bytes.size() < target) {
+                char buffer[16 * 1024];
+                const la_ssize_t got = archive_read_data(
+                    reader.get(), buffer,
+                    size_t(std::min<qint64>(sizeof buffer, target - bytes.size())));
+                if (got < 0)
+                    return QString::fromUtf8(archive_error_string(reader.get()));
+                if (got == 0)
+                    break;
+                bytes.append(buffer, got);
+            }
+            return QString();
+        },
+        entrySize, maxBytes, data);
+    // Another entry can only be looked for by moving past the rest of this one, which libarchive
+    // decompresses: done only while that stays within the budget.
+    const qint64 rest =
+        entrySize < 0 ? std::numeric_limits<qint64>::max() : entrySize - data.size();
+    if (header.status == DsfHeader::Status::Read && rest <= maxBytes - data.size()) {
+        archive_entry* next = nullptr;
+        if (archive_read_next_header(reader.get(), &next) == ARCHIVE_OK) {
+            const qint64 decoded = header.decoded;
+            header = failed<Result>(DsfHeader::Status::Malformed, Localisation::Scan_7zPlusieurs());
+            header.decoded = decoded;
+        }
+    }
+    return header;
+}
+
+// A 7-Zip archive of one LZMA file is decoded here, from its end header and the packed bytes its
+// start needs; any other kind goes to libarchive, whose set-up costs more than the decoding.
+template <class Result>
+Result readSevenZip(Parse<Result> parse, const QString& path, qint64 maxBytes)
+{
+    SevenZipFile archive(path, maxBytes);
+    switch (archive.layout()) {
+    case SevenZipFile::Layout::SeveralFiles:
+        return failed<Result>(DsfHeader::Status::Malformed, Localisation::Scan_7zPlusieurs());
+    case SevenZipFile::Layout::Broken:
+        return failed<Result>(DsfHeader::Status::Unreadable, Localisation::Scan_7zIllisible());
+    case SevenZipFile::Layout::Other:
+        return readSevenZipWithLibarchive(parse, path, maxBytes);
+    case SevenZipFile::Layout::OneFile:
+        break;
+    }
+    QByteArray data;
+    return parseDecoded<Result>(
+        parse,
+        [&](QByteArray& bytes, qint64 target) {
+            return archive.decodeTo(bytes, target) ? QString() : Localisation::Scan_7zDonnees();
+        },
+        archive.size(), maxBytes, data);
+}
+
+// Reads what `parse` asks of the file's start, raw or the single file of a 7-Zip archive, never
+// more than `maxBytes` of it (decompressed).
+template <class Result> Result readStart(Parse<Result> parse, const QString& path, qint64 maxBytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return failed<Result>(DsfHeader::Status::Unreadable, Localisation::Scan_FichierIllisible());
+    const qint64 fileSize = file.size();
+    QByteArray data = file.read(std::min<qint64>(16 * 1024, maxBytes));
+    if (data.startsWith(QByteArrayView(SevenZipSignature, 6))) {
+        file.close();
+        return readSevenZip(parse, path, maxBytes);
+    }
+    for (;;) {
+        Result result = parse(data, fileSize);
+        result.decoded = data.size();
+        if (result.status != DsfHeader::Status::NeedMore)
+            return result;
+        if (result.wanted > maxBytes)
+            return tooLarge<Result>(maxBytes, data.size());
+        const QByteArray more =
+            file.read(nextRead(result.wanted, data.size(), maxBytes) - data.size());
+        if (more.isEmpty())
+            return failed<Result>(DsfHeader::Status::Malformed, Localisation::Scan_DsfTronque());
+        data += more;
+    }
+}
+
+} // namespace
+
+DsfHeader readDsfHeader(const QString& path, qint64 maxBytes)
+{
+    return readStart<DsfHeader>(&parseDsfStart, path, maxBytes);
+}
+
+DsfDefinitions readDsfDefinitions(const QString& path)
+{
+    // The atoms before DEFN (HEAD) are small; DEFN itself is bounded by its own check.
+    return readStart<DsfDefinitions>(&parseDsfDefinitions, path, MaxDsfStartBytes);
+}
+
+QStringList DsfDefinitions::names(RefKind kind) const
+{
+    QStringList list;
+    forEachName(kind, [&](QByteArrayView name) { list << nameText(name); });
+    return list;
+}
+
+} // namespace kv::scan

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "scan/formats/aptdat.h"
+#include "scan/formats/library.h"
+#include "scan/install/dsfcache.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace kv::scan {
+
+// What a pack folder holds, as far as its place in the load order goes.
+struct PackFacts
+{
+    enum class Place { Folder, Missing, NotAFolder, Unreadable } place = Place::Missing;
+    QList<Airport> airports;
+    bool library = false;                         // library.txt at the root, with its header
+    std::optional<LibraryExports> libraryExports; // what that library.txt exports
+    std::optional<DsfCache::Key> libraryKey;      // that file's key, when a cache was given
+    int overlayDsfs = 0;
+    int baseDsfs = 0;
+    QList<Tile> baseTiles; // sorted, each once
+    bool terrainInPack = false;
+    bool terrainFromLibrary = false;
+    // What could not be read, in French, each with the file it is about.
+    QStringList notes;
+    qint64 decoded = 0; // bytes of DSF read or decompressed
+    // Every DSF file of Earth nav data/*/ with the names its definitions use, numbered in the
+    // cache's table (see scanPack).
+    struct Dsf
+    {
+        QString path;     // relative to the pack
+        QString file;     // its whole path, as the cache knows it
+        bool tile = true; // named as a tile ("+47+011.dsf"): else X-Plane never loads it
+        DsfNames names;
+        std::optional<DsfCache::Key> key; // when a cache was given
+    };
+    QList<Dsf> dsfs;
+    QStringList rootNames; // what the pack's folder holds, as listed
+};
+
+// Reads the pack folder at `folder`: Earth nav data/apt.dat, every Earth nav data/*/*.dsf (any
+// letter case: its header and definitions) and library.txt. Nothing is written. `cancelled` is
+// asked between files; `cache`, when given, answers for the DSF files that did not change and
+// learns the others, and numbers the names (else a table of the pack's own does).
+PackFacts scanPack(const QString& folder, const std::function<bool()>& cancelled = {},
+                   DsfCache* cache = nullptr);
+
+// The tile a DSF file name gives ("+48+002.dsf"), if it is one.
+std::optional<Tile> tileOfDsfName(const QString& fileName);
+
+} // namespace kv::scan

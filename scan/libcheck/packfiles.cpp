@@ -1,0 +1,109 @@
+#include "packfiles.h"
+
+#include "scan/formats/nametable.h"
+#include "scan/install/folder.h"
+#include "scan/install/install.h"
+#include "scan/libcheck/exporters.h"
+
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace kv::scan {
+
+NameText FirstFolders::textOf(QByteArrayView bytes)
+{
+    NameText text{nameText(bytes), -1, std::nullopt};
+    const qsizetype slash = text.name.indexOf(u'/');
+    if (slash > 0 && !text.name.contains(u'\\')) {
+        const QStringView first = QStringView(text.name).first(slash);
+        if (first != u"." && first != u".." && !first.contains(u':')) {
+            const QString folded = first.toString().toCaseFolded();
+            auto at = m_numbers.constFind(folded);
+            if (at == m_numbers.constEnd()) {
+                at = m_numbers.insert(folded, qint32(m_names.size()));
+                m_names << folded;
+            }
+            text.folder = *at;
+        }
+    }
+    return text;
+}
+
+QString missingFamily(const QString& name)
+{
+    const QString path = QString(name).replace(u'\\', u'/');
+    if (!path.contains(u'/') || isAbsolutePathText(path) || path.startsWith(u"./"_s)
+        || path.startsWith(u"../"_s) || (path.size() > 1 && path.at(1) == u':'))
+        return {};
+    return libraryFamily(name).toCaseFolded();
+}
+
+PackFiles::PackFiles(QString root, const QStringList& rootNames) : m_root(std::move(root))
+{
+    for (const QString& name : rootNames)
+        m_rootFolded.insert(name.toCaseFolded());
+}
+
+PackFiles::Found PackFiles::find(const QString& name, QString* onDisk)
+{
+    QString path = name;
+    path.replace(u'\\', u'/');
+    if (isAbsolutePathText(path) || (path.size() > 1 && path.at(1) == u':'))
+        return Found::No;
+    QString at = m_root;
+    bool exact = true;
+    bool any = false;
+    for (const QStringView part : QStringView(path).tokenize(u'/', Qt::SkipEmptyParts)) {
+        if (part == u"..")
+            return Found::No;
+        if (part == u".")
+            continue;
+        const Listing& listing = listed(at);
+        const QString partText = part.toString();
+        if (listing.exact.contains(partText)) {
+            at += u'/' + partText;
+        } else if (const auto other = listing.folded.constFind(partText.toCaseFolded());
+                   other != listing.folded.cend()) {
+            exact = false;
+            at += u'/' + *other;
+        } else {
+            return Found::No;
+        }
+        any = true;
+    }
+    if (!any || !QFileInfo(at).isFile())
+        return Found::No;
+    if (!exact && onDisk)
+        *onDisk = at.mid(m_root.size() + 1);
+    return exact ? Found::Exact : Found::OtherCase;
+}
+
+bool PackFiles::mayHold(const NameText& text, const FirstFolders& folders)
+{
+    if (text.folder < 0)
+        return true;
+    if (size_t(text.folder) >= m_inRoot.size())
+        m_inRoot.resize(size_t(folders.size()), Unknown);
+    qint8& has = m_inRoot[size_t(text.folder)];
+    if (has == Unknown)
+        has = m_rootFolded.contains(folders.name(text.folder)) ? Present : Absent;
+    return has == Present;
+}
+
+const PackFiles::Listing& PackFiles::listed(const QString& folder)
+{
+    auto it = m_listings.find(folder);
+    if (it == m_listings.end()) {
+        Listing listing;
+        const Folder items(folder);
+        for (const Folder::Item& item : items.items()) {
+            listing.exact.insert(item.name);
+            listing.folded.insert(item.name.toCaseFolded(), item.name);
+        }
+        it = m_listings.insert(folder, listing);
+    }
+    return *it;
+}
+
+} // namespace kv::scan
