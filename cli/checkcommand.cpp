@@ -172,7 +172,7 @@ int runCheck(const CommandOptions& options, QIODevice& out, QTextStream& err)
     const scan::InstallScan scanned =
         scan::scanInstall({*iniPath, dataFolder(err), {}, {}, scan::residueKeeper()});
     if (!scanned.install) {
-        err << filled(Localisation::Cli_CheckIlisible(), {scanned.why}) << '\n';
+        err << scanned.refusal(Localisation::Cli_CheckIlisible()) << '\n';
         err.flush();
         return ExitFailed;
     }

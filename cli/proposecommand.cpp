@@ -58,8 +58,11 @@ int runPropose(const CommandOptions& options, QIODevice& out, QTextStream& err)
     const QString data = dataFolder(err);
     const scan::InstallScan scanned =
         scan::scanInstall({*iniPath, data, {}, {}, scan::residueKeeper()});
-    if (!scanned.install)
-        return refused(err, scanned.why);
+    if (!scanned.install) {
+        err << scanned.refusal(Localisation::Txt_ProposerIniIlisible()) << '\n';
+        err.flush();
+        return ExitFailed;
+    }
     scan::Proposal proposal = scan::proposeFor(*scanned.install, model);
     proposal.warnings << scan::neededLibraryWarnings(*scanned.install);
 

@@ -10,6 +10,11 @@
 
 namespace kv::scan {
 
+QString InstallScan::refusal(const QString& text) const
+{
+    return install || why.isEmpty() ? QString() : FillPlaceholders(text, {why});
+}
+
 InstallScan openInstall(const QString& iniPathText, const std::optional<QString>& iniText)
 {
     InstallScan scan;

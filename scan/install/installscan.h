@@ -33,6 +33,9 @@ struct InstallScan
 {
     std::optional<Install> install; // nullopt when the file cannot be used, or when stopped
     QString why;                    // why the file cannot be used, in French
+    // What a feature says when the file cannot be used: `text` with the reason in its placeholder;
+    // "" when the install was read, or the scan stopped.
+    QString refusal(const QString& text) const;
 };
 
 // The way in for every feature that reads the packs: reads the file (its reason, when it cannot be
