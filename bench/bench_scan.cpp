@@ -305,8 +305,8 @@ void printScanFigures(const std::function<double(const char*)>& time)
     // A 7-Zip DSF's definitions are decoded up to the end of DEFN and no further.
     qint64 over = 0;
     for (const QString& path : install().sevenZip) {
-        const scan::DsfDefinitions d = scan::readDsfDefinitions(path);
-        over = std::max(over, d.decoded - d.end);
+        const scan::DsfHeader d = scan::readDsfHeader(path);
+        over = std::max(over, d.decoded - d.definitions.end);
     }
     std::printf("check_7zip_bytes_decoded_past_defn_max: %lld\n", over);
     const double checkLarge = peakKiB(u"check"_s, install());

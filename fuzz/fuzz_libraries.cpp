@@ -16,11 +16,17 @@ namespace {
 
 void definitions(const QByteArray& bytes)
 {
-    const DsfDefinitions d = parseDsfDefinitions(bytes, bytes.size());
-    if (d.status == DsfHeader::Status::NeedMore) {
-        REQUIRE(d.wanted > bytes.size());
+    // The reader the scan uses: the header and its definitions in one pass.
+    const DsfHeader header = parseDsfStart(bytes, bytes.size());
+    if (header.status == DsfHeader::Status::NeedMore) {
+        REQUIRE(header.wanted > bytes.size());
         return;
     }
+    if (header.status != DsfHeader::Status::Read) {
+        REQUIRE(!header.reason.isEmpty());
+        return;
+    }
+    const DsfDefinitions& d = header.definitions;
     if (d.status != DsfHeader::Status::Read) {
         REQUIRE(!d.reason.isEmpty());
         return;
@@ -37,10 +43,9 @@ void definitions(const QByteArray& bytes)
                 REQUIRE(c.unicode() >= 0x20 && c.unicode() != 0x7F);
         }
     }
-    // The file cut at the end of DEFN reads the same.
-    const DsfDefinitions cut = parseDsfDefinitions(QByteArrayView(bytes).first(d.end), -1);
-    REQUIRE(cut.status == DsfHeader::Status::Read);
-    REQUIRE(cut.tables == d.tables);
+    // The file cut at the end of DEFN reads the same tables while it still holds HEAD.
+    const DsfHeader cut = parseDsfStart(QByteArrayView(bytes).first(d.end), -1);
+    REQUIRE(cut.status != DsfHeader::Status::Read || cut.definitions.tables == d.tables);
 }
 
 void library(const QByteArray& bytes, size_t cutAt)

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QStringDecoder>
+#include <QtEndian>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -46,10 +47,7 @@ constexpr quint32 Netw = atomId("NETW");
 
 quint32 readLe32(QByteArrayView bytes, qsizetype at)
 {
-    quint32 value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = value << 8 | quint8(bytes.at(at + i));
-    return value;
+    return qFromLittleEndian<quint32>(bytes.data() + at);
 }
 
 // How far to read next when the parser wants `wanted` bytes and `have` are here: at least twice as
@@ -172,53 +170,6 @@ std::optional<Result> atomAt(QByteArrayView bytes, qint64 at, qint64 end, int co
     return std::nullopt;
 }
 
-// Whether `bytes` is UTF-8 text: no stray or missing continuation byte, no overlong form, no
-// surrogate, nothing past U+10FFFF. Runs of ASCII, most of any name, are skipped eight at a time.
-bool isUtf8(QByteArrayView bytes)
-{
-    const auto* at = reinterpret_cast<const quint8*>(bytes.data());
-    const quint8* const end = at + bytes.size();
-    while (at < end) {
-        if (end - at >= 8) {
-            quint64 eight = 0;
-            std::memcpy(&eight, at, 8);
-            if ((eight & 0x8080808080808080ULL) == 0) {
-                at += 8;
-                continue;
-            }
-        }
-        const quint8 lead = *at;
-        if (lead < 0x80) {
-            ++at;
-            continue;
-        }
-        int more = 0;
-        quint8 low = 0x80;
-        quint8 high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            more = 1;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            more = 2;
-            low = lead == 0xE0 ? 0xA0 : 0x80;
-            high = lead == 0xED ? 0x9F : 0xBF;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            more = 3;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            return false;
-        }
-        if (end - at <= more || at[1] < low || at[1] > high)
-            return false;
-        for (int i = 2; i <= more; ++i) {
-            if (at[i] < 0x80 || at[i] > 0xBF)
-                return false;
-        }
-        at += more + 1;
-    }
-    return true;
-}
-
 // Whether a definition table holds names X-Plane can use: UTF-8 text, none empty, without a
 // control byte, each ended by its NUL. Sets `why` when not.
 bool usableTable(QByteArrayView table, QString& why)
@@ -241,7 +192,7 @@ bool usableTable(QByteArrayView table, QString& why)
             return false;
         }
     }
-    if (!isUtf8(table)) {
+    if (!table.isValidUtf8()) {
         why = Localisation::Scan_DefnPasUtf8();
         return false;
     }
@@ -371,41 +322,6 @@ DsfHeader parseDsfStart(QByteArrayView bytes, qint64 fileSize)
     return header;
 }
 
-DsfDefinitions parseDsfDefinitions(QByteArrayView bytes, qint64 fileSize)
-{
-    const auto malformed = [](const QString& why) {
-        return failed<DsfDefinitions>(DsfHeader::Status::Malformed, why);
-    };
-    if (std::optional<DsfDefinitions> refused = checkedStart<DsfDefinitions>(bytes, fileSize))
-        return *refused;
-    const qint64 end = fileSize >= 0 ? fileSize - FooterSize : std::numeric_limits<qint64>::max();
-    qint64 at = HeaderSize;
-    for (int atoms = 1;; ++atoms) {
-        if (at + AtomHeaderSize > end)
-            return malformed(Localisation::Scan_DefnAbsent());
-        // Only the atoms' headers are read on the way: HEAD's content is not needed here.
-        quint32 id = 0;
-        qint64 size = 0;
-        if (std::optional<DsfDefinitions> refused =
-                atomAt<DsfDefinitions>(bytes, at, end, atoms, id, size))
-            return *refused;
-        if (id != Defn) {
-            at += size;
-            continue;
-        }
-        if (size - AtomHeaderSize > MaxDefnBytes)
-            return defnTooLarge();
-        if (at + size > bytes.size())
-            return needMore<DsfDefinitions>(at + size);
-        DsfDefinitions result =
-            definitionsOf(bytes.sliced(at + AtomHeaderSize, size - AtomHeaderSize));
-        if (result.status != DsfHeader::Status::Read)
-            return result;
-        result.end = at + size;
-        return result;
-    }
-}
-
 namespace {
 
 struct ArchiveFree
@@ -417,8 +333,7 @@ struct ArchiveFree
 // decodes until `data` holds `target` bytes or the file ends, and returns an error text or
 // nothing. `fileSize` is the decoded file's size, -1 when unknown.
 using Fill = std::function<QString(QByteArray& data, qint64 target)>;
-// What is read of a DSF's start: its header (parseDsfStart) or its definitions
-// (parseDsfDefinitions).
+// What is read of a DSF's start (parseDsfStart).
 template <class Result> using Parse = Result (*)(QByteArrayView bytes, qint64 fileSize);
 
 template <class Result> Result tooLarge(qint64 maxBytes, qint64 decoded)
@@ -618,12 +533,6 @@ template <class Result> Result readStart(Parse<Result> parse, const QString& pat
 DsfHeader readDsfHeader(const QString& path, qint64 maxBytes)
 {
     return readStart<DsfHeader>(&parseDsfStart, path, maxBytes);
-}
-
-DsfDefinitions readDsfDefinitions(const QString& path)
-{
-    // The atoms before DEFN (HEAD) are small; DEFN itself is bounded by its own check.
-    return readStart<DsfDefinitions>(&parseDsfDefinitions, path, MaxDsfStartBytes);
 }
 
 QStringList DsfDefinitions::names(RefKind kind) const

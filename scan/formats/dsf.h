@@ -73,21 +73,13 @@ inline constexpr char SevenZipSignature[] = "7z\xBC\xAF\x27\x1C";
 inline constexpr qint64 MaxDefnBytes = qint64(16) * 1024 * 1024;
 
 // Parses the start of a raw DSF: the cookie, master version 1, then the top-level atoms, by their
-// sizes, up to the end of HEAD and of DEFN, whose tables are its definitions (see
-// parseDsfDefinitions; a file without them is still read). `bytes` may be only the start of a file
+// sizes, up to the end of HEAD and of DEFN, whose tables are its definitions: Malformed, naming
+// why, when no DEFN is reachable, DEFN is larger than MaxDefnBytes, its sub-atoms do not fill it
+// exactly, or a name is not UTF-8, is empty, holds a control byte or lacks its final NUL (X-Plane
+// cannot use such tables; the header is still read). `bytes` may be only the start of a file
 // of `fileSize` bytes (-1 when unknown); an atom may not run into the 16-byte MD5 footer, nor past
 // the end.
 DsfHeader parseDsfStart(QByteArrayView bytes, qint64 fileSize);
-
-// Parses the start of a raw DSF up to the end of DEFN, walking the atoms before it by their sizes
-// only. Malformed, naming why, when no DEFN is reachable, DEFN is larger than MaxDefnBytes, its
-// sub-atoms do not fill it exactly, or a name is not UTF-8, is empty, holds a control byte or lacks
-// its final NUL: X-Plane cannot use such a file.
-DsfDefinitions parseDsfDefinitions(QByteArrayView bytes, qint64 fileSize);
-
-// Reads the DSF at `path`, raw or the single file of a 7-Zip archive, up to the end of its DEFN;
-// an archive is decoded no further than that.
-DsfDefinitions readDsfDefinitions(const QString& path);
 
 // Reads what it takes of the DSF at `path`, raw or the single file of a 7-Zip archive: its start up
 // to the end of HEAD and DEFN, an archive decoded no further; never more than `maxBytes` of it

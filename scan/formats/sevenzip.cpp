@@ -1,6 +1,7 @@
 #include "sevenzip.h"
 
 #include <QFile>
+#include <QtEndian>
 
 #include <lzma.h>
 
@@ -38,14 +39,6 @@ constexpr quint64 MaxHeaderSize = 1 << 20;
 constexpr quint64 MethodLzma = 0x030101;
 constexpr quint64 MethodLzma2 = 0x21;
 
-quint64 le(const char* bytes, int count)
-{
-    quint64 value = 0;
-    for (int i = count - 1; i >= 0; --i)
-        value = value << 8 | quint8(bytes[i]);
-    return value;
-}
-
 // Reads the header's bytes and numbers; any read past the end marks the cursor bad and gives 0.
 class Cursor
 {
@@ -81,10 +74,8 @@ public:
 
     quint32 le32()
     {
-        quint32 value = 0;
-        for (int i = 0; i < 4; ++i)
-            value |= quint32(byte()) << (8 * i);
-        return value;
+        const QByteArrayView bytes = take(4);
+        return bytes.size() == 4 ? qFromLittleEndian<quint32>(bytes.data()) : 0;
     }
 
     QByteArrayView take(quint64 count)
@@ -486,10 +477,10 @@ struct SevenZipFile::State
         const QByteArray signature = file.read(SignatureHeaderSize);
         if (signature.size() != SignatureHeaderSize
             || lzma_crc32(reinterpret_cast<const uint8_t*>(signature.constData() + 12), 20, 0)
-                   != le(signature.constData() + 8, 4))
+                   != qFromLittleEndian<quint32>(signature.constData() + 8))
             return std::nullopt;
-        const quint64 offset = le(signature.constData() + 12, 8);
-        const quint64 size = le(signature.constData() + 20, 8);
+        const quint64 offset = qFromLittleEndian<quint64>(signature.constData() + 12);
+        const quint64 size = qFromLittleEndian<quint64>(signature.constData() + 20);
         const quint64 room = quint64(file.size() - SignatureHeaderSize);
         // A header of over 1 MiB describes thousands of files, not a tile: it is not handed on,
         // since what a general reader allocates follows the counts inside.
@@ -500,7 +491,7 @@ struct SevenZipFile::State
             header = file.read(qint64(size));
         if (quint64(header.size()) != size
             || lzma_crc32(reinterpret_cast<const uint8_t*>(header.constData()), size_t(size), 0)
-                   != le(signature.constData() + 28, 4))
+                   != qFromLittleEndian<quint32>(signature.constData() + 28))
             return std::nullopt;
         if (header.startsWith(char(EncodedHeader))) {
             Cursor c(QByteArrayView(header).sliced(1));

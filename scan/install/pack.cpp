@@ -41,104 +41,149 @@ std::optional<Tile> tileOfDsfName(const QString& fileName)
     return Tile{*latitude, *longitude};
 }
 
+namespace {
+
+using Kind = Folder::Item::Kind;
+
+// Reads a pack's files into `facts`, its notes each with the file they are about.
+class PackReader
+{
+public:
+    PackReader(const QString& folder, PackFacts& facts, const std::function<bool()>& cancelled,
+               DsfCache* cache)
+        : m_folder(folder), m_facts(facts), m_cancelled(cancelled), m_cache(cache),
+          m_names(cache ? cache->names() : std::make_shared<NameTable>())
+    {
+    }
+
+    void note(const QString& file, const QString& what)
+    {
+        m_facts.notes << FillPlaceholders(Localisation::Scan_NoteFichier(),
+                                          {QDir(m_folder).relativeFilePath(file), what});
+    }
+
+    void readLibrary(const Folder& root)
+    {
+        const auto library = root.child(u"library.txt"_s);
+        if (!library || library->kind != Kind::File)
+            return;
+        const QString path = root.filePath(library->name);
+        m_facts.libraryExports = readLibraryTxt(path);
+        if (m_cache)
+            m_facts.libraryKey = root.keyOf(library->name);
+        m_facts.library = m_facts.libraryExports->header;
+        // Without its header, a note says so.
+        for (const QString& what : m_facts.libraryExports->notes)
+            note(path, what);
+    }
+
+    void readAptDat(const Folder& nav)
+    {
+        const auto apt = nav.child(u"apt.dat"_s);
+        if (!apt)
+            return;
+        const QString path = nav.filePath(apt->name);
+        if (apt->kind != Kind::File)
+            return note(path, Localisation::Scan_PasUnFichier());
+        AptDatRead read = scanAptDat(path);
+        m_facts.airports = std::move(read.airports);
+        if (!read.note.isEmpty())
+            note(path, read.note);
+    }
+
+    // Every DSF of one folder of Earth nav data; false when told to stop.
+    bool readBucket(const Folder& nav, const QString& navName, const QString& bucketName)
+    {
+        const Folder bucket(nav.filePath(bucketName));
+        if (!bucket.listed())
+            note(nav.filePath(bucketName), Localisation::Scan_DossierIllisible());
+        for (const Folder::Item& file : bucket.items()) {
+            if (!file.name.endsWith(u".dsf"_s, Qt::CaseInsensitive))
+                continue;
+            if (m_cancelled && m_cancelled())
+                return false;
+            if (file.kind != Kind::File) {
+                note(bucket.filePath(file.name), Localisation::Scan_PasUnFichier());
+                continue;
+            }
+            readDsf(bucket, navName + u'/' + bucketName + u'/' + file.name, file.name);
+        }
+        return true;
+    }
+
+private:
+    void readDsf(const Folder& bucket, const QString& relative, const QString& name)
+    {
+        const QString path = bucket.filePath(name);
+        // One look at the file's size and time serves the look-up and the new entry.
+        const std::optional<DsfCache::Key> key = m_cache ? bucket.keyOf(name) : std::nullopt;
+        std::optional<DsfRecord> known = key ? m_cache->find(path, *key) : std::nullopt;
+        if (!known) {
+            const DsfHeader read = readDsfHeader(path);
+            m_facts.decoded += read.decoded;
+            known = recordOf(read, *m_names);
+            if (key)
+                m_cache->put(path, *key, *known);
+        }
+        const DsfHeader& header = known->header;
+        const std::optional<Tile> tile = tileOfDsfName(name);
+        m_facts.dsfs.append({relative, path, tile.has_value(), std::move(known->names), key});
+        if (header.status != DsfHeader::Status::Read)
+            return note(path, header.reason);
+        if (!header.note.isEmpty())
+            note(path, header.note);
+        if (header.overlay) {
+            ++m_facts.overlayDsfs;
+            return;
+        }
+        ++m_facts.baseDsfs;
+        m_facts.terrainInPack |= header.terrainInPack;
+        m_facts.terrainFromLibrary |= header.terrainFromLibrary;
+        if (tile)
+            m_facts.baseTiles << *tile;
+    }
+
+    const QString& m_folder;
+    PackFacts& m_facts;
+    const std::function<bool()>& m_cancelled;
+    DsfCache* m_cache;
+    std::shared_ptr<NameTable> m_names;
+};
+
+// Why a pack's folder could not be listed: only then is it worth a second look.
+PackFacts::Place placeOfUnlisted(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (!info.exists())
+        return info.isSymLink() ? PackFacts::Place::Unreadable : PackFacts::Place::Missing;
+    return info.isDir() ? PackFacts::Place::Unreadable : PackFacts::Place::NotAFolder;
+}
+
+} // namespace
+
 PackFacts scanPack(const QString& folder, const std::function<bool()>& cancelled, DsfCache* cache)
 {
     PackFacts facts;
-    const std::shared_ptr<NameTable> names = cache ? cache->names() : std::make_shared<NameTable>();
     const Folder root(folder);
     if (!root.listed()) {
-        // Only now is it worth a second look to say why.
-        const QFileInfo info(folder);
-        if (!info.exists())
-            facts.place =
-                info.isSymLink() ? PackFacts::Place::Unreadable : PackFacts::Place::Missing;
-        else
-            facts.place =
-                info.isDir() ? PackFacts::Place::Unreadable : PackFacts::Place::NotAFolder;
+        facts.place = placeOfUnlisted(folder);
         return facts;
     }
     facts.place = PackFacts::Place::Folder;
     for (const Folder::Item& item : root.items())
         facts.rootNames << item.name;
-    const auto note = [&](const QString& file, const QString& what) {
-        facts.notes << FillPlaceholders(Localisation::Scan_NoteFichier(),
-                                        {QDir(folder).relativeFilePath(file), what});
-    };
-    using Kind = Folder::Item::Kind;
-
-    if (const auto library = root.child(u"library.txt"_s); library && library->kind == Kind::File) {
-        const QString path = root.filePath(library->name);
-        facts.libraryExports = readLibraryTxt(path);
-        if (cache)
-            facts.libraryKey = root.keyOf(library->name);
-        facts.library = facts.libraryExports->header;
-        // Without its header, a note says so.
-        for (const QString& what : facts.libraryExports->notes)
-            note(path, what);
-    }
+    PackReader reader(folder, facts, cancelled, cache);
+    reader.readLibrary(root);
     const auto navItem = root.child(u"Earth nav data"_s);
     if (!navItem || navItem->kind != Kind::Folder)
         return facts;
     const Folder nav(root.filePath(navItem->name));
     if (!nav.listed())
-        note(root.filePath(navItem->name), Localisation::Scan_DossierIllisible());
-    if (const auto apt = nav.child(u"apt.dat"_s)) {
-        const QString path = nav.filePath(apt->name);
-        if (apt->kind == Kind::File) {
-            AptDatRead read = scanAptDat(path);
-            facts.airports = std::move(read.airports);
-            if (!read.note.isEmpty())
-                note(path, read.note);
-        } else {
-            note(path, Localisation::Scan_PasUnFichier());
-        }
-    }
-    for (const Folder::Item& bucketItem : nav.items()) {
-        if (bucketItem.kind != Kind::Folder)
-            continue;
-        const Folder bucket(nav.filePath(bucketItem.name));
-        if (!bucket.listed())
-            note(nav.filePath(bucketItem.name), Localisation::Scan_DossierIllisible());
-        for (const Folder::Item& file : bucket.items()) {
-            if (!file.name.endsWith(u".dsf"_s, Qt::CaseInsensitive))
-                continue;
-            if (cancelled && cancelled())
-                return facts;
-            const QString path = bucket.filePath(file.name);
-            if (file.kind != Kind::File) {
-                note(path, Localisation::Scan_PasUnFichier());
-                continue;
-            }
-            // One look at the file's size and time serves the look-up and the new entry.
-            const std::optional<DsfCache::Key> key = cache ? bucket.keyOf(file.name) : std::nullopt;
-            std::optional<DsfRecord> known = key ? cache->find(path, *key) : std::nullopt;
-            if (!known) {
-                const DsfHeader read = readDsfHeader(path);
-                facts.decoded += read.decoded;
-                known = recordOf(read, *names);
-                if (key)
-                    cache->put(path, *key, *known);
-            }
-            const DsfHeader& header = known->header;
-            const std::optional<Tile> tile = tileOfDsfName(file.name);
-            facts.dsfs.append({navItem->name + u'/' + bucketItem.name + u'/' + file.name, path,
-                               tile.has_value(), std::move(known->names), key});
-            if (header.status != DsfHeader::Status::Read) {
-                note(path, header.reason);
-                continue;
-            }
-            if (!header.note.isEmpty())
-                note(path, header.note);
-            if (header.overlay) {
-                ++facts.overlayDsfs;
-                continue;
-            }
-            ++facts.baseDsfs;
-            facts.terrainInPack |= header.terrainInPack;
-            facts.terrainFromLibrary |= header.terrainFromLibrary;
-            if (tile)
-                facts.baseTiles << *tile;
-        }
+        reader.note(root.filePath(navItem->name), Localisation::Scan_DossierIllisible());
+    reader.readAptDat(nav);
+    for (const Folder::Item& bucket : nav.items()) {
+        if (bucket.kind == Kind::Folder && !reader.readBucket(nav, navItem->name, bucket.name))
+            return facts;
     }
     std::sort(facts.baseTiles.begin(), facts.baseTiles.end());
     facts.baseTiles.erase(std::unique(facts.baseTiles.begin(), facts.baseTiles.end()),

@@ -72,40 +72,44 @@ QString quotedNames(const QStringList& names)
     return quoted.join(u", "_s);
 }
 
-// The tier a pack's name or content gives it; the airport-mesh tier is decided later, once every
-// custom airport is known.
-void classify(Entry& e)
+// The tier a pack's place or name alone gives it, when they do.
+bool classifyByName(Entry& e)
 {
     if (e.path == GlobalAirportsToken) {
         e.tier = Tier::GlobalAirports;
         e.evidence = Localisation::Scan_EvGlobalAirports();
-        return;
+        return true;
     }
     if (isAbsolutePathText(e.path)
         && QDir::fromNativeSeparators(e.path).contains(u"/resources/plugins/"_s,
                                                        Qt::CaseInsensitive)) {
         e.tier = Tier::Pinned;
         e.evidence = Localisation::Scan_EvPlugin();
-        return;
+        return true;
     }
     if (e.name.compare(u"Global Airports"_s, Qt::CaseInsensitive) == 0) {
         e.tier = Tier::GlobalAirports;
         e.evidence = Localisation::Scan_EvGlobalAirportsFolder();
-        return;
+        return true;
     }
     if (e.name.startsWith(u"X-Plane Landmarks - "_s, Qt::CaseInsensitive)) {
         e.tier = Tier::Landmarks;
         e.evidence = Localisation::Scan_EvLandmarks();
-        return;
+        return true;
     }
     if (e.name.startsWith(u"X-Plane Airports - "_s, Qt::CaseInsensitive)
         || e.name.startsWith(u"Aerosoft - "_s, Qt::CaseInsensitive)
         || e.name.endsWith(u"Demo Area"_s, Qt::CaseInsensitive)) {
         e.tier = Tier::DefaultAirport;
         e.evidence = Localisation::Scan_EvDefaultAirport();
-        return;
+        return true;
     }
-    const PackFacts& f = e.facts;
+    return false;
+}
+
+// What a pack's folder holds, as evidence.
+QStringList contentEvidence(const PackFacts& f)
+{
     QStringList evidence;
     if (!f.airports.isEmpty())
         evidence << FillPlaceholders(Localisation::Scan_EvAirports(), {airportList(f.airports)});
@@ -119,6 +123,33 @@ void classify(Entry& e)
     }
     if (f.library)
         evidence << Localisation::Scan_EvLibrary();
+    return evidence;
+}
+
+// Why a pack with nothing readable has no tier.
+QString emptyEvidence(PackFacts::Place place)
+{
+    switch (place) {
+    case PackFacts::Place::Missing:
+        return Localisation::Scan_EvMissing();
+    case PackFacts::Place::NotAFolder:
+        return Localisation::Scan_EvNotFolder();
+    case PackFacts::Place::Unreadable:
+        return Localisation::Scan_EvUnreadable();
+    case PackFacts::Place::Folder:
+        break;
+    }
+    return Localisation::Scan_EvEmpty();
+}
+
+// The tier a pack's name or content gives it; the airport-mesh tier is decided later, once every
+// custom airport is known.
+void classify(Entry& e)
+{
+    if (classifyByName(e))
+        return;
+    const PackFacts& f = e.facts;
+    QStringList evidence = contentEvidence(f);
     if (!f.airports.isEmpty()) {
         e.tier = Tier::Airport;
     } else if (f.baseDsfs > 0) {
@@ -137,20 +168,7 @@ void classify(Entry& e)
         evidence << Localisation::Scan_EvStreamedOrtho();
     } else {
         e.tier = Tier::Unknown;
-        switch (f.place) {
-        case PackFacts::Place::Missing:
-            evidence << Localisation::Scan_EvMissing();
-            break;
-        case PackFacts::Place::NotAFolder:
-            evidence << Localisation::Scan_EvNotFolder();
-            break;
-        case PackFacts::Place::Unreadable:
-            evidence << Localisation::Scan_EvUnreadable();
-            break;
-        case PackFacts::Place::Folder:
-            evidence << Localisation::Scan_EvEmpty();
-            break;
-        }
+        evidence << emptyEvidence(f.place);
     }
     evidence << f.notes;
     e.evidence = evidence.join(u" ; "_s);

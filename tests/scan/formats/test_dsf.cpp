@@ -248,6 +248,20 @@ QByteArray names(const QList<QByteArray>& list)
     return table;
 }
 
+// The definitions as the scan takes them from the header's one pass: a header that cannot be read
+// has no tables to use either.
+DsfDefinitions definitionsIn(QByteArrayView dsf, qint64 fileSize)
+{
+    const DsfHeader header = parseDsfStart(dsf, fileSize);
+    if (header.status == DsfHeader::Status::Read)
+        return header.definitions;
+    DsfDefinitions none;
+    none.status = header.status;
+    none.reason = header.reason;
+    none.wanted = header.wanted;
+    return none;
+}
+
 TEST(ParseDsfDefinitions, readsEveryTableByKindAndStopsAtTheEndOfDefn)
 {
     DsfContent content;
@@ -256,7 +270,7 @@ TEST(ParseDsfDefinitions, readsEveryTableByKindAndStopsAtTheEndOfDefn)
     content.polygons = {u"lib/x.fac"_s, u"lib/y.for"_s};
     content.networks = {u"lib/g10/roads.net"_s};
     const QByteArray dsf = dsfBytes(content, QByteArray(100'000, 'G'));
-    const DsfDefinitions d = parseDsfDefinitions(dsf, dsf.size());
+    const DsfDefinitions d = definitionsIn(dsf, dsf.size());
     ASSERT_EQ(d.status, DsfHeader::Status::Read) << d.reason.toStdString();
     EXPECT_EQ(d.names(RefKind::Terrain), content.terrains);
     EXPECT_EQ(d.names(RefKind::Object), content.objects);
@@ -264,13 +278,13 @@ TEST(ParseDsfDefinitions, readsEveryTableByKindAndStopsAtTheEndOfDefn)
     EXPECT_EQ(d.names(RefKind::Network), content.networks);
     EXPECT_LT(d.end, 1000);
     // Only the start is needed: given less, it asks for exactly the end of DEFN.
-    const DsfDefinitions more = parseDsfDefinitions(dsf.first(d.end - 1), dsf.size());
+    const DsfDefinitions more = definitionsIn(dsf.first(d.end - 1), dsf.size());
     EXPECT_EQ(more.status, DsfHeader::Status::NeedMore);
     EXPECT_EQ(more.wanted, d.end);
     // DEMN (raster names) is skipped.
     const QByteArray withDemn =
         withDefn(atom("TERT", names({"a.ter"})) + atom("DEMN", names({"elevation"})));
-    EXPECT_EQ(parseDsfDefinitions(withDemn, withDemn.size()).names(RefKind::Terrain),
+    EXPECT_EQ(definitionsIn(withDemn, withDemn.size()).names(RefKind::Terrain),
               QStringList{u"a.ter"_s});
 }
 
@@ -286,7 +300,8 @@ TEST(ParseDsfDefinitions, tablesXPlaneCannotUseAreDamagedWithTheirReason)
                         + QByteArray(16, '\x11');
     QByteArray overhang = tert;
     overhang[4] = char(overhang.size() + 4); // TERT says it is longer than DEFN holds
-    QByteArray huge = "XPLNEDSF" + le32(1) + le32(('D' << 24) | ('E' << 16) | ('F' << 8) | 'N')
+    QByteArray huge = "XPLNEDSF" + le32(1) + atom("HEAD", {})
+                      + le32(('D' << 24) | ('E' << 16) | ('F' << 8) | 'N')
                       + le32(quint32(17) * 1024 * 1024);
     const Case cases[] = {
         {"no DEFN", noDefn},
@@ -301,7 +316,7 @@ TEST(ParseDsfDefinitions, tablesXPlaneCannotUseAreDamagedWithTheirReason)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const DsfDefinitions d =
-            parseDsfDefinitions(c.dsf, c.dsf == huge ? qint64(64) * 1024 * 1024 : c.dsf.size());
+            definitionsIn(c.dsf, c.dsf == huge ? qint64(64) * 1024 * 1024 : c.dsf.size());
         EXPECT_EQ(d.status, DsfHeader::Status::Malformed);
         EXPECT_FALSE(d.reason.isEmpty());
         EXPECT_TRUE(d.names(RefKind::Terrain).isEmpty() && d.names(RefKind::Object).isEmpty());
@@ -319,11 +334,12 @@ TEST(ReadDsfDefinitions, aSevenZipDsfIsDecodedNoFurtherThanTheEndOfDefn)
     const QString packed = dir.filePath(u"packed.dsf"_s);
     ASSERT_TRUE(writeSevenZip(packed, {{u"+47+011.dsf"_s, dsf}}));
     for (const QString& path : {raw, packed}) {
-        const DsfDefinitions d = readDsfDefinitions(path);
+        const DsfHeader header = readDsfHeader(path);
+        const DsfDefinitions& d = header.definitions;
         ASSERT_EQ(d.status, DsfHeader::Status::Read) << d.reason.toStdString();
         EXPECT_EQ(d.names(RefKind::Object), content.objects);
         if (path == packed) {
-            EXPECT_LE(d.decoded, d.end);
+            EXPECT_LE(header.decoded, d.end);
         }
     }
 }
@@ -336,7 +352,7 @@ TEST(ParseDsfDefinitions, aLeadingByteOrderMarkIsPartOfTheName)
 {
     const QByteArray dsf = withDefn(atom("OBJT", names({"\xef\xbb\xbf", "\xef\xbb\xbf"
                                                                         "a.obj"})));
-    const DsfDefinitions d = parseDsfDefinitions(dsf, dsf.size());
+    const DsfDefinitions d = definitionsIn(dsf, dsf.size());
     ASSERT_EQ(d.status, DsfHeader::Status::Read) << d.reason.toStdString();
     EXPECT_EQ(d.names(RefKind::Object), (QStringList{u"\uFEFF"_s, u"\uFEFFa.obj"_s}));
 }
@@ -350,7 +366,7 @@ TEST(ParseDsfDefinitions, aMillionNamesAreReadAtOnce)
     const QByteArray dsf = withDefn(atom("OBJT", table));
     QElapsedTimer clock;
     clock.start();
-    const DsfDefinitions d = parseDsfDefinitions(dsf, dsf.size());
+    const DsfDefinitions d = definitionsIn(dsf, dsf.size());
     EXPECT_LT(clock.elapsed(), 20'000);
     ASSERT_EQ(d.status, DsfHeader::Status::Read) << d.reason.toStdString();
     const QStringList objects = d.names(RefKind::Object);
