@@ -9,6 +9,7 @@
 
 using namespace Qt::StringLiterals;
 using kv::scan::DsfCache;
+using kv::scan::escapedName;
 using kv::scan::Folder;
 using kv::test::writeFile;
 using Kind = Folder::Item::Kind;
@@ -59,6 +60,24 @@ TEST(Folder, whatIsNoReadableFolderIsNotListed)
         EXPECT_FALSE(folder.listed()) << name.toStdString();
         EXPECT_TRUE(folder.items().isEmpty());
     }
+}
+
+TEST(EscapedName, showsLineBreaksAndBytesThatAreNotUtf8AndKeepsTheRest)
+{
+    const struct
+    {
+        QByteArray raw;
+        QString shown;
+    } cases[] = {
+        {"plain name", u"plain name"_s},
+        {"Z\xC3\xBCrich", u"Zürich"_s},
+        {"a\nb\rc\td", u"a\\nb\\rc\\td"_s},
+        {"Caf\xE9", u"Caf\\xE9"_s},
+        {"\xFF\xC3\xA9\x01", u"\\xFF\u00E9\\x01"_s},
+        {"cut \xC3", u"cut \\xC3"_s},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(escapedName(c.raw), c.shown) << c.raw.toStdString();
 }
 
 } // namespace

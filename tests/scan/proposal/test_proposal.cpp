@@ -21,6 +21,7 @@ using namespace Qt::StringLiterals;
 using namespace kv::scan;
 using kv::test::aptDat;
 using kv::test::dsfBytes;
+using kv::test::en;
 using kv::test::writeFile;
 
 namespace {
@@ -83,11 +84,6 @@ private:
 };
 
 const QString Sam = u"SCENERY_PACK /opt/X-Plane 12/Resources/plugins/SAM/lib/SAM_Library/"_s;
-
-QString en(const QString& name)
-{
-    return u"SCENERY_PACK Custom Scenery/"_s + name + u'/';
-}
 
 // What the proposal of an install given as its file's text says, read without a cache; nullopt
 // when stopped.
@@ -321,135 +317,18 @@ TEST(Propose, aFolderWhoseNameCannotBeALineOfTheFileIsLeftOutAndNamed)
 }
 #endif
 
-TEST(EscapedName, showsLineBreaksAndBytesThatAreNotUtf8AndKeepsTheRest)
-{
-    const struct
-    {
-        QByteArray raw;
-        QString shown;
-    } cases[] = {
-        {"plain name", u"plain name"_s},
-        {"Z\xC3\xBCrich", u"Zürich"_s},
-        {"a\nb\rc\td", u"a\\nb\\rc\\td"_s},
-        {"Caf\xE9", u"Caf\\xE9"_s},
-        {"\xFF\xC3\xA9\x01", u"\\xFF\u00E9\\x01"_s},
-        {"cut \xC3", u"cut \\xC3"_s},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(escapedName(c.raw), c.shown) << c.raw.toStdString();
-}
-
-} // namespace
-
-namespace {
-
-TEST(ReportRows, eachPackWithItsLinesBeforeAndAfterAndWhetherTheDiffMovesIt)
-{
-    const QString a = u"SCENERY_PACK Custom Scenery/A/"_s;
-    const QString b = u"SCENERY_PACK Custom Scenery/B/"_s;
-    const QString c = u"SCENERY_PACK_DISABLED Custom Scenery/C/"_s;
-    const QString n = u"SCENERY_PACK Custom Scenery/New/"_s;
-    // The user's file, CR LF and all: A, B, C; the proposal: C, New, A, B.
-    const QString ini =
-        u"I\r\n1000 Version\r\nSCENERY\r\n\r\n"_s + a + u"\r\n"_s + b + u"\r\n"_s + c + u"\r\n"_s;
-    Proposal proposal;
-    proposal.model =
-        u"I\n1000 Version\nSCENERY\n\n"_s + c + u'\n' + n + u'\n' + a + u'\n' + b + u'\n';
-    proposal.packs = {{c, Tier::Airport, u"apt.dat : LFPG"_s, false, Placement::Model},
-                      {n, Tier::Overlay, u"DSF"_s, true, Placement::Tier},
-                      {a, Tier::Library, u"library.txt"_s, false, Placement::Tier},
-                      {b, Tier::Unknown, QString(), false, Placement::Kept}};
-    const QList<ReportRow> rows = reportRows(ini, proposal);
-    ASSERT_EQ(rows.size(), 4);
-    struct Expected
-    {
-        qsizetype after;
-        qsizetype before;
-        ReportRow::Change change;
-    };
-    const Expected expected[] = {{5, 7, ReportRow::Change::Moved},
-                                 {6, 0, ReportRow::Change::New},
-                                 {7, 5, ReportRow::Change::None},
-                                 {8, 6, ReportRow::Change::None}};
-    for (int i = 0; i < 4; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(rows[i].lineAfter, expected[i].after);
-        EXPECT_EQ(rows[i].lineBefore, expected[i].before);
-        EXPECT_EQ(rows[i].change, expected[i].change);
-        EXPECT_EQ(rows[i].line, proposal.packs[i].line);
-        EXPECT_EQ(rows[i].tier, proposal.packs[i].tier);
-        EXPECT_EQ(rows[i].placed, proposal.packs[i].placed);
-        EXPECT_EQ(rows[i].evidence, proposal.packs[i].evidence);
-    }
-}
-
-TEST(ReportRows, aLineWrittenTwiceIsMatchedToItsCopiesInOrder)
-{
-    const QString a = u"SCENERY_PACK Custom Scenery/A/"_s;
-    const QString b = u"SCENERY_PACK Custom Scenery/B/"_s;
-    Proposal proposal;
-    proposal.model = u"I\n1000 Version\nSCENERY\n\n"_s + b + u'\n' + a + u'\n' + a + u'\n';
-    proposal.packs = {{b, Tier::Library, QString(), false, Placement::Tier},
-                      {a, Tier::Library, QString(), false, Placement::Tier},
-                      {a, Tier::Library, QString(), false, Placement::Tier}};
-    const QList<ReportRow> rows =
-        reportRows(u"I\n1000 Version\nSCENERY\n\n"_s + a + u'\n' + a + u'\n' + b + u'\n', proposal);
-    ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ(rows[1].lineBefore, 5);
-    EXPECT_EQ(rows[2].lineBefore, 6);
-    EXPECT_EQ(rows[2].lineAfter, 7);
-}
-
-} // namespace
-
-namespace {
-
-TEST(ScanInstall, readsTheFileFindsXPlanesFolderAndKeepsTheCacheInTheDataFolder)
+// The install as the features read it from the file gives the proposal its texts give.
+TEST(Propose, fromTheScanOfTheFileIsTheProposalOfItsTexts)
 {
     const Install install;
     const QString iniPath = install.pack(u"scenery_packs.ini"_s);
     writeFile(iniPath, install.ini(userEntries()).toUtf8());
     QTemporaryDir data;
-    qsizetype calls = 0;
-    const InstallScan scanned = scanInstall({iniPath,
-                                             data.path(),
-                                             [&](qsizetype, qsizetype) {
-                                                 ++calls;
-                                                 return false;
-                                             },
-                                             {},
-                                             {}});
+    const InstallScan scanned = scanInstall({iniPath, data.path(), {}, {}, {}});
     ASSERT_TRUE(scanned.install) << scanned.why.toStdString();
-    EXPECT_TRUE(scanned.why.isEmpty());
-    EXPECT_EQ(QDir(scanned.install->xplaneRoot), QDir(install.root()));
-    EXPECT_EQ(scanned.install->iniPath, iniPath);
-    EXPECT_EQ(scanned.install->packs.constFirst().line, en(u"zzz_UHD_Mesh"_s));
-    EXPECT_EQ(scanned.install->packs.constFirst().facts.baseDsfs, 5);
-    EXPECT_GT(calls, 0);
-    EXPECT_TRUE(QFileInfo::exists(dsfCachePath(data.path())));
-    // The same proposal as from the texts.
     const auto direct = propose({install.ini(userEntries()), install.root(), std::nullopt, {}});
     ASSERT_TRUE(direct);
     EXPECT_EQ(proposeFor(*scanned.install, std::nullopt).model, direct->model);
-
-    // A file that cannot be used says why; a stopped scan gives nothing and saves no cache.
-    const InstallScan missing = scanInstall({install.pack(u"none.ini"_s), data.path(), {}, {}, {}});
-    EXPECT_FALSE(missing.install);
-    EXPECT_TRUE(missing.why.contains(u"none.ini"_s)) << missing.why.toStdString();
-    QTemporaryDir other;
-    const InstallScan stopped =
-        scanInstall({iniPath, other.path(), [](qsizetype, qsizetype) { return true; }, {}, {}});
-    EXPECT_FALSE(stopped.install);
-    EXPECT_TRUE(stopped.why.isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(dsfCachePath(other.path())));
-
-    // A cache that cannot be saved is said, not silently read again on every scan.
-    QTemporaryDir blocked;
-    ASSERT_TRUE(QDir().mkpath(dsfCachePath(blocked.path())));
-    const InstallScan unsaved = scanInstall({iniPath, blocked.path(), {}, {}, {}});
-    ASSERT_TRUE(unsaved.install);
-    EXPECT_EQ(unsaved.install->warnings.filter(u"n'a pas pu être enregistré"_s).size(), 1);
-    EXPECT_TRUE(scanned.install->warnings.filter(u"n'a pas pu être enregistré"_s).isEmpty());
 }
 
 } // namespace
