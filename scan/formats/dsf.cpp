@@ -3,14 +3,11 @@
 #include "core/text/localisation.h"
 #include "core/text/textpieces.h"
 #include "scan/formats/nametable.h"
-#include "scan/formats/sevenzip.h"
+#include "scan/formats/sevenzipstart.h"
 
 #include <QFile>
 #include <QStringDecoder>
 #include <QtEndian>
-
-#include <archive.h>
-#include <archive_entry.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -124,9 +121,9 @@ std::optional<QByteArrayView> subAtom(QByteArrayView atom, quint32 id, bool& bad
     return std::nullopt;
 }
 
-template <class Result> Result needMore(qint64 wanted)
+DsfHeader needMore(qint64 wanted)
 {
-    Result more;
+    DsfHeader more;
     more.status = DsfHeader::Status::NeedMore;
     more.wanted = wanted;
     return more;
@@ -134,39 +131,37 @@ template <class Result> Result needMore(qint64 wanted)
 
 // The start every DSF has: the cookie, then master version 1. Nullopt when it holds; else what the
 // parser returns (not a DSF, malformed, or more bytes wanted).
-template <class Result> std::optional<Result> checkedStart(QByteArrayView bytes, qint64 fileSize)
+std::optional<DsfHeader> checkedStart(QByteArrayView bytes, qint64 fileSize)
 {
     if (!QByteArrayView(DsfCookie, 8).startsWith(bytes.first(std::min<qsizetype>(bytes.size(), 8))))
-        return failed<Result>(DsfHeader::Status::NotDsf, Localisation::Scan_PasDsf());
+        return failed(DsfHeader::Status::NotDsf, Localisation::Scan_PasDsf());
     if (bytes.size() < HeaderSize) {
         if (fileSize >= 0 && fileSize < HeaderSize)
-            return failed<Result>(DsfHeader::Status::Malformed, Localisation::Scan_DsfTronque());
-        return needMore<Result>(HeaderSize);
+            return failed(DsfHeader::Status::Malformed, Localisation::Scan_DsfTronque());
+        return needMore(HeaderSize);
     }
     if (readLe32(bytes, 8) != 1)
-        return failed<Result>(DsfHeader::Status::Malformed, Localisation::Scan_DsfVersion());
+        return failed(DsfHeader::Status::Malformed, Localisation::Scan_DsfVersion());
     return std::nullopt;
 }
 
 // The header of the `count`th top-level atom, at `at`: its id and size, a size that ends before
 // `end` (the footer). Nullopt when it is read; else what the parser returns (too many atoms, a
 // size that cannot be right, or more bytes wanted).
-template <class Result>
-std::optional<Result> atomAt(QByteArrayView bytes, qint64 at, qint64 end, int count, quint32& id,
-                             qint64& size)
+std::optional<DsfHeader> atomAt(QByteArrayView bytes, qint64 at, qint64 end, int count, quint32& id,
+                                qint64& size)
 {
     if (count > MaxAtoms)
-        return failed<Result>(
+        return failed(
             DsfHeader::Status::Malformed,
             FillPlaceholders(Localisation::Scan_DsfTropAtomes(), {QString::number(MaxAtoms)}));
     if (at + AtomHeaderSize > bytes.size())
-        return needMore<Result>(at + AtomHeaderSize);
+        return needMore(at + AtomHeaderSize);
     id = readLe32(bytes, at);
     size = qint32(readLe32(bytes, at + 4));
     if (size < AtomHeaderSize || size > end - at)
-        return failed<Result>(
-            DsfHeader::Status::Malformed,
-            FillPlaceholders(Localisation::Scan_DsfAtome(), {QString::number(at)}));
+        return failed(DsfHeader::Status::Malformed,
+                      FillPlaceholders(Localisation::Scan_DsfAtome(), {QString::number(at)}));
     return std::nullopt;
 }
 
@@ -245,7 +240,7 @@ DsfDefinitions definitionsOf(QByteArrayView defn)
 
 DsfHeader parseDsfStart(QByteArrayView bytes, qint64 fileSize)
 {
-    if (std::optional<DsfHeader> refused = checkedStart<DsfHeader>(bytes, fileSize))
+    if (std::optional<DsfHeader> refused = checkedStart(bytes, fileSize))
         return *refused;
     // Atoms end before the footer; when the size is unknown, at most at the end of what is here.
     const qint64 end = fileSize >= 0 ? fileSize - FooterSize : std::numeric_limits<qint64>::max();
@@ -261,7 +256,7 @@ DsfHeader parseDsfStart(QByteArrayView bytes, qint64 fileSize)
             break; // no more atoms
         quint32 id = 0;
         qint64 size = 0;
-        if (std::optional<DsfHeader> refused = atomAt<DsfHeader>(bytes, at, end, ++atoms, id, size))
+        if (std::optional<DsfHeader> refused = atomAt(bytes, at, end, ++atoms, id, size))
             return *refused;
         if (id == Defn && size - AtomHeaderSize > MaxDefnBytes) {
             // Too large to be X-Plane's: the header stands without its definitions.
@@ -269,7 +264,7 @@ DsfHeader parseDsfStart(QByteArrayView bytes, qint64 fileSize)
             header.definitions = defnTooLarge();
         } else if (id == Head || id == Defn) {
             if (at + size > bytes.size())
-                return needMore<DsfHeader>(at + size);
+                return needMore(at + size);
             const QByteArrayView atom = bytes.sliced(at + AtomHeaderSize, size - AtomHeaderSize);
             bool bad = false;
             if (id == Head) {
@@ -324,30 +319,21 @@ DsfHeader parseDsfStart(QByteArrayView bytes, qint64 fileSize)
 
 namespace {
 
-struct ArchiveFree
-{
-    void operator()(archive* a) const { archive_read_free(a); }
-};
-
 // The header of a file decoded from its start as far as the parser asks: `fill(data, target)`
 // decodes until `data` holds `target` bytes or the file ends, and returns an error text or
 // nothing. `fileSize` is the decoded file's size, -1 when unknown.
 using Fill = std::function<QString(QByteArray& data, qint64 target)>;
-// What is read of a DSF's start (parseDsfStart).
-template <class Result> using Parse = Result (*)(QByteArrayView bytes, qint64 fileSize);
 
-template <class Result> Result tooLarge(qint64 maxBytes, qint64 decoded)
+DsfHeader tooLarge(qint64 maxBytes, qint64 decoded)
 {
-    Result result = failed<Result>(DsfHeader::Status::Malformed,
-                                   FillPlaceholders(Localisation::Scan_DsfEnteteTropGrand(),
-                                                    {QString::number(maxBytes / 1024)}));
+    DsfHeader result = failed(DsfHeader::Status::Malformed,
+                              FillPlaceholders(Localisation::Scan_DsfEnteteTropGrand(),
+                                               {QString::number(maxBytes / 1024)}));
     result.decoded = decoded;
     return result;
 }
 
-template <class Result>
-Result parseDecoded(Parse<Result> parse, const Fill& fill, qint64 fileSize, qint64 maxBytes,
-                    QByteArray& data)
+DsfHeader parseDecoded(const Fill& fill, qint64 fileSize, qint64 maxBytes, QByteArray& data)
 {
     // Decoded exactly as far as the parser asks (the next atom's header, then the end of the atom
     // it needs) and not one byte further.
@@ -355,184 +341,68 @@ Result parseDecoded(Parse<Result> parse, const Fill& fill, qint64 fileSize, qint
     for (;;) {
         const qint64 target = std::min(wanted, maxBytes);
         if (const QString error = fill(data, target); !error.isEmpty()) {
-            Result result =
-                failed<Result>(DsfHeader::Status::Unreadable,
-                               FillPlaceholders(Localisation::Scan_7zErreur(), {error}));
+            DsfHeader result = failed(DsfHeader::Status::Unreadable,
+                                      FillPlaceholders(Localisation::Scan_7zErreur(), {error}));
             result.decoded = data.size();
             return result;
         }
-        Result result = parse(data, data.size() < target ? data.size() : fileSize);
+        DsfHeader result = parseDsfStart(data, data.size() < target ? data.size() : fileSize);
         result.decoded = data.size();
         if (result.status != DsfHeader::Status::NeedMore)
             return result;
         if (result.wanted > maxBytes || data.size() < target)
-            return tooLarge<Result>(maxBytes, data.size());
+            return tooLarge(maxBytes, data.size());
         wanted = result.wanted;
     }
 }
 
-// The archive's bytes as libarchive asks for them, no more than a budget in all: its header
-// (checked before) and the packed bytes that the start of its file needs.
-struct BudgetedRead
+// The single file of a 7-Zip archive, decoded no further than the header needs.
+DsfHeader readSevenZip(const QString& path, qint64 maxBytes)
 {
-    QFile file;
-    qint64 budget = 0;
-    qint64 given = 0;
-    QByteArray buffer;
-
-    static la_ssize_t read(archive* a, void* self, const void** data)
-    {
-        auto* d = static_cast<BudgetedRead*>(self);
-        const qint64 wanted = std::min<qint64>(64 * 1024, d->budget - d->given);
-        if (wanted <= 0) {
-            archive_set_error(a, EFBIG, "read budget spent");
-            return -1;
-        }
-        d->buffer = d->file.read(wanted);
-        if (d->file.error() != QFileDevice::NoError) {
-            archive_set_error(a, EIO, "read error");
-            return -1;
-        }
-        d->given += d->buffer.size();
-        *data = d->buffer.constData();
-        return la_ssize_t(d->buffer.size());
-    }
-    static la_int64_t seek(archive*, void* self, la_int64_t offset, int whence)
-    {
-        auto* d = static_cast<BudgetedRead*>(self);
-        const qint64 base = whence == SEEK_SET   ? 0
-                            : whence == SEEK_CUR ? d->file.pos()
-                                                 : d->file.size();
-        if (!d->file.seek(base + offset))
-            return ARCHIVE_FATAL;
-        return d->file.pos();
-    }
-    static la_int64_t skip(archive*, void* self, la_int64_t request)
-    {
-        auto* d = static_cast<BudgetedRead*>(self);
-        const qint64 to = std::min<qint64>(d->file.pos() + request, d->file.size());
-        const qint64 from = d->file.pos();
-        return d->file.seek(to) ? to - from : 0;
-    }
-};
-
-// Any other 7-Zip archive, through libarchive: the single file, decompressed from its start. Its
-// end header was walked and its counts checked first (SevenZipFile), so that what libarchive
-// allocates stays small; what it reads is held to a budget.
-template <class Result>
-Result readSevenZipWithLibarchive(Parse<Result> parse, const QString& path, qint64 maxBytes)
-{
-    BudgetedRead source;
-    source.file.setFileName(path);
-    if (!source.file.open(QIODevice::ReadOnly))
-        return failed<Result>(DsfHeader::Status::Unreadable, Localisation::Scan_FichierIllisible());
-    // The end header (at most 1 MiB), and packed bytes of at most about twice what is decoded.
-    source.budget = 4 * maxBytes + 2 * 1024 * 1024;
-    const std::unique_ptr<archive, ArchiveFree> reader(archive_read_new());
-    archive_read_support_format_7zip(reader.get());
-    archive_read_set_callback_data(reader.get(), &source);
-    archive_read_set_read_callback(reader.get(), &BudgetedRead::read);
-    archive_read_set_seek_callback(reader.get(), &BudgetedRead::seek);
-    archive_read_set_skip_callback(reader.get(), &BudgetedRead::skip);
-    if (archive_read_open1(reader.get()) != ARCHIVE_OK)
-        return failed<Result>(DsfHeader::Status::Unreadable, Localisation::Scan_7zIllisible());
-    archive_entry* entry = nullptr;
-    if (archive_read_next_header(reader.get(), &entry) != ARCHIVE_OK)
-        return failed<Result>(DsfHeader::Status::Unreadable, Localisation::Scan_7zIllisible());
-    if (archive_entry_is_encrypted(entry))
-        return failed<Result>(DsfHeader::Status::Unreadable, Localisation::Scan_7zChiffre());
-    const qint64 entrySize = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
+    SevenZipStart archive(path, maxBytes);
+    if (archive.refusal() != SevenZipStart::Refusal::None)
+        return failed(archive.refusal() == SevenZipStart::Refusal::Malformed
+                          ? DsfHeader::Status::Malformed
+                          : DsfHeader::Status::Unreadable,
+                      archive.reason());
     QByteArray data;
-    Result header = parseDecoded<Result>(
-        parse,
-        [&](QByteArray& bytes, qint64 target) {
-            while (bytes.size() < target) {
-                char buffer[16 * 1024];
-                const la_ssize_t got = archive_read_data(
-                    reader.get(), buffer,
-                    size_t(std::min<qint64>(sizeof buffer, target - bytes.size())));
-                if (got < 0)
-                    return QString::fromUtf8(archive_error_string(reader.get()));
-                if (got == 0)
-                    break;
-                bytes.append(buffer, got);
-            }
-            return QString();
-        },
-        entrySize, maxBytes, data);
-    // Another entry can only be looked for by moving past the rest of this one, which libarchive
-    // decompresses: done only while that stays within the budget.
-    const qint64 rest =
-        entrySize < 0 ? std::numeric_limits<qint64>::max() : entrySize - data.size();
-    if (header.status == DsfHeader::Status::Read && rest <= maxBytes - data.size()) {
-        archive_entry* next = nullptr;
-        if (archive_read_next_header(reader.get(), &next) == ARCHIVE_OK) {
-            const qint64 decoded = header.decoded;
-            header = failed<Result>(DsfHeader::Status::Malformed, Localisation::Scan_7zPlusieurs());
-            header.decoded = decoded;
-        }
+    DsfHeader header = parseDecoded(
+        [&](QByteArray& bytes, qint64 target) { return archive.decodeTo(bytes, target); },
+        archive.size(), maxBytes, data);
+    if (header.status == DsfHeader::Status::Read && archive.holdsAnother(data.size())) {
+        const qint64 decoded = header.decoded;
+        header = failed(DsfHeader::Status::Malformed, Localisation::Scan_7zPlusieurs());
+        header.decoded = decoded;
     }
     return header;
-}
-
-// A 7-Zip archive of one LZMA file is decoded here, from its end header and the packed bytes its
-// start needs; any other kind goes to libarchive, whose set-up costs more than the decoding.
-template <class Result>
-Result readSevenZip(Parse<Result> parse, const QString& path, qint64 maxBytes)
-{
-    SevenZipFile archive(path, maxBytes);
-    switch (archive.layout()) {
-    case SevenZipFile::Layout::SeveralFiles:
-        return failed<Result>(DsfHeader::Status::Malformed, Localisation::Scan_7zPlusieurs());
-    case SevenZipFile::Layout::Broken:
-        return failed<Result>(DsfHeader::Status::Unreadable, Localisation::Scan_7zIllisible());
-    case SevenZipFile::Layout::Other:
-        return readSevenZipWithLibarchive(parse, path, maxBytes);
-    case SevenZipFile::Layout::OneFile:
-        break;
-    }
-    QByteArray data;
-    return parseDecoded<Result>(
-        parse,
-        [&](QByteArray& bytes, qint64 target) {
-            return archive.decodeTo(bytes, target) ? QString() : Localisation::Scan_7zDonnees();
-        },
-        archive.size(), maxBytes, data);
-}
-
-// Reads what `parse` asks of the file's start, raw or the single file of a 7-Zip archive, never
-// more than `maxBytes` of it (decompressed).
-template <class Result> Result readStart(Parse<Result> parse, const QString& path, qint64 maxBytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failed<Result>(DsfHeader::Status::Unreadable, Localisation::Scan_FichierIllisible());
-    const qint64 fileSize = file.size();
-    QByteArray data = file.read(std::min<qint64>(16 * 1024, maxBytes));
-    if (data.startsWith(QByteArrayView(SevenZipSignature, 6))) {
-        file.close();
-        return readSevenZip(parse, path, maxBytes);
-    }
-    for (;;) {
-        Result result = parse(data, fileSize);
-        result.decoded = data.size();
-        if (result.status != DsfHeader::Status::NeedMore)
-            return result;
-        if (result.wanted > maxBytes)
-            return tooLarge<Result>(maxBytes, data.size());
-        const QByteArray more =
-            file.read(nextRead(result.wanted, data.size(), maxBytes) - data.size());
-        if (more.isEmpty())
-            return failed<Result>(DsfHeader::Status::Malformed, Localisation::Scan_DsfTronque());
-        data += more;
-    }
 }
 
 } // namespace
 
 DsfHeader readDsfHeader(const QString& path, qint64 maxBytes)
 {
-    return readStart<DsfHeader>(&parseDsfStart, path, maxBytes);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return failed(DsfHeader::Status::Unreadable, Localisation::Scan_FichierIllisible());
+    const qint64 fileSize = file.size();
+    QByteArray data = file.read(std::min<qint64>(16 * 1024, maxBytes));
+    if (data.startsWith(QByteArrayView(SevenZipSignature, 6))) {
+        file.close();
+        return readSevenZip(path, maxBytes);
+    }
+    for (;;) {
+        DsfHeader result = parseDsfStart(data, fileSize);
+        result.decoded = data.size();
+        if (result.status != DsfHeader::Status::NeedMore)
+            return result;
+        if (result.wanted > maxBytes)
+            return tooLarge(maxBytes, data.size());
+        const QByteArray more =
+            file.read(nextRead(result.wanted, data.size(), maxBytes) - data.size());
+        if (more.isEmpty())
+            return failed(DsfHeader::Status::Malformed, Localisation::Scan_DsfTronque());
+        data += more;
+    }
 }
 
 QStringList DsfDefinitions::names(RefKind kind) const
