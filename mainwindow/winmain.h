@@ -4,19 +4,14 @@
 #include "core/net/modelsources.h"
 #include "core/reorder/reorder.h"
 #include "core/reorder/textedit.h"
-#include "core/userio/worker.h"
+#include "features/reportwindow/featurehost.h"
 #include "mainwindow/textarea.h"
-#include "scan/install/installscan.h"
-#include "scan/libcheck/libcheck.h"
-#include "scan/proposal/proposal.h"
-#include "scan/proposal/proposalreport.h"
 #include "utilities/idleflag.h"
 #include "utilities/programstate.h"
 
 #include <QDateTime>
 #include <QLockFile>
 #include <QMainWindow>
-#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -27,7 +22,6 @@ class QLabel;
 class QLineEdit;
 class QMenuBar;
 class QPlainTextEdit;
-class QProgressDialog;
 class QPushButton;
 class QRadioButton;
 class QTimer;
@@ -39,19 +33,16 @@ struct Settings;
 }
 
 class Anchoring;
+class CheckWindow;
 class ModelFetcher;
-class ReportWindow;
-
-// Why the proposed model may not be saved at `target` (over the scenery_packs.ini being read, over
-// the current model, or into the "Custom Scenery" folder that holds the ini), in French; "" when it
-// may.
-QString proposalSaveRefusal(const QString& target, const QString& iniPath,
-                            const QString& modelPath);
+class ProposeWindow;
+class ScanProgress;
 
 // The main window: the model and scenery-pack paths, the run, the three views of the texts and
 // the tools that act on the text shown. It asks for the help window and the "Spécial A" window by
-// signals; the application opens them.
-class WinMain final : public QMainWindow
+// signals; the application opens them. "Proposer un modèle" and "Vérifier les bibliothèques" are
+// features of their own, which it hosts.
+class WinMain final : public QMainWindow, private FeatureHost
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(WinMain)
@@ -140,11 +131,8 @@ public:
         std::function<std::unique_ptr<ModelSource>(ModelKind kind, const QString& location)>;
     void setSourceMaker(SourceMaker make) { m_makeSource = std::move(make); }
 
-    // "Proposer un modèle": reads the packs of the scenery_packs.ini field's folder on a worker
-    // thread, then saves the model where the user says and runs with it.
+    // "Proposer un modèle" and "Vérifier les bibliothèques", the menu's entry points.
     void ActProposerModele();
-    // "Vérifier les bibliothèques": resolves every name of every DSF of the packs of the
-    // scenery_packs.ini field on a worker thread, then shows what does not load as it is.
     void ActVerifierBibliotheques();
 
     // Saving the text shown.
@@ -175,7 +163,7 @@ private:
     void connectHandlers();
     void applyColours(const OffsetList& lineOffsets);
     // Puts a switch of entries into the text area as one step that Ctrl+Z takes back.
-    void applyToggle(const ToggleResult& result);
+    void applyToggle(const ToggleResult& result) override;
     void paintRuns(const QList<ColourRun>& runs);
     // The grey hint of the empty text area: how to begin, or that there is no difference.
     QString placeholderOfView() const;
@@ -199,47 +187,24 @@ private:
         IdleFlag::Work m_work;
         bool m_outer;
     };
-    // What the worker read for "Proposer un modèle": the packs, and the model of the window.
-    struct ProposalScan
-    {
-        scan::InstallScan scan;
-        std::optional<SceneryFileRead> model;
-    };
-    void ProposerModele_Done(ProposalScan scanned);
-    // The save dialog for the proposed model, asked again at a place the model may not go, then
-    // whether to replace a file already there.
-    MaybeItem askWhereToSaveModel(const QString& iniPath, const QString& modelPath);
-    // Saves the proposal held in m_proposed where the user says, makes it the model and runs;
-    // cancelled, the report stays, and its "Enregistrer le modèle…" asks again.
-    void EnregistrerModelePropose();
-    void showProposalReport(const QString& summary, const QStringList& warnings,
-                            QList<scan::ReportRow> rows);
-    // A report window kept in `kept` once made, placed at `place`, which follows it.
-    ReportWindow* reportWindow(QPointer<ReportWindow>& kept, const QString& name,
-                               const QString& title, QRect& place);
-    // "Vérifier les bibliothèques": what the worker read, then the report.
-    struct LibraryScan
-    {
-        scan::InstallScan scan;
-        std::optional<scan::LibraryCheck> check;
-        bool ofShownText = false; // resolved against the text shown, not the file
-    };
-    void VerifierBibliotheques_Done(LibraryScan scanned);
-    // Switches on, in the text shown for saving, the disabled entries the last check found needed,
-    // then checks again what is shown.
-    void ActiverBibliothequesNecessaires();
+    // The features' view of the window.
+    QWidget* hostWindow() override { return this; }
+    GuiDialogs& dialogs() override { return m_dialogs; }
+    Desktop& desktop() override { return m_desktop; }
+    IdleFlag& idle() override { return m_idle; }
+    ScanProgress& scans() override { return *m_scans; }
+    QString iniField() const override;
+    QString modelFileField() const override;
+    bool modelFromFile() const override;
+    QString dataFolder() const override;
+    std::optional<QString> heldSceneryText() const override;
+    QString showHeldView(const QString& fileText) override;
+    QString shownViewName() const override;
+    void setModelFile(const QString& path) override;
+    void runShowingDifferences() override;
     // The view whose text a check follows and "Activer…" edits: "Spack Après" after a run, else
     // "Spack Avant".
     View heldView() const;
-    // That view's text once a run made it or "Activer…" changed it (as the text area shows it
-    // when that view is up); none before, and the check reads the file.
-    std::optional<QString> heldSceneryText() const;
-    // The progress dialog of a reading of the packs on the worker, shown; "Annuler" stops it.
-    // `label` has two placeholders (packs done, packs in all).
-    QProgressDialog* showScanProgress(const QString& name, const QString& title,
-                                      QString (*label)(QStringView));
-    // Stops the reading of the packs: nothing follows.
-    void stopScan();
 
     // Cancels the source of a run under way and waits for its thread.
     void endModelSource();
@@ -255,28 +220,10 @@ private:
     SourceMaker m_makeSource;
     // The source of the last run's model, kept until the next run or the window's end.
     std::unique_ptr<ModelSource> m_source;
-    // Reads the packs for "Proposer un modèle"; its end waits for the reading.
-    Worker* m_scanWorker = nullptr;
-    QPointer<QProgressDialog> m_scanProgress;
-    // The proposal's report, kept once made; its place, kept in the preferences.
-    QPointer<ReportWindow> m_report;
-    QRect m_reportPlace{-1, -1, 0, 0};
-    // The last proposal, until it is saved: its text, what it was made from, its report's parts.
-    struct ProposedModel
-    {
-        QString text;
-        QString iniPath;
-        QString modelPath; // the model it kept the order of, if any
-        qsizetype packs = 0;
-        qsizetype warnings = 0;
-    };
-    std::optional<ProposedModel> m_proposed;
-    // The library check's report and its place, and the disabled entries the check found needed,
-    // with the ini text it read.
-    QPointer<ReportWindow> m_checkReport;
-    QRect m_checkReportPlace{-1, -1, 0, 0};
-    QStringList m_neededLibraries;
-    QString m_checkedIniText;
+    // The reading of the packs the features share, and the features.
+    ScanProgress* m_scans = nullptr;
+    std::unique_ptr<ProposeWindow> m_propose;
+    std::unique_ptr<CheckWindow> m_check;
     // Held while this copy owns the preferences; another copy with the same data folder holds it
     // instead, and this one then leaves the preferences file alone.
     std::unique_ptr<QLockFile> m_prefsLock;

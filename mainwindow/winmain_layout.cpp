@@ -3,6 +3,9 @@
 
 #include "core/net/modelfetch.h"
 #include "core/text/localisation.h"
+#include "features/checkwindow/checkwindow.h"
+#include "features/proposewindow/proposewindow.h"
+#include "features/reportwindow/scanprogress.h"
 #include "mainwindow/redokeys.h"
 #include "mainwindow/textarea.h"
 #include "utilities/anchoring.h"
@@ -201,7 +204,10 @@ void WinMain::buildControls()
 
     URLCnctLirePage = new ModelFetcher(this);
     URLCnctLirePage->setObjectName(u"URLCnctLirePage"_s);
-    m_scanWorker = new Worker(this);
+    m_scans = new ScanProgress(this, m_idle);
+    FeatureHost& host = *this;
+    m_propose = std::make_unique<ProposeWindow>(host);
+    m_check = std::make_unique<CheckWindow>(host);
     m_makeSource = [this](ModelKind kind, const QString& location) {
         return makeModelSource(kind, location, *URLCnctLirePage);
     };

@@ -4,7 +4,8 @@
 #include "core/files/prefsformat.h"
 #include "core/files/xplaneinstalls.h"
 #include "core/text/localisation.h"
-#include "mainwindow/reportwindow.h"
+#include "features/checkwindow/checkwindow.h"
+#include "features/proposewindow/proposewindow.h"
 #include "prefs/prefsfile.h"
 #include "utilities/desktop.h"
 #include "utilities/dialogs.h"
@@ -33,8 +34,8 @@ prefs::Settings WinMain::settingsOfWindow() const
     s.wspecAheight = m_state.WspecAheight;
     s.pathSpecA = m_state.PathSpecA;
     s.tabSpecA = m_state.TabSpecA;
-    s.reportWindow = m_report ? m_report->geometry() : m_reportPlace;
-    s.checkWindow = m_checkReport ? m_checkReport->geometry() : m_checkReportPlace;
+    s.reportWindow = m_propose->reportPlace();
+    s.checkWindow = m_check->reportPlace();
     return s;
 }
 
@@ -52,8 +53,8 @@ void WinMain::applySettings(const prefs::Settings& s)
     m_state.WspecAheight = s.wspecAheight;
     m_state.PathSpecA = s.pathSpecA;
     m_state.TabSpecA = s.tabSpecA;
-    m_reportPlace = s.reportWindow;
-    m_checkReportPlace = s.checkWindow;
+    m_propose->setReportPlace(s.reportWindow);
+    m_check->setReportPlace(s.checkWindow);
     setGeometry(prefs::placement(s.window, minimumSizeHint(), m_desktop.availableScreenArea()));
 }
 

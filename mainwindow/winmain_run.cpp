@@ -3,6 +3,7 @@
 
 #include "core/reorder/run.h"
 #include "core/text/localisation.h"
+#include "features/reportwindow/scanprogress.h"
 #include "utilities/dialogs.h"
 #include "utilities/idleflag.h"
 
@@ -39,8 +40,8 @@ void WinMain::BtnRun_Pressed()
     }
     // Stop: a run still waiting for its timer or for its model, or the reading of the packs for a
     // proposed model, is abandoned.
-    if (m_scanWorker->isBusy())
-        return stopScan();
+    if (m_scans->isBusy())
+        return m_scans->stop();
     TimerDebRun->stop();
     if (m_source)
         m_source->cancel();

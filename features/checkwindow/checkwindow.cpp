@@ -1,44 +1,58 @@
 // "Vérifier les bibliothèques": every name of every DSF resolved on a worker thread, the report,
 // and the disabled libraries that mend something switched on in the text shown.
-#include "winmain.h"
+#include "checkwindow.h"
 
+#include "core/reorder/textedit.h"
 #include "core/text/localisation.h"
 #include "core/text/textpieces.h"
 #include "core/userio/worker.h"
-#include "mainwindow/reportwindow.h"
+#include "features/checkwindow/checktable.h"
+#include "features/reportwindow/featurehost.h"
+#include "features/reportwindow/scanprogress.h"
+#include "scan/install/installscan.h"
 #include "scan/libcheck/findings.h"
+#include "scan/libcheck/libcheck.h"
 #include "scan/libcheck/residue.h"
+#include "utilities/desktop.h"
 #include "utilities/dialogs.h"
-#include "utilities/fncts.h"
+#include "utilities/idleflag.h"
 
-#include <QComboBox>
-#include <QLineEdit>
-#include <QProgressDialog>
 #include <QPushButton>
 
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
 namespace kv {
-namespace {
 
-} // namespace
-
-void WinMain::ActVerifierBibliotheques()
+struct CheckWindow::LibraryScan
 {
-    if (!m_idle.isIdle() || m_idle.atWork())
+    scan::InstallScan scan;
+    std::optional<scan::LibraryCheck> check;
+    bool ofShownText = false; // resolved against the text shown, not the file
+};
+
+CheckWindow::CheckWindow(FeatureHost& host)
+    : m_host(host), m_report(u"WinRapportBibliotheques"_s, Localisation::Txt_VerifTitre())
+{
+}
+
+CheckWindow::~CheckWindow() = default;
+
+void CheckWindow::ActVerifierBibliotheques()
+{
+    IdleFlag& idle = m_host.idle();
+    if (!idle.isIdle() || idle.atWork())
         return;
-    const QString iniField = TextFieldSpack->text();
-    const QString dataFolder = Fncts::DossAppData ? Fncts::DossAppData->fsPath() : QString();
+    const QString iniField = m_host.iniField();
+    const QString dataFolder = m_host.dataFolder();
     // What X-Plane would load once the text shown is saved, when the window holds one.
-    const std::optional<QString> shown = heldSceneryText();
-    m_idle.setIdle(false);
-    QProgressDialog* progress = showScanProgress(
-        u"ProgressVerifier"_s, Localisation::Txt_VerifTitre(), Localisation::Txt_VerifLecture);
+    const std::optional<QString> shown = m_host.heldSceneryText();
     auto result = std::make_shared<LibraryScan>();
     result->ofShownText = shown.has_value();
-    m_scanWorker->start(
+    m_host.scans().start(
+        u"ProgressVerifier"_s, Localisation::Txt_VerifTitre(), Localisation::Txt_VerifLecture,
         [=](const Worker::Control& control) {
             const auto progress = [&](qsizetype done, qsizetype total) {
                 control.report(done, total);
@@ -51,23 +65,20 @@ void WinMain::ActVerifierBibliotheques()
                     scan::checkLibraries(*result->scan.install,
                                          [&](qsizetype, qsizetype) { return control.cancelled(); });
         },
-        [this, progress, result] {
-            progress->hide();
-            progress->deleteLater();
-            VerifierBibliotheques_Done(std::move(*result));
-        });
+        [this, result] { VerifierBibliotheques_Done(std::move(*result)); });
 }
 
-void WinMain::VerifierBibliotheques_Done(LibraryScan scanned)
+void CheckWindow::VerifierBibliotheques_Done(LibraryScan scanned)
 {
+    IdleFlag& idle = m_host.idle();
     if (!scanned.scan.install || !scanned.check) {
         if (!scanned.scan.why.isEmpty()) {
-            const IdleFlag::Work work(m_idle);
-            m_dialogs.notify(
+            const IdleFlag::Work work(idle);
+            m_host.dialogs().notify(
                 FillPlaceholders(Localisation::Cli_CheckIlisible(), {scanned.scan.why}),
-                IconCaution, this);
+                IconCaution, m_host.hostWindow());
         }
-        return m_idle.setIdle(true);
+        return idle.setIdle(true);
     }
     const scan::LibraryCheck& check = *scanned.check;
     m_neededLibraries.clear();
@@ -75,8 +86,8 @@ void WinMain::VerifierBibliotheques_Done(LibraryScan scanned)
         m_neededLibraries << check.lines.at(library.entry);
     m_checkedIniText = scanned.scan.install->iniText;
 
-    ReportWindow* report = reportWindow(m_checkReport, u"WinRapportBibliotheques"_s,
-                                        Localisation::Txt_VerifTitre(), m_checkReportPlace);
+    ReportWindow* report =
+        m_report.open(m_host.hostWindow(), this, m_host.desktop().availableScreenArea());
     QStringList statuses;
     for (int s = 0; s <= int(scan::RefStatus::Unverified); ++s)
         statuses << scan::refStatusName(scan::RefStatus(s));
@@ -84,7 +95,7 @@ void WinMain::VerifierBibliotheques_Done(LibraryScan scanned)
     auto* enable = report->findChild<QPushButton*>(u"BtnActiverBibliotheques"_s);
     if (!enable) {
         enable = report->addAction(Localisation::Txt_VerifActiver(), u"BtnActiverBibliotheques"_s);
-        connect(enable, &QPushButton::clicked, this, &WinMain::ActiverBibliothequesNecessaires);
+        connect(enable, &QPushButton::clicked, this, &CheckWindow::ActiverBibliothequesNecessaires);
     }
     enable->setEnabled(!m_neededLibraries.isEmpty());
     enable->setText(m_neededLibraries.isEmpty() ? Localisation::Txt_VerifRienAActiverBouton()
@@ -99,51 +110,34 @@ void WinMain::VerifierBibliotheques_Done(LibraryScan scanned)
     report->showReport(summary, warnings, checkTable(check, report), checkTableWidths());
     report->show();
     report->raise();
-    m_idle.setIdle(true);
+    idle.setIdle(true);
 }
 
-View WinMain::heldView() const
+void CheckWindow::ActiverBibliothequesNecessaires()
 {
-    const bool ran = !texts.TextDestSpack.isEmpty() && !isErrorText(texts.TextDestSpack);
-    return ran ? View::After : View::Before;
-}
-
-std::optional<QString> WinMain::heldSceneryText() const
-{
-    const View view = heldView();
-    const QString& held = view == View::After ? texts.TextDestSpack : texts.TextSrcSpack;
-    if (held.isEmpty() || isErrorText(held))
-        return std::nullopt;
-    return viewOfRow(PopMenuAff->currentIndex()) == view ? textAreaText() : held;
-}
-
-void WinMain::ActiverBibliothequesNecessaires()
-{
-    if (!m_idle.isIdle() || m_idle.atWork()) {
-        m_dialogs.beep();
+    IdleFlag& idle = m_host.idle();
+    GuiDialogs& dialogs = m_host.dialogs();
+    if (!idle.isIdle() || idle.atWork()) {
+        dialogs.beep();
         return;
     }
     {
         // In "Spack Après" after a run; else in "Spack Avant", the file as the check read it.
-        const View view = heldView();
-        if (view == View::Before && texts.TextSrcSpack.isEmpty())
-            texts.TextSrcSpack = m_checkedIniText;
-        if (PopMenuAff->currentIndex() != int(view))
-            PopMenuAff->setCurrentIndex(int(view));
-        const std::optional<ToggleResult> result = enableLines(textAreaText(), m_neededLibraries);
-        const IdleFlag::Work work(m_idle);
+        const QString shown = m_host.showHeldView(m_checkedIniText);
+        const std::optional<ToggleResult> result = enableLines(shown, m_neededLibraries);
+        const IdleFlag::Work work(idle);
         if (!result) {
-            m_dialogs.notify(Localisation::Txt_VerifRienAActiver(), IconNote, this);
+            dialogs.notify(Localisation::Txt_VerifRienAActiver(), IconNote, m_host.hostWindow());
             return;
         }
-        applyToggle(*result);
-        m_dialogs.notify(
+        m_host.applyToggle(*result);
+        dialogs.notify(
             FillPlaceholders(Localisation::Txt_VerifActivees(),
-                             {QString::number(result->edits.size()), PopMenuAff->currentText()}),
-            IconNote, this);
+                             {QString::number(result->edits.size()), m_host.shownViewName()}),
+            IconNote, m_host.hostWindow());
     }
     // The report follows the text: the rows just mended go.
-    if (m_checkReport && m_checkReport->isVisible())
+    if (m_report.window() && m_report.window()->isVisible())
         ActVerifierBibliotheques();
 }
 

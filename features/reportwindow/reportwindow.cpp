@@ -2,7 +2,6 @@
 
 #include "core/text/localisation.h"
 #include "core/text/textpieces.h"
-#include "scan/libcheck/findings.h"
 
 #include <QAbstractTableModel>
 #include <QComboBox>
@@ -18,8 +17,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <functional>
-#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -75,63 +72,6 @@ public:
 
 protected:
     bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
-};
-
-// A table of rows of type Row: its headings, what each cell shows, what it sorts by, which columns
-// are numbers (aligned right) and which may hold long texts (with a tooltip), a bit per column.
-template <class Row> class RowTable final : public QAbstractTableModel
-{
-public:
-    using Cell = std::function<QVariant(const Row&, int column)>;
-    RowTable(QList<Row> rows, QStringList headings, Cell shown, Cell sortKey, int numbers,
-             int longTexts, QObject* parent)
-        : QAbstractTableModel(parent), m_rows(std::move(rows)), m_headings(std::move(headings)),
-          m_shown(std::move(shown)), m_sortKey(std::move(sortKey)), m_numbers(numbers),
-          m_longTexts(longTexts)
-    {
-    }
-
-    int rowCount(const QModelIndex& parent = {}) const override
-    {
-        return parent.isValid() ? 0 : int(m_rows.size());
-    }
-    int columnCount(const QModelIndex& parent = {}) const override
-    {
-        return parent.isValid() ? 0 : int(m_headings.size());
-    }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-            return QAbstractTableModel::headerData(section, orientation, role);
-        return m_headings.value(section);
-    }
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (!index.isValid() || index.row() >= m_rows.size())
-            return {};
-        const Row& row = m_rows.at(index.row());
-        switch (role) {
-        case Qt::DisplayRole:
-            return m_shown(row, index.column());
-        case Qt::ToolTipRole:
-            return (m_longTexts >> index.column()) & 1 ? m_shown(row, index.column()) : QVariant();
-        case Qt::TextAlignmentRole:
-            return (m_numbers >> index.column()) & 1 ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
-                                                     : QVariant();
-        case ReportWindow::SortRole:
-            return m_sortKey(row, index.column());
-        default:
-            return {};
-        }
-    }
-
-private:
-    QList<Row> m_rows;
-    QStringList m_headings;
-    Cell m_shown;
-    Cell m_sortKey;
-    int m_numbers;   // a bit per column
-    int m_longTexts; // a bit per column
 };
 
 } // namespace
@@ -288,106 +228,27 @@ QRect ReportWindow::placement(const QRect& stored, const QRect& available)
     return place;
 }
 
-QAbstractTableModel* proposalTable(QList<scan::ReportRow> rows, QObject* parent)
+KeptReport::KeptReport(QString objectName, QString title)
+    : m_objectName(std::move(objectName)), m_title(std::move(title))
 {
-    enum Column { LineAfter, LineBefore, Tier, Change, Placed, Pack, Evidence };
-    using Row = scan::ReportRow;
-    const auto shown = [](const Row& row, int column) -> QVariant {
-        switch (column) {
-        case LineAfter:
-            return row.lineAfter > 0 ? QVariant(qlonglong(row.lineAfter)) : QVariant();
-        case LineBefore:
-            return row.lineBefore > 0 ? QVariant(qlonglong(row.lineBefore)) : QVariant();
-        case Tier:
-            return scan::tierName(row.tier);
-        case Change:
-            return Localisation::Txt_RapportChangements().split(u'\n').value(int(row.change));
-        case Placed:
-            return Localisation::Txt_RapportPlacements().split(u'\n').value(int(row.placed));
-        case Pack:
-            return row.line;
-        case Evidence:
-            return row.evidence;
-        default:
-            return {};
-        }
-    };
-    // Numbers sort as numbers (a pack the file lacks after the others), tiers in their order.
-    const auto sortKey = [shown](const Row& row, int column) -> QVariant {
-        switch (column) {
-        case LineAfter:
-            return qlonglong(row.lineAfter);
-        case LineBefore:
-            return row.lineBefore > 0 ? qlonglong(row.lineBefore)
-                                      : std::numeric_limits<qlonglong>::max();
-        case Tier:
-            return int(row.tier);
-        case Change:
-            return int(row.change);
-        case Placed:
-            return int(row.placed);
-        default:
-            return shown(row, column);
-        }
-    };
-    return new RowTable<Row>(std::move(rows), Localisation::Txt_RapportColonnes().split(u'\n'),
-                             shown, sortKey, 0b11, 1 << Pack | 1 << Evidence, parent);
 }
 
-QStringList proposalTableWidths()
+ReportWindow* KeptReport::open(QWidget* parent, QObject* context, const QRect& available)
 {
-    return {u"000000"_s,
-            u"000000"_s,
-            u"superposition d'ortho"_s,
-            Localisation::Txt_RapportChangements().split(u'\n').value(1),
-            Localisation::Txt_RapportPlacements().split(u'\n').value(2),
-            QString(44, u'x')};
-}
-
-QAbstractTableModel* checkTable(const scan::LibraryCheck& check, QObject* parent)
-{
-    enum Column { Pack, Action, Status, Count, Entry, Examples };
-    // The pack's name (its line is in the file and in the command line's text), one group of it.
-    using Row = std::pair<QString, scan::FindingGroup>;
-    QList<Row> rows;
-    for (const scan::PackCheck& pack : check.packs) {
-        for (scan::FindingGroup& group : scan::groupedFindings(check, pack))
-            rows.append({pack.name, std::move(group)});
+    if (!m_window) {
+        m_window = new ReportWindow(parent, m_objectName, m_title);
+        m_window->setGeometry(ReportWindow::placement(m_place, available));
+        QObject::connect(m_window, &QDialog::finished, context, [this] {
+            if (m_window)
+                m_place = m_window->geometry();
+        });
     }
-    const auto shown = [](const Row& row, int column) -> QVariant {
-        const scan::FindingGroup& group = row.second;
-        switch (column) {
-        case Pack:
-            return row.first;
-        case Action:
-            return group.action();
-        case Status:
-            return scan::refStatusName(group.status);
-        case Count:
-            return qlonglong(group.paths.size());
-        case Entry:
-            return group.entry;
-        case Examples:
-            return group.examples(3);
-        default:
-            return {};
-        }
-    };
-    const auto sortKey = [shown](const Row& row, int column) -> QVariant {
-        if (column == Status)
-            return int(row.second.status);
-        if (column == Action)
-            return QString::number(int(row.second.remedy)) + row.second.action();
-        return shown(row, column);
-    };
-    return new RowTable<Row>(std::move(rows), Localisation::Txt_VerifColonnes().split(u'\n'), shown,
-                             sortKey, 1 << Count, 1 << Action | 1 << Entry | 1 << Examples, parent);
+    return m_window;
 }
 
-QStringList checkTableWidths()
+QRect KeptReport::place() const
 {
-    return {QString(20, u'x'), u"Installer la bibliothèque « 3D People Library »"_s,
-            u"bibliothèque désactivée"_s, u"00000"_s, QString(30, u'x')};
+    return m_window ? m_window->geometry() : m_place;
 }
 
 } // namespace kv

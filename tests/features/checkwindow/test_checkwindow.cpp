@@ -1,7 +1,7 @@
 // "Vérifier les bibliothèques" in the window: the check on the worker, its report, and the needed
 // libraries switched on in the text shown, nothing saved.
 #include "core/text/localisation.h"
-#include "mainwindow/reportwindow.h"
+#include "features/reportwindow/reportwindow.h"
 #include "mainwindow/winmain.h"
 #include "support/fakedesktop.h"
 #include "support/fakedialogs.h"

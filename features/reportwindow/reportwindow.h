@@ -1,9 +1,8 @@
 #pragma once
 
-#include "scan/libcheck/libcheck.h"
-#include "scan/proposal/proposalreport.h"
-
 #include <QDialog>
+#include <QPointer>
+#include <QRect>
 
 class QAbstractTableModel;
 class QComboBox;
@@ -65,13 +64,28 @@ private:
     QDialogButtonBox* m_buttons = nullptr;
 };
 
-// The proposal's packs as a table: line after and before, tier, change, placed by, pack, evidence.
-QAbstractTableModel* proposalTable(QList<scan::ReportRow> rows, QObject* parent);
-QStringList proposalTableWidths();
+// A report window made on first use and kept, and its place, which follows the window once it is
+// closed and is kept in the preferences.
+class KeptReport final
+{
+public:
+    KeptReport(QString objectName, QString title);
+    Q_DISABLE_COPY_MOVE(KeptReport)
 
-// The library check as a table: a row per pack and thing to do, with its status, count, the entry
-// to enable and a few example paths.
-QAbstractTableModel* checkTable(const scan::LibraryCheck& check, QObject* parent);
-QStringList checkTableWidths();
+    // The window, made beside `parent` at the kept place (fitted to `available`) when there is none
+    // yet; `context` carries the link that keeps the place.
+    ReportWindow* open(QWidget* parent, QObject* context, const QRect& available);
+    // The window once made, else nothing.
+    ReportWindow* window() const { return m_window; }
+    // Where the window is, or was last.
+    QRect place() const;
+    void setPlace(const QRect& place) { m_place = place; }
+
+private:
+    QString m_objectName;
+    QString m_title;
+    QPointer<ReportWindow> m_window;
+    QRect m_place{-1, -1, 0, 0};
+};
 
 } // namespace kv

@@ -1,0 +1,68 @@
+#include "scanprogress.h"
+
+#include "core/text/localisation.h"
+#include "core/text/textpieces.h"
+#include "utilities/idleflag.h"
+
+#include <QProgressDialog>
+#include <QWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+ScanProgress::ScanProgress(QWidget* window, IdleFlag& idle)
+    : QObject(window), m_window(window), m_idle(idle), m_worker(new Worker(this))
+{
+}
+
+ScanProgress::~ScanProgress() = default;
+
+void ScanProgress::start(const QString& name, const QString& title, Label label, Worker::Work work,
+                         std::function<void()> done)
+{
+    m_idle.setIdle(false);
+    QProgressDialog* progress = showProgress(name, title, label);
+    m_worker->start(std::move(work), [progress, done = std::move(done)] {
+        // Hidden at once: the dialogs that follow run their own event loops.
+        progress->hide();
+        progress->deleteLater();
+        done();
+    });
+}
+
+QProgressDialog* ScanProgress::showProgress(const QString& name, const QString& title, Label label)
+{
+    auto* progress = new QProgressDialog(m_window);
+    progress->setObjectName(name);
+    progress->setWindowTitle(title);
+    progress->setLabelText(FillPlaceholders(label({}), {u"0"_s, u"…"_s}));
+    progress->setCancelButtonText(Localisation::Btn_Annuler());
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    progress->setMinimumDuration(0);
+    progress->setRange(0, 0);
+    connect(m_worker, &Worker::progress, progress, [progress, label](qint64 done, qint64 total) {
+        progress->setMaximum(int(total));
+        progress->setValue(int(done));
+        progress->setLabelText(
+            FillPlaceholders(label({}), {QString::number(done), QString::number(total)}));
+    });
+    m_progress = progress;
+    connect(progress, &QProgressDialog::canceled, this, [this] { stop(); });
+    progress->show();
+    return progress;
+}
+
+void ScanProgress::stop()
+{
+    m_worker->cancel();
+    if (m_progress) {
+        m_progress->hide();
+        m_progress->deleteLater();
+    }
+    m_idle.setIdle(true);
+}
+
+} // namespace kv
