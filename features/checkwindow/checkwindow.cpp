@@ -72,11 +72,11 @@ void CheckWindow::VerifierBibliotheques_Done(LibraryScan scanned)
 {
     IdleFlag& idle = m_host.idle();
     if (!scanned.scan.install || !scanned.check) {
-        if (!scanned.scan.why.isEmpty()) {
+        // Stopped, or a file that cannot be used.
+        if (const QString refusal = scanned.scan.refusal(Localisation::Cli_CheckIlisible());
+            !refusal.isEmpty()) {
             const IdleFlag::Work work(idle);
-            m_host.dialogs().notify(
-                FillPlaceholders(Localisation::Cli_CheckIlisible(), {scanned.scan.why}),
-                IconCaution, m_host.hostWindow());
+            m_host.dialogs().notify(refusal, IconCaution, m_host.hostWindow());
         }
         return idle.setIdle(true);
     }

@@ -128,10 +128,10 @@ void ProposeWindow::ProposerModele_Done(ProposalScan scanned)
         const IdleFlag::Work work(idle);
         if (!scanned.scan.install) {
             // Stopped, or a file that cannot be used.
-            if (!scanned.scan.why.isEmpty())
-                dialogs.notify(
-                    FillPlaceholders(Localisation::Txt_ProposerIniIlisible(), {scanned.scan.why}),
-                    IconCaution, window);
+            if (const QString refusal =
+                    scanned.scan.refusal(Localisation::Txt_ProposerIniIlisible());
+                !refusal.isEmpty())
+                dialogs.notify(refusal, IconCaution, window);
             return idle.setIdle(true);
         }
         // A model that cannot be read is left out only if the user says so.
