@@ -64,8 +64,9 @@ bool OutputWriter::finish(QTextStream& err)
 
 QString filled(const QString& text, const QStringList& values)
 {
-    QTextStream err(stderr);
-    CliIO io(err);
+    // One stream for the run: the texts are many, an internal error is rare (and flushed).
+    static QTextStream err(stderr);
+    static CliIO io(err);
     return FillPlaceholders(text, values, io);
 }
 

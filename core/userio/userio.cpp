@@ -23,9 +23,14 @@ QString FracTexte(const QString& text, qint16 piece, UserIO& io)
 
 QString FillPlaceholders(const QString& text, const QStringList& values, UserIO& io)
 {
-    QString result = FracTexte(text, 1, io);
-    for (qsizetype i = 0; i < values.size(); ++i)
-        result += values.at(i) + FracTexte(text, static_cast<qint16>(i + 2), io);
+    // Split once; a missing piece is reported as FracTexte reports it.
+    const QStringList pieces = text.split(Placeholder);
+    QString result = pieces.constFirst();
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        result += values.at(i);
+        result += i + 1 < pieces.size() ? pieces.at(i + 1)
+                                        : FracTexte(text, static_cast<qint16>(i + 2), io);
+    }
     return result;
 }
 

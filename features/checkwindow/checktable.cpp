@@ -8,6 +8,12 @@
 using namespace Qt::StringLiterals;
 
 namespace kv {
+namespace {
+
+// How many paths of a group its row names.
+constexpr qsizetype ShownPaths = 3;
+
+} // namespace
 
 QAbstractTableModel* checkTable(const scan::LibraryCheck& check, QObject* parent)
 {
@@ -16,7 +22,7 @@ QAbstractTableModel* checkTable(const scan::LibraryCheck& check, QObject* parent
     using Row = std::pair<QString, scan::FindingGroup>;
     QList<Row> rows;
     for (const scan::PackCheck& pack : check.packs) {
-        for (scan::FindingGroup& group : scan::groupedFindings(check, pack))
+        for (scan::FindingGroup& group : scan::groupedFindings(check, pack, ShownPaths))
             rows.append({pack.name, std::move(group)});
     }
     const auto shown = [](const Row& row, int column) -> QVariant {
@@ -29,11 +35,11 @@ QAbstractTableModel* checkTable(const scan::LibraryCheck& check, QObject* parent
         case Status:
             return scan::refStatusName(group.status);
         case Count:
-            return qlonglong(group.paths.size());
+            return qlonglong(group.count);
         case Entry:
             return group.entry;
         case Examples:
-            return group.examples(3);
+            return group.examples(ShownPaths);
         default:
             return {};
         }

@@ -170,8 +170,7 @@ PackFacts scanPack(const QString& folder, const std::function<bool()>& cancelled
         return facts;
     }
     facts.place = PackFacts::Place::Folder;
-    for (const Folder::Item& item : root.items())
-        facts.rootNames << item.name;
+    facts.rootItems = root.items();
     PackReader reader(folder, facts, cancelled, cache);
     reader.readLibrary(root);
     const auto navItem = root.child(u"Earth nav data"_s);

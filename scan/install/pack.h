@@ -3,6 +3,7 @@
 #include "scan/formats/aptdat.h"
 #include "scan/formats/library.h"
 #include "scan/install/dsfcache.h"
+#include "scan/install/folder.h"
 
 #include <QList>
 #include <QString>
@@ -40,7 +41,7 @@ struct PackFacts
         std::optional<DsfCache::Key> key; // when a cache was given
     };
     QList<Dsf> dsfs;
-    QStringList rootNames; // what the pack's folder holds, as listed
+    QList<Folder::Item> rootItems; // what the pack's folder holds, as listed
 };
 
 // Reads the pack folder at `folder`: Earth nav data/apt.dat, every Earth nav data/*/*.dsf (any

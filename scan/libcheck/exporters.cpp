@@ -39,10 +39,27 @@ struct FamilyOfExport
 
 QString libraryFamily(const QString& path)
 {
-    const QStringList parts = QString(path).replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts);
-    if (parts.size() > 2 && parts.constFirst() == u"lib")
-        return parts.at(0) + u'/' + parts.at(1);
-    return parts.value(0);
+    // The path's parts, either separator, empty ones skipped: only the first three are needed.
+    qsizetype at = 0;
+    const auto next = [&] {
+        const auto separator = [&] { return path.at(at) == u'/' || path.at(at) == u'\\'; };
+        while (at < path.size() && separator())
+            ++at;
+        const qsizetype start = at;
+        while (at < path.size() && !separator())
+            ++at;
+        return QStringView(path).sliced(start, at - start);
+    };
+    const QStringView first = next();
+    if (first != u"lib")
+        return first.toString();
+    const QStringView second = next();
+    if (second.isEmpty() || next().isEmpty())
+        return first.toString();
+    QString family = first.toString();
+    family += u'/';
+    family += second;
+    return family;
 }
 
 QString knownLibraryName(const QString& family)

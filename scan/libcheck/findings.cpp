@@ -14,12 +14,12 @@ using namespace Qt::StringLiterals;
 
 namespace kv::scan {
 
-QString FindingGroup::examples(qsizetype count) const
+QString FindingGroup::examples(qsizetype shown) const
 {
-    QStringList shown = paths.first(std::min(count, paths.size()));
-    if (paths.size() > count)
-        shown << u"\u2026"_s;
-    return shown.join(u", "_s);
+    QStringList some = paths.first(std::min(shown, paths.size()));
+    if (count > shown)
+        some << u"\u2026"_s;
+    return some.join(u", "_s);
 }
 
 QString FindingGroup::action() const
@@ -60,9 +60,14 @@ FindingGroup groupOf(const LibraryCheck& check, const PackCheck& pack, const Fin
                      const QString& path)
 {
     FindingGroup group;
+    group.count = 1;
     group.paths = {path};
     group.status = finding.status;
-    const QString family = libraryFamily(path);
+    // An entry to enable needs no family: most findings are of that kind.
+    const QString family =
+        finding.status == RefStatus::Disabled || finding.status == RefStatus::Case
+            ? QString()
+            : libraryFamily(path);
     switch (finding.status) {
     case RefStatus::Disabled:
         group.remedy = Remedy::Enable;
@@ -108,21 +113,41 @@ FindingGroup groupOf(const LibraryCheck& check, const PackCheck& pack, const Fin
     return group;
 }
 
-QList<FindingGroup> groupedFindings(const LibraryCheck& check, const PackCheck& pack)
+QList<FindingGroup> groupedFindings(const LibraryCheck& check, const PackCheck& pack,
+                                    qsizetype maxPaths)
 {
     using Key = std::tuple<int, QString, int, QString, QString>;
     QMap<Key, FindingGroup> groups;
+    // Most findings are mended by enabling one of a few entries: once its group is made, it is
+    // found by the entry alone, and no text is made for the findings it only counts.
+    QHash<qint32, FindingGroup*> enabling;
+    const auto add = [&](FindingGroup& into, const Finding& finding) {
+        ++into.count;
+        if (into.paths.size() < maxPaths)
+            into.paths << check.pathOf(finding);
+    };
     for (const Finding& finding : pack.findings) {
+        if (finding.status == RefStatus::Disabled) {
+            if (FindingGroup* into = enabling.value(finding.by)) {
+                add(*into, finding);
+                continue;
+            }
+        }
         const QString path = check.pathOf(finding);
         FindingGroup group = groupOf(check, pack, finding, path);
         // A name in the wrong case is its own thing to mend.
         const QString own = group.remedy == Remedy::FixCase ? path : QString();
         FindingGroup& into =
             groups[Key{int(group.remedy), group.library, int(group.status), group.entry, own}];
-        if (into.paths.isEmpty())
+        if (into.count == 0) {
             into = std::move(group);
-        else
-            into.paths << path;
+            if (maxPaths == 0)
+                into.paths.clear();
+        } else {
+            add(into, finding);
+        }
+        if (finding.status == RefStatus::Disabled)
+            enabling.insert(finding.by, &into);
     }
     return groups.values();
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <limits>
+
 namespace kv::scan {
 
 // What mends a finding, as the reports say it.
@@ -27,17 +29,20 @@ struct FindingGroup
     QString entry;           // Enable, and a stand-in's: the exporting entry's line
     QString onDisk;          // FixCase: the name as the pack's files write it
     bool orPackFile = false; // InstallLibrary: the folder is nowhere, it may be the pack's own
-    QStringList paths;
-    // The first `count` paths, "…" after them when there are more.
-    QString examples(qsizetype count) const;
+    qsizetype count = 0;     // of its findings
+    QStringList paths;       // the first of them (see groupedFindings)
+    // The first `shown` paths, "…" after them when there are more.
+    QString examples(qsizetype shown) const;
     // What to do, in French.
     QString action() const;
 };
 // The group of one finding, whose path is `path`.
 FindingGroup groupOf(const LibraryCheck& check, const PackCheck& pack, const Finding& finding,
                      const QString& path);
-// Ordered by what mends them, then by library.
-QList<FindingGroup> groupedFindings(const LibraryCheck& check, const PackCheck& pack);
+// Ordered by what mends them, then by library; each with the paths of its first `maxPaths`
+// findings, the others only counted.
+QList<FindingGroup> groupedFindings(const LibraryCheck& check, const PackCheck& pack,
+                                    qsizetype maxPaths = std::numeric_limits<qsizetype>::max());
 
 // The counts of a check, as the window's summary and the command line's last line say them.
 QString checkSummary(const LibraryCheck& check, qsizetype packs);

@@ -102,7 +102,7 @@ public:
         const std::span<const NameResidue::Use> uses = m_residue.of(entry);
         if (uses.empty())
             return result; // every name is exported by an enabled library
-        PackFiles files(pack.folder, pack.facts.rootNames);
+        PackFiles files(pack.folder, pack.facts.rootItems);
         result.line = pack.line;
         result.name = pack.name;
         for (const PackFacts::Dsf& dsf : pack.facts.dsfs)

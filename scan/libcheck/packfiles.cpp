@@ -5,8 +5,6 @@
 #include "scan/install/install.h"
 #include "scan/libcheck/exporters.h"
 
-#include <QFileInfo>
-
 using namespace Qt::StringLiterals;
 
 namespace kv::scan {
@@ -39,10 +37,19 @@ QString missingFamily(const QString& name)
     return libraryFamily(name).toCaseFolded();
 }
 
-PackFiles::PackFiles(QString root, const QStringList& rootNames) : m_root(std::move(root))
+PackFiles::PackFiles(QString root, const QList<Folder::Item>& rootItems) : m_root(std::move(root))
 {
-    for (const QString& name : rootNames)
-        m_rootFolded.insert(name.toCaseFolded());
+    Listing& listing = m_listings[m_root];
+    for (const Folder::Item& item : rootItems) {
+        m_rootFolded.insert(item.name.toCaseFolded());
+        listing.add(item);
+    }
+}
+
+void PackFiles::Listing::add(const Folder::Item& item)
+{
+    exact.insert(item.name, item.kind);
+    folded.insert(item.name.toCaseFolded(), item.name);
 }
 
 PackFiles::Found PackFiles::find(const QString& name, QString* onDisk)
@@ -53,7 +60,8 @@ PackFiles::Found PackFiles::find(const QString& name, QString* onDisk)
         return Found::No;
     QString at = m_root;
     bool exact = true;
-    bool any = false;
+    // The kind of the last part, as its folder's listing gives it (links followed).
+    std::optional<Folder::Item::Kind> kind;
     for (const QStringView part : QStringView(path).tokenize(u'/', Qt::SkipEmptyParts)) {
         if (part == u"..")
             return Found::No;
@@ -61,18 +69,19 @@ PackFiles::Found PackFiles::find(const QString& name, QString* onDisk)
             continue;
         const Listing& listing = listed(at);
         const QString partText = part.toString();
-        if (listing.exact.contains(partText)) {
+        if (const auto same = listing.exact.constFind(partText); same != listing.exact.cend()) {
             at += u'/' + partText;
+            kind = *same;
         } else if (const auto other = listing.folded.constFind(partText.toCaseFolded());
                    other != listing.folded.cend()) {
             exact = false;
             at += u'/' + *other;
+            kind = listing.exact.value(*other);
         } else {
             return Found::No;
         }
-        any = true;
     }
-    if (!any || !QFileInfo(at).isFile())
+    if (kind != Folder::Item::Kind::File)
         return Found::No;
     if (!exact && onDisk)
         *onDisk = at.mid(m_root.size() + 1);
@@ -97,10 +106,8 @@ const PackFiles::Listing& PackFiles::listed(const QString& folder)
     if (it == m_listings.end()) {
         Listing listing;
         const Folder items(folder);
-        for (const Folder::Item& item : items.items()) {
-            listing.exact.insert(item.name);
-            listing.folded.insert(item.name.toCaseFolded(), item.name);
-        }
+        for (const Folder::Item& item : items.items())
+            listing.add(item);
         it = m_listings.insert(folder, listing);
     }
     return *it;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scan/install/folder.h"
+
 #include <QByteArrayView>
 #include <QHash>
 #include <QSet>
@@ -46,8 +48,8 @@ QString missingFamily(const QString& name);
 class PackFiles
 {
 public:
-    // `rootNames`: what the scan found in the pack's folder.
-    PackFiles(QString root, const QStringList& rootNames);
+    // `rootItems`: what the scan found in the pack's folder, which is not listed again.
+    PackFiles(QString root, const QList<Folder::Item>& rootItems);
 
     enum class Found { Exact, OtherCase, No };
     // `onDisk`, for OtherCase: the name as the pack's files write it.
@@ -58,10 +60,13 @@ public:
     bool mayHold(const NameText& text, const FirstFolders& folders);
 
 private:
+    // A folder's entries with their kinds, as listed: whether a name is a file is known without
+    // asking the system again.
     struct Listing
     {
-        QSet<QString> exact;
+        QHash<QString, Folder::Item::Kind> exact;
         QHash<QString, QString> folded; // case-folded name: the name as listed
+        void add(const Folder::Item& item);
     };
     const Listing& listed(const QString& folder);
 

@@ -9,10 +9,24 @@ namespace {
 
 TEST(LibraryFamily, isTheFirstElementOrTheFirstTwoUnderLib)
 {
-    EXPECT_EQ(libraryFamily(u"opensceneryx/objects/a.obj"_s), u"opensceneryx"_s);
-    EXPECT_EQ(libraryFamily(u"lib/airport/vehicles/a.obj"_s), u"lib/airport"_s);
-    EXPECT_EQ(libraryFamily(u"objects\\a.obj"_s), u"objects"_s);
-    EXPECT_EQ(libraryFamily(u"a.obj"_s), u"a.obj"_s);
+    const struct
+    {
+        QString path;
+        QString family;
+    } cases[] = {
+        {u"opensceneryx/objects/a.obj"_s, u"opensceneryx"_s},
+        {u"lib/airport/vehicles/a.obj"_s, u"lib/airport"_s},
+        {u"objects\\a.obj"_s, u"objects"_s},
+        {u"a.obj"_s, u"a.obj"_s},
+        {u"lib\\g10\\terrain.ter"_s, u"lib/g10"_s},
+        {u"//lib//g10/x.ter"_s, u"lib/g10"_s},
+        {u"lib/a.obj"_s, u"lib"_s},
+        {u"lib/g10/"_s, u"lib"_s},
+        {u"Lib/g10/x.ter"_s, u"Lib"_s},
+        {QString(), QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(libraryFamily(c.path), c.family) << c.path.toStdString();
 }
 
 TEST(KnownLibraryName, givesTheUsualNameOfAWellKnownFamilyInAnyCase)

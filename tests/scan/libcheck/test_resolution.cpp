@@ -19,7 +19,7 @@ TEST(Resolve, theFirstRuleThatAppliesDecides)
 {
     QTemporaryDir pack;
     writeFile(pack.filePath(u"objects/Own.obj"_s), "I\n800\nOBJ\n");
-    const QStringList rootNames = {u"objects"_s};
+    const QList<Folder::Item> rootItems = {{u"objects"_s, Folder::Item::Kind::Folder}};
     const Exporters none;
     const Exporters enabled{.enabled = Entry};
     const Exporters enabledDefault{.enabled = DefaultSceneryEntry};
@@ -65,7 +65,7 @@ TEST(Resolve, theFirstRuleThatAppliesDecides)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        PackFiles files(pack.path(), rootNames);
+        PackFiles files(pack.path(), rootItems);
         FirstFolders folders;
         NameText text = folders.textOf(c.name.toUtf8());
         const Resolution r = resolve(text, c.exporters, files, folders, c.defaultScenery);
