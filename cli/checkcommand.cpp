@@ -1,5 +1,6 @@
 #include "checkcommand.h"
 
+#include "cli/jsonwriter.h"
 #include "cliio.h"
 #include "core/text/localisation.h"
 #include "inputs.h"
@@ -10,9 +11,6 @@
 #include "scan/libcheck/residue.h"
 
 #include <QDir>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSet>
 #include <QTextStream>
 
@@ -79,19 +77,43 @@ QStringList listDifferences(const scan::XPlaneLog& log, const scan::Install& ins
     return notes;
 }
 
-QString textReport(const scan::LibraryCheck& check, const QList<LogFinding>& logFindings,
-                   const QStringList& logNotes, qsizetype packs)
+// The report's text, handed on in slices as it is made: the whole of it is never held.
+class TextOut
 {
-    QString text;
+public:
+    explicit TextOut(OutputWriter& writer) : m_writer(writer) {}
+    TextOut& operator+=(const QString& text)
+    {
+        m_text += text;
+        if (m_text.size() >= Slice)
+            flush();
+        return *this;
+    }
+    void flush()
+    {
+        m_writer.write(QStringView(m_text));
+        m_text.resize(0); // keeps its capacity, unlike clear()
+    }
+
+private:
+    static constexpr qsizetype Slice = 1 << 15;
+    OutputWriter& m_writer;
+    QString m_text;
+};
+
+void writeText(TextOut& text, const scan::LibraryCheck& check, const QList<LogFinding>& logFindings,
+               const QStringList& logNotes, qsizetype packs)
+{
     for (const scan::PackCheck& pack : check.packs) {
         text += pack.line + u'\n';
-        for (const scan::FindingGroup& group : scan::groupedFindings(check, pack)) {
-            text +=
-                u"  "_s
-                + filled(Localisation::Cli_CheckGroupe(),
-                         {group.action(), scan::refStatusName(group.status),
-                          QString::number(group.paths.size()), group.examples(ExamplesPerFamily)})
-                + u'\n';
+        // Only the paths shown are kept; the others are counted.
+        for (const scan::FindingGroup& group :
+             scan::groupedFindings(check, pack, ExamplesPerFamily)) {
+            text += u"  "_s
+                    + filled(Localisation::Cli_CheckGroupe(),
+                             {group.action(), scan::refStatusName(group.status),
+                              QString::number(group.count), group.examples(ExamplesPerFamily)})
+                    + u'\n';
             if (!group.entry.isEmpty())
                 text += u"      "_s + filled(Localisation::Cli_CheckPar(), {group.entry}) + u'\n';
         }
@@ -113,39 +135,53 @@ QString textReport(const scan::LibraryCheck& check, const QList<LogFinding>& log
             text += u"  "_s + note + u'\n';
     }
     text += scan::checkSummary(check, packs) + u'\n';
-    return text;
+    text.flush();
 }
 
-QByteArray jsonReport(const scan::LibraryCheck& check, const QList<LogFinding>& logFindings,
-                      const QStringList& warnings)
+// Finding after finding, as QJsonDocument would lay out the tree: each object's keys sorted.
+void writeJson(JsonWriter& json, const scan::LibraryCheck& check,
+               const QList<LogFinding>& logFindings, const QStringList& warnings)
 {
-    QJsonArray packs;
+    json.beginObject();
+    json.key(u"log");
+    json.beginArray();
+    for (const LogFinding& f : logFindings) {
+        json.beginObject();
+        json.member(u"found_statically", f.foundStatically);
+        json.member(u"package", f.missing.package);
+        json.member(u"path", f.missing.path);
+        json.endObject();
+    }
+    json.endArray();
+    json.key(u"packs");
+    json.beginArray();
     for (const scan::PackCheck& pack : check.packs) {
-        QJsonArray findings;
+        json.beginObject();
+        json.key(u"findings");
+        json.beginArray();
         for (const scan::Finding& f : pack.findings) {
             const QString path = check.pathOf(f);
-            findings.append(QJsonObject{{u"path"_s, path},
-                                        {u"status"_s, scan::refStatusKey(f.status)},
-                                        {u"kind"_s, scan::refKindKey(f.kind)},
-                                        {u"dsf"_s, pack.dsfOf(f)},
-                                        {u"by"_s, check.byOf(f)},
-                                        {u"scope"_s, scan::scopeKey(f.scope)},
-                                        {u"library"_s, scan::groupOf(check, pack, f, path).library},
-                                        {u"on_disk"_s, pack.onDiskOf(f)}});
+            json.beginObject();
+            json.member(u"by", check.byOf(f));
+            json.member(u"dsf", pack.dsfOf(f));
+            json.member(u"kind", scan::refKindKey(f.kind));
+            json.member(u"library", scan::groupOf(check, pack, f, path).library);
+            json.member(u"on_disk", pack.onDiskOf(f));
+            json.member(u"path", path);
+            json.member(u"scope", scan::scopeKey(f.scope));
+            json.member(u"status", scan::refStatusKey(f.status));
+            json.endObject();
         }
-        packs.append(QJsonObject{{u"line"_s, pack.line}, {u"findings"_s, findings}});
+        json.endArray();
+        json.member(u"line", pack.line);
+        json.endObject();
     }
-    QJsonArray log;
-    for (const LogFinding& f : logFindings)
-        log.append(QJsonObject{{u"path"_s, f.missing.path},
-                               {u"package"_s, f.missing.package},
-                               {u"found_statically"_s, f.foundStatically}});
-    const QJsonObject result{
-        {u"packs"_s, packs},
-        {u"unused_libraries"_s, QJsonArray::fromStringList(check.unusedLibraries)},
-        {u"log"_s, log},
-        {u"warnings"_s, QJsonArray::fromStringList(warnings)}};
-    return QJsonDocument(result).toJson(QJsonDocument::Indented);
+    json.endArray();
+    json.key(u"unused_libraries");
+    json.strings(check.unusedLibraries);
+    json.key(u"warnings");
+    json.strings(warnings);
+    json.endObject();
 }
 
 } // namespace
@@ -189,9 +225,11 @@ int runCheck(const CommandOptions& options, QIODevice& out, QTextStream& err)
 
     OutputWriter writer(out);
     if (options.json) {
-        writer.write(jsonReport(*check, logFindings, warnings));
+        JsonWriter json([&writer](const QByteArray& bytes) { writer.write(bytes); });
+        writeJson(json, *check, logFindings, warnings);
     } else {
-        writer.write(textReport(*check, logFindings, logNotes, scanned.install->packs.size()));
+        TextOut text(writer);
+        writeText(text, *check, logFindings, logNotes, scanned.install->packs.size());
         for (const QString& warning : scanned.install->warnings + check->warnings)
             err << warning << '\n';
     }

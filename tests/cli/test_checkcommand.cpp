@@ -1,3 +1,8 @@
+#include "scan/formats/xplanelog.h"
+#include "scan/install/installscan.h"
+#include "scan/libcheck/findings.h"
+#include "scan/libcheck/libcheck.h"
+#include "scan/libcheck/residue.h"
 #include "support/clirun.h"
 #include "support/fixtures.h"
 #include "support/packbuilder.h"
@@ -6,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -158,6 +164,104 @@ TEST_F(CheckTest, theLogIsComparedWithTheCheckAndWithTheFile)
     EXPECT_EQ(warnings.filter(u"Custom Scenery/Other/"_s).size(), 1)
         << warnings.join(u'\n').toStdString();
     EXPECT_EQ(warnings.filter(u"Custom Scenery/MisterX/"_s).size(), 1);
+}
+
+// The document as a tree, built as the command once built it, from the same check made here.
+QJsonDocument treeReport(const QString& iniPath, const QString& logPath)
+{
+    const kv::scan::InstallScan scanned =
+        kv::scan::scanInstall({iniPath, QString(), {}, {}, kv::scan::residueKeeper()});
+    EXPECT_TRUE(scanned.install);
+    if (!scanned.install)
+        return {};
+    const std::optional<kv::scan::LibraryCheck> check =
+        kv::scan::checkLibraries(*scanned.install, {});
+    EXPECT_TRUE(check);
+    if (!check)
+        return {};
+    QJsonArray packs;
+    QSet<QString> found;
+    for (const kv::scan::PackCheck& pack : check->packs) {
+        QJsonArray findings;
+        for (const kv::scan::Finding& f : pack.findings) {
+            const QString path = check->pathOf(f);
+            found.insert(path);
+            findings.append(
+                QJsonObject{{u"path"_s, path},
+                            {u"status"_s, kv::scan::refStatusKey(f.status)},
+                            {u"kind"_s, kv::scan::refKindKey(f.kind)},
+                            {u"dsf"_s, pack.dsfOf(f)},
+                            {u"by"_s, check->byOf(f)},
+                            {u"scope"_s, kv::scan::scopeKey(f.scope)},
+                            {u"library"_s, kv::scan::groupOf(*check, pack, f, path).library},
+                            {u"on_disk"_s, pack.onDiskOf(f)}});
+        }
+        packs.append(QJsonObject{{u"line"_s, pack.line}, {u"findings"_s, findings}});
+    }
+    const kv::scan::XPlaneLog log = kv::scan::readXPlaneLog(logPath);
+    // Without the log's list of packages there is nothing to compare with the file.
+    EXPECT_TRUE(log.isLog && log.packages.isEmpty());
+    QJsonArray logFindings;
+    for (const kv::scan::XPlaneLog::Missing& missing : log.missing)
+        logFindings.append(QJsonObject{{u"path"_s, missing.path},
+                                       {u"package"_s, missing.package},
+                                       {u"found_statically"_s, found.contains(missing.path)}});
+    return QJsonDocument(QJsonObject{
+        {u"packs"_s, packs},
+        {u"unused_libraries"_s, QJsonArray::fromStringList(check->unusedLibraries)},
+        {u"log"_s, logFindings},
+        {u"warnings"_s,
+         QJsonArray::fromStringList(scanned.install->warnings + check->warnings + log.notes)}});
+}
+
+TEST_F(CheckTest, jsonIsWhatTheDocumentTreeWouldHaveGivenByteForByte)
+{
+    // Names that JSON escapes (a DSF with a control character is refused), letters beyond ASCII, a
+    // name in the wrong case, a library nobody uses, a damaged DSF (a warning), and enough findings
+    // to pass the writer's buffer.
+    QStringList airport = {u"mrx/a.obj"_s, u"gone/\"quoted\" b.obj"_s, u"gone/back\\slash.obj"_s,
+                           u"gone/t\u00e9l\u00e9ph\u00e9rique.obj"_s, u"gone/\U0001F6E9.obj"_s};
+    for (int i = 0; i < 400; ++i)
+        airport << u"many/object_"_s + QString::number(i) + u".obj"_s;
+    ASSERT_TRUE(kv::test::writeCheckPacks(dir.path(), airport));
+    kv::test::DsfContent quay;
+    quay.objects = {u"objects/Crane.obj"_s, u"lib/x.obj"_s, u"gone/c.obj"_s};
+    writeFile(pack(u"Quai \u00ab\u00dc\u00bb/Earth nav data/+40+010/+48+011.dsf"_s),
+              kv::test::dsfBytes(quay));
+    writeFile(pack(u"Quai \u00ab\u00dc\u00bb/objects/crane.obj"_s), "I\n800\nOBJ\n");
+    writeFile(pack(u"Unused/library.txt"_s), kv::test::LibraryTxt);
+    writeFile(pack(u"Broken/Earth nav data/+40+010/+49+011.dsf"_s), "XPLNEDSF not really");
+    writeIni({en(u"Airport"_s), en(u"Quai \u00ab\u00dc\u00bb"_s), en(u"Broken"_s), en(u"Unused"_s),
+              u"SCENERY_PACK_DISABLED Custom Scenery/MisterX/"_s});
+    writeFile(dir.filePath(u"Log.txt"_s),
+              "0:00:02.000 E/SCN: Failed to find resource 'gone/c.obj', referenced from scenery "
+              "package 'Custom Scenery/Quai \xc2\xab\xc3\x9c\xc2\xbb/'.\n"
+              "0:00:02.000 E/SCN: Failed to find resource 'never/\"z\".obj', referenced from file "
+              "'Custom Scenery/Airport/objects/x.agp'.\n");
+
+    const CliResult result =
+        run({u"check"_s, u"--ini"_s, Ini, u"--log"_s, u"Log.txt"_s, u"--json"_s});
+    EXPECT_EQ(result.exitCode, 1) << result.err.toStdString();
+    const QJsonDocument tree = treeReport(iniPath(), dir.filePath(u"Log.txt"_s));
+    EXPECT_EQ(result.out, tree.toJson(QJsonDocument::Indented));
+    QJsonParseError error{};
+    EXPECT_EQ(QJsonDocument::fromJson(result.out, &error), tree)
+        << error.errorString().toStdString();
+
+    // What the comparison stands on: every section of the document is there.
+    const QJsonObject json = tree.object();
+    const QJsonArray packs = json.value(u"packs"_s).toArray();
+    ASSERT_EQ(packs.size(), 2) << result.out.toStdString();
+    EXPECT_EQ(packs.at(0)[u"findings"_s].toArray().size(), airport.size());
+    QStringList statuses;
+    for (const QJsonValue& f : packs.at(1)[u"findings"_s].toArray())
+        statuses << f[u"status"_s].toString() + u' ' + f[u"on_disk"_s].toString();
+    EXPECT_TRUE(statuses.contains(u"case objects/crane.obj"_s))
+        << statuses.join(u", "_s).toStdString();
+    EXPECT_EQ(json.value(u"unused_libraries"_s).toArray().size(), 1);
+    EXPECT_EQ(json.value(u"log"_s).toArray().size(), 2);
+    EXPECT_FALSE(json.value(u"warnings"_s).toArray().isEmpty());
+    EXPECT_GT(result.out.size(), 1 << 17);
 }
 
 } // namespace
