@@ -344,7 +344,9 @@ WriteResult writeWholeFile(const QString& path, QByteArrayView bytes, AtLink atL
         if (done) {
             if (std::optional<FileStamp> now = fileMetadata(path)) {
                 done.stamp = std::move(*now);
-                done.stamp.digest = contentDigest(bytes);
+                // The program's own files are never compared with what they were: no digest.
+                if (atLink != AtLink::ReplaceAny)
+                    done.stamp.digest = contentDigest(bytes);
             }
         }
         return done;
@@ -465,7 +467,8 @@ WriteResult writeWholeFile(const QString& path, QByteArrayView bytes, AtLink atL
     result.status = WriteResult::Status::Written;
     if (std::optional<FileStamp> now = fileMetadata(path)) {
         result.stamp = std::move(*now);
-        result.stamp.digest = contentDigest(bytes);
+        if (atLink != AtLink::ReplaceAny)
+            result.stamp.digest = contentDigest(bytes);
     }
     return result;
 }

@@ -30,7 +30,8 @@ struct WriteResult
     // Copies of an old content that an interrupted earlier write of this file left beside it. They
     // are kept for the user, who is told where they are.
     QStringList keptCopies;
-    // What the file is now, when written.
+    // What the file is now, when written; its digest left empty for the program's own files
+    // (AtLink::ReplaceAny), which nothing compares with what they were.
     FileStamp stamp;
 
     explicit operator bool() const { return status == Status::Written; }

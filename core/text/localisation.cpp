@@ -56,10 +56,12 @@ QStringList keys()
     return result;
 }
 
+// Each text's function holds its own default: no search of the table for the texts the program
+// shows line after line.
 #define KV_TEXT(key, storedDefault)                                                                \
     QString key(QStringView language)                                                              \
     {                                                                                              \
-        return lookup(u"Localisation." #key, language);                                            \
+        return textFromStore(storedDefault, language);                                             \
     }
 #include "localisedtexts.inc"
 #undef KV_TEXT

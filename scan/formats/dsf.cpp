@@ -175,16 +175,35 @@ bool usableTable(QByteArrayView table, QString& why)
         why = Localisation::Scan_DefnSansNul();
         return false;
     }
-    for (qsizetype i = 0; i < table.size(); ++i) {
-        const char c = table.at(i);
-        if (c == '\0') {
-            if (i == 0 || table.at(i - 1) == '\0') {
-                why = Localisation::Scan_DefnVide();
+    // Eight bytes at a time: a word with no byte below 0x20 (NUL included) and no DEL is passed at
+    // once; only the others, about one in four in real tables, are looked at byte by byte.
+    constexpr quint64 Ones = 0x0101010101010101ULL;
+    constexpr quint64 Highs = 0x8080808080808080ULL;
+    const auto hasLow = [](quint64 w) { return ((w - 0x20 * Ones) & ~w & Highs) != 0; };
+    const auto hasDel = [](quint64 w) {
+        return (((w ^ (0x7F * Ones)) - Ones) & ~(w ^ (0x7F * Ones)) & Highs) != 0;
+    };
+    qsizetype i = 0;
+    while (i < table.size()) {
+        if (i + 8 <= table.size()) {
+            const auto word = qFromUnaligned<quint64>(table.data() + i);
+            if (!hasLow(word) && !hasDel(word)) {
+                i += 8;
+                continue;
+            }
+        }
+        const qsizetype end = std::min(i + 8, table.size());
+        for (; i < end; ++i) {
+            const char c = table.at(i);
+            if (c == '\0') {
+                if (i == 0 || table.at(i - 1) == '\0') {
+                    why = Localisation::Scan_DefnVide();
+                    return false;
+                }
+            } else if (quint8(c) < 0x20 || c == 0x7F) {
+                why = Localisation::Scan_DefnControle();
                 return false;
             }
-        } else if (quint8(c) < 0x20 || c == 0x7F) {
-            why = Localisation::Scan_DefnControle();
-            return false;
         }
     }
     if (!table.isValidUtf8()) {

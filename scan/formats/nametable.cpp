@@ -3,9 +3,61 @@
 #include <QHash>
 #include <QStringDecoder>
 
+#include <atomic>
+#include <limits>
+#include <memory>
+
 namespace kv::scan {
 
-NameTable::NameTable() : m_starts{0}, m_slots(1024, 0) {}
+namespace {
+
+std::atomic<quint64> nextSerial = 1;
+
+// A thread's own numbering of the names it met in one shared table: a name's number here, and its
+// number there.
+struct ThreadNames
+{
+    quint64 serial = 0; // of the shared table
+    std::unique_ptr<NameTable> local;
+    std::vector<quint32> shared;
+};
+
+} // namespace
+
+NameTable::NameTable() : m_starts{0}, m_slots(1024, 0), m_serial(nextSerial++) {}
+
+void NameTable::internShared(std::span<const Hashed> names, std::span<quint32> ids)
+{
+    thread_local ThreadNames mine;
+    if (mine.serial != m_serial || !mine.local) {
+        // Another table than last time: what this thread knew is of no use.
+        mine.serial = m_serial;
+        mine.local = std::make_unique<NameTable>();
+        mine.shared.clear();
+    }
+    // The names whose shared numbers this thread does not know yet, with their own numbers here
+    // (a name met twice in `names` is among them twice).
+    constexpr quint32 Unknown = std::numeric_limits<quint32>::max();
+    const size_t known = mine.shared.size();
+    std::vector<std::pair<size_t, quint32>> later;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const quint32 local = mine.local->intern(names[i].name, names[i].hash);
+        if (local < known)
+            ids[i] = mine.shared[local];
+        else
+            later.emplace_back(i, local);
+    }
+    if (later.empty())
+        return;
+    mine.shared.resize(size_t(mine.local->size()), Unknown);
+    const std::lock_guard lock(m_mutex);
+    for (const auto& [i, local] : later) {
+        quint32& shared = mine.shared[local];
+        if (shared == Unknown)
+            shared = intern(names[i].name, names[i].hash);
+        ids[i] = shared;
+    }
+}
 
 qsizetype NameTable::slotOf(QByteArrayView name, size_t hash) const
 {

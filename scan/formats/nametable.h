@@ -5,6 +5,7 @@
 
 #include <mutex>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace kv::scan {
@@ -17,13 +18,22 @@ class NameTable
 public:
     NameTable();
 
-    // The number of `name`, added when new; `hash` is hashOf(name), which may be worked out
-    // beforehand, away from the lock. Not to be called by two threads at once: see mutex().
+    // The number of `name`, added when new; `hash` is hashOf(name). Not to be called by two
+    // threads at once, nor while another thread is in internShared.
     quint32 intern(QByteArrayView name);
     quint32 intern(QByteArrayView name, size_t hash);
     static size_t hashOf(QByteArrayView name);
-    // Held by the threads that add names (and by nothing that reads them while they do).
-    std::mutex& mutex() const { return m_mutex; }
+
+    // The numbers of `names` (each with its hashOf) into `ids`, from any number of threads at
+    // once. Each thread keeps its own table of the names it met with their numbers, so that the
+    // names that recur (libraries' paths, in DSF after DSF) are found without the shared lock,
+    // which only the names new to the thread take.
+    struct Hashed
+    {
+        QByteArrayView name;
+        size_t hash = 0;
+    };
+    void internShared(std::span<const Hashed> names, std::span<quint32> ids);
     std::optional<quint32> find(QByteArrayView name) const;
     QByteArrayView name(quint32 id) const;
     qsizetype size() const { return qsizetype(m_starts.size()) - 1; }
@@ -36,7 +46,8 @@ private:
     std::vector<qsizetype> m_starts; // where each name starts in m_bytes; one more for the end
     std::vector<quint32> m_hashes;   // of each name, to skip most comparisons
     std::vector<quint32> m_slots;    // open addressing: a name's number + 1, 0 for a free slot
-    mutable std::mutex m_mutex;
+    std::mutex m_mutex;              // over all of the above, in internShared
+    quint64 m_serial;                // tells this table from any other, for the threads' own tables
 };
 
 // A name's text as X-Plane reads it: UTF-8 (bytes that are not become U+FFFD), a leading

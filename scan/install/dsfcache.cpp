@@ -604,13 +604,7 @@ DsfNames numberedNames(const DsfDefinitions& definitions, NameTable& names)
     numbered.reason = definitions.reason;
     if (definitions.status != DsfStatus::Read)
         return numbered;
-    // Hashed first, so that the lock other readers wait on is held for the look-ups alone.
-    struct Hashed
-    {
-        QByteArrayView name;
-        size_t hash;
-    };
-    std::vector<Hashed> hashed;
+    std::vector<NameTable::Hashed> hashed;
     for (int kind = 0; kind < RefKinds; ++kind) {
         definitions.forEachName(RefKind(kind), [&](QByteArrayView name) {
             hashed.push_back({name, NameTable::hashOf(name)});
@@ -618,11 +612,7 @@ DsfNames numberedNames(const DsfDefinitions& definitions, NameTable& names)
         numbered.ends[size_t(kind)] = qsizetype(hashed.size());
     }
     auto ids = std::make_shared<std::vector<quint32>>(hashed.size());
-    {
-        const std::lock_guard lock(names.mutex());
-        for (size_t i = 0; i < hashed.size(); ++i)
-            (*ids)[i] = names.intern(hashed[i].name, hashed[i].hash);
-    }
+    names.internShared(hashed, *ids);
     numbered.store = std::move(ids);
     return numbered;
 }

@@ -4,6 +4,9 @@
 #include <QList>
 #include <QSet>
 
+#include <thread>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -51,6 +54,56 @@ TEST(NameTable, namesThatCollideUnderTheUnkeyedHashAreSpreadOut)
     for (qsizetype i = 0; i < crafted.size(); ++i)
         EXPECT_EQ(names.intern(crafted.at(i)), quint32(i));
     EXPECT_EQ(names.find(crafted.constLast()), quint32(crafted.size() - 1));
+}
+
+// Many threads number their names at once, each name met again and again (in one batch too), in
+// two tables in turn: every thread gets the same number for a name, and each table numbers each
+// name once.
+TEST(NameTable, threadsNumberSharedNamesAtOnceAndAgree)
+{
+    NameTable first;
+    NameTable second;
+    QList<QByteArray> all;
+    for (int i = 0; i < 3000; ++i)
+        all << "lib/objects/" + QByteArray::number(i) + ".obj";
+    constexpr int Threads = 6;
+    std::vector<std::vector<quint32>> seen(Threads, std::vector<quint32>(size_t(all.size()), 0));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 20; ++round) {
+                NameTable& table = round % 2 == 0 ? first : second;
+                std::vector<NameTable::Hashed> batch;
+                std::vector<qsizetype> which;
+                for (qsizetype i = (t * 7 + round) % 5; i < all.size(); i += 3) {
+                    for (int twice = 0; twice < 2; ++twice) {
+                        batch.push_back({all.at(i), NameTable::hashOf(all.at(i))});
+                        which.push_back(i);
+                    }
+                }
+                std::vector<quint32> ids(batch.size());
+                table.internShared(batch, ids);
+                for (size_t b = 0; b < ids.size(); ++b) {
+                    EXPECT_EQ(table.name(ids[b]), all.at(which[b]));
+                    if (&table == &first)
+                        seen[size_t(t)][size_t(which[b])] = ids[b] + 1;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(first.size(), all.size());
+    EXPECT_EQ(second.size(), all.size());
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const std::optional<quint32> id = first.find(all.at(i));
+        ASSERT_TRUE(id);
+        for (int t = 0; t < Threads; ++t) {
+            if (seen[size_t(t)][size_t(i)] != 0) {
+                EXPECT_EQ(seen[size_t(t)][size_t(i)], *id + 1) << t << ' ' << i;
+            }
+        }
+    }
 }
 
 } // namespace
