@@ -310,6 +310,11 @@ TEST(ParseDsfDefinitions, tablesXPlaneCannotUseAreDamagedWithTheirReason)
         {"a name without its NUL", withDefn(atom("OBJT", QByteArray("a.obj")))},
         {"an empty name", withDefn(atom("OBJT", names({"a.obj", ""})))},
         {"a control byte", withDefn(atom("POLY", names({"a\tb.pol"})))},
+        {"a control byte deep in a long name",
+         withDefn(atom("POLY", names({"objects/long_long_name\x01_here.pol"})))},
+        {"DEL deep in a long name", withDefn(atom("POLY", names({"objects/abcdefgh\x7fij.pol"})))},
+        {"an empty name after long ones",
+         withDefn(atom("OBJT", names({"objects/abcdefghijklmno.obj", "", "x.obj"})))},
         {"not UTF-8", withDefn(atom("NETW", names({"r\xe9seau.net"})))},
         {"a DEFN over 16 MiB", huge},
     };
