@@ -11,7 +11,10 @@
 #include <QDir>
 #include <QSet>
 
+#include <algorithm>
+#include <atomic>
 #include <optional>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -37,7 +40,9 @@ QString refKindKey(RefKind kind)
 
 QString refStatusName(RefStatus status)
 {
-    return Localisation::Scan_StatutsReferences().split(u'\n').value(int(status));
+    // Asked once per line of a report: the names are split once.
+    static const QStringList names = Localisation::Scan_StatutsReferences().split(u'\n');
+    return names.value(int(status));
 }
 
 QString LibraryCheck::pathOf(const Finding& finding) const
@@ -71,35 +76,47 @@ const NameTable& namesOf(const Install& install)
     return install.names ? *install.names : none;
 }
 
-// The check's work on one install: each name's text made once, however many packs use it (by
-// number, where it is in `texts`; most names never need one).
-class Checker
+// What every thread of a check shares, read only: who exports each name, and the names each
+// entry leaves to resolve.
+struct Shared
 {
-public:
-    Checker(const Install& install, Findings findings)
-        : m_install(install), m_names(namesOf(install)), m_findings(findings),
-          m_textAt(size_t(m_names.size()), -1)
+    Shared(const Install& install, Findings findings)
+        : install(install), names(namesOf(install)), findings(findings)
     {
         // Only the names no enabled library exports are left to resolve, once per pack; with a
         // kept residue, only the exports it still needs are looked up.
         std::optional<NameResidue> kept =
             install.slot ? residueOfSlot(*install.slot, install) : std::nullopt;
-        m_known = exportersOf(install, m_names, !kept);
-        m_residue = kept ? std::move(*kept) : residueFrom(install, m_known);
+        known = exportersOf(install, names, !kept);
+        residue = kept ? std::move(*kept) : residueFrom(install, known);
     }
 
-    const NameResidue& residue() const { return m_residue; }
+    const Install& install;
+    const NameTable& names;
+    Findings findings;
+    std::vector<Exporters> known;
+    NameResidue residue;
+};
+
+// One thread's work on the packs it takes: each name's text made once, however many packs use it
+// (by number, where it is in `texts`; most names never need one).
+class PackResolver
+{
+public:
+    explicit PackResolver(const Shared& shared)
+        : m_shared(shared), m_textAt(size_t(shared.names.size()), -1)
+    {
+    }
+
     const QSet<QString>& missingFamilies() const { return m_missingFamilies; }
     bool unverified() const { return m_unverified; }
-    // The family a missing name was found to be in.
-    const QString& familyOf(quint32 name) const { return *m_texts[size_t(m_textAt[name])].family; }
 
     // The findings of the entry `entry`, from the names its residue leaves.
     PackCheck check(qsizetype entry)
     {
-        const InstalledPack& pack = m_install.packs.at(entry);
+        const InstalledPack& pack = m_shared.install.packs.at(entry);
         PackCheck result;
-        const std::span<const NameResidue::Use> uses = m_residue.of(entry);
+        const std::span<const NameResidue::Use> uses = m_shared.residue.of(entry);
         if (uses.empty())
             return result; // every name is exported by an enabled library
         PackFiles files(pack.folder, pack.facts.rootItems);
@@ -109,14 +126,14 @@ public:
             result.dsfs << dsf.path;
         result.findings.reserve(qsizetype(uses.size()));
         for (const NameResidue::Use& use : uses) {
-            if (use.id >= quint32(m_names.size()) || use.dsf >= pack.facts.dsfs.size())
+            if (use.id >= quint32(m_shared.names.size()) || use.dsf >= pack.facts.dsfs.size())
                 continue;
-            const Exporters& exporters = m_known[use.id];
-            if (m_findings == Findings::Disabled && exporters.disabled == NoEntry)
+            const Exporters& exporters = m_shared.known[use.id];
+            if (m_shared.findings == Findings::Disabled && exporters.disabled == NoEntry)
                 continue;
             NameText& text = textOf(use.id);
             const Resolution resolution =
-                resolve(text, exporters, files, m_folders, m_install.defaultScenery);
+                resolve(text, exporters, files, m_folders, m_shared.install.defaultScenery);
             if (!resolution.status)
                 continue;
             Finding finding{.name = use.id,
@@ -142,22 +159,65 @@ private:
         qint32& at = m_textAt[id];
         if (at < 0) {
             at = qint32(m_texts.size());
-            m_texts.push_back(m_folders.textOf(m_names.name(id)));
+            m_texts.push_back(m_folders.textOf(m_shared.names.name(id)));
         }
         return m_texts[size_t(at)];
     }
 
-    const Install& m_install;
-    const NameTable& m_names;
-    Findings m_findings;
-    std::vector<Exporters> m_known;
-    NameResidue m_residue;
+    const Shared& m_shared;
     std::vector<qint32> m_textAt;
     std::vector<NameText> m_texts;
     FirstFolders m_folders;
     QSet<QString> m_missingFamilies; // case-folded
     bool m_unverified = false;
 };
+
+// Resolves the checked entries on this thread and a few helpers, one pack at a time, so that the
+// listings of the packs' folders and the look-ups use every core; `progress` is told from this
+// thread alone, and once told to stop, never asked again. The packs with findings in the file's
+// order, or nullopt when stopped.
+std::optional<QList<PackCheck>>
+resolvePacks(const Shared& shared, const std::function<bool(qsizetype, qsizetype)>& progress,
+             QSet<QString>& missingFamilies, bool& unverified)
+{
+    const QList<InstalledPack>& packs = shared.install.packs;
+    const qsizetype total = packs.size();
+    std::vector<PackCheck> results(static_cast<size_t>(total));
+    std::atomic<qsizetype> next = 0;
+    std::atomic<qsizetype> done = 0;
+    std::atomic<bool> stop = false;
+    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
+    std::vector<PackResolver> resolvers(static_cast<size_t>(threads), PackResolver(shared));
+    const auto work = [&](PackResolver& resolver, bool asks) {
+        for (qsizetype i = next++; i < total && !stop; i = next++) {
+            if (asks && progress && progress(done, total)) {
+                stop = true;
+                break;
+            }
+            if (checked(packs.at(i)))
+                results[size_t(i)] = resolver.check(i);
+            ++done;
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (int h = 1; h < threads && h < total; ++h)
+        helpers.emplace_back(work, std::ref(resolvers[size_t(h)]), false);
+    work(resolvers.front(), true);
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (stop || (progress && progress(total, total)))
+        return std::nullopt;
+    for (const PackResolver& resolver : resolvers) {
+        missingFamilies.unite(resolver.missingFamilies());
+        unverified |= resolver.unverified();
+    }
+    QList<PackCheck> found;
+    for (PackCheck& result : results) {
+        if (!result.findings.isEmpty())
+            found << std::move(result);
+    }
+    return found;
+}
 
 // The notes of the entries' library.txt files, and of the DSFs X-Plane cannot use.
 QStringList warningsOf(const Install& install)
@@ -191,13 +251,15 @@ QStringList warningsOf(const Install& install)
 
 // A missing name under a folder the pack has is the pack's own only if no library exports under
 // that folder.
-void settleMissingScopes(LibraryCheck& check, const Checker& checker)
+void settleMissingScopes(LibraryCheck& check)
 {
+    if (check.familyExporters.isEmpty())
+        return;
     for (PackCheck& pack : check.packs) {
         for (Finding& finding : pack.findings) {
             if (finding.status != RefStatus::Missing || finding.scope != Scope::Pack)
                 continue;
-            const QString& family = checker.familyOf(finding.name);
+            const QString family = missingFamily(check.pathOf(finding));
             if (!family.isEmpty() && check.familyExporters.contains(family))
                 finding.scope = Scope::Library;
         }
@@ -239,7 +301,6 @@ checkLibraries(const Install& install, const std::function<bool(qsizetype, qsize
                Findings findings)
 {
     LibraryCheck check;
-    const qsizetype total = install.packs.size();
     check.defaultScenery = install.defaultScenery;
     check.warnings = warningsOf(install);
     check.names = install.names;
@@ -247,26 +308,22 @@ checkLibraries(const Install& install, const std::function<bool(qsizetype, qsize
         check.lines << pack.line;
         check.packNames << pack.name;
     }
-    Checker checker(install, findings);
-    for (qsizetype i = 0; i < total; ++i) {
-        if (progress && progress(i, total))
-            return std::nullopt;
-        if (!checked(install.packs.at(i)))
-            continue;
-        PackCheck result = checker.check(i);
-        if (!result.findings.isEmpty())
-            check.packs << std::move(result);
-    }
-    if (progress && progress(total, total))
+    const Shared shared(install, findings);
+    QSet<QString> missingFamilies; // case-folded
+    bool unverified = false;
+    std::optional<QList<PackCheck>> packs =
+        resolvePacks(shared, progress, missingFamilies, unverified);
+    if (!packs)
         return std::nullopt;
-    check.familyExporters = exportersUnder(install, checker.missingFamilies());
-    settleMissingScopes(check, checker);
-    if (checker.unverified())
+    check.packs = std::move(*packs);
+    check.familyExporters = exportersUnder(install, missingFamilies);
+    settleMissingScopes(check);
+    if (unverified)
         check.warnings << FillPlaceholders(
             Localisation::Scan_LibNonVerifiees(),
             {QDir::toNativeSeparators(
                 QDir(install.xplaneRoot).filePath(u"Resources/default scenery"_s))});
-    check.unusedLibraries = unusedLibraries(install, checker.residue());
+    check.unusedLibraries = unusedLibraries(install, shared.residue);
     return check;
 }
 
