@@ -16,6 +16,13 @@
 //                                     decompressing the 7-Zip ones whole
 //   propose_cached_over_walk          a second scan, with the cache, over listing every file
 //   propose_7zip_bytes_decoded_max    the most bytes decompressed of one 7-Zip DSF
+//   check_cached_over_find            kestrolvandium-cli check, cache warm, over find on the packs
+//   check_toggle_over_find            the same just after one entry was switched off
+//   check_first_over_defn_read        the check with no cache over reading every DSF to DEFN's end
+//   check_json_rss_over_text          peak memory of check --json over check's text
+//   check_growth_500_to_2000_time     the first check of 2,000 packs over that of 500 (and _rss)
+// and others, each only when the benchmarks it is made of ran.
+#include "bench_check.h"
 #include "bench_scan.h"
 #include "core/reorder/reorder.h"
 #include "core/replace/multisearch.h"
@@ -307,7 +314,8 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration)
+            // A failed run measured nothing: its figures are not printed.
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
                 continue;
             // The quickest repetition: the others also measured the machine's other work.
             const std::string name = run.run_name.function_name;
@@ -376,22 +384,27 @@ int main(int argc, char** argv)
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
 
-    const auto time = [&](const char* name) { return collector.seconds[name]; };
+    const auto ran = [&](const char* name) { return collector.seconds.count(name) > 0; };
+    const auto time = [&](const char* name) { return ran(name) ? collector.seconds[name] : 0.0; };
+    // A figure is printed only when every benchmark it divides ran.
+    const auto ratio = [&](const char* figure, int digits, const char* top, const char* bottom) {
+        if (ran(top) && ran(bottom))
+            std::printf("%s: %.*f\n", figure, digits, time(top) / time(bottom));
+    };
     std::printf("\n");
-    std::printf("reorder_speedup_vs_reference_10k: %.1f\n",
-                time("BM_reference_10k") / time("BM_fast_10k"));
-    std::printf("reorder_over_floor_100k: %.2f\n", time("BM_fast_100k") / time("BM_floor_100k"));
-    std::printf("reorder_over_own_hash_100k: %.2f\n",
-                time("BM_fast_100k") / time("BM_hashonly_100k"));
-    std::printf("display_over_plaintext_20k: %.2f\n",
-                time("BM_AffArea_20k") / time("BM_setPlainText_20k"));
-    std::printf("cli_peak_rss_over_input_100k: %.2f\n", cliPeakRssOverInput());
-    std::printf("reorder_crafted_over_random_128k: %.2f\n",
-                time("BM_crafted_128k") / time("BM_random_128k"));
-    std::printf("speca_10mb_1000rows_over_one_pass: %.2f\n",
-                time("BM_speca_10mb_1000rows") / time("BM_speca_one_pass"));
-    std::printf("speca_10mb_1000rows_seconds: %.2f\n", time("BM_speca_10mb_1000rows"));
-    bench::printScanFigures([&](const char* name) { return time(name); });
+    ratio("reorder_speedup_vs_reference_10k", 1, "BM_reference_10k", "BM_fast_10k");
+    ratio("reorder_over_floor_100k", 2, "BM_fast_100k", "BM_floor_100k");
+    ratio("reorder_over_own_hash_100k", 2, "BM_fast_100k", "BM_hashonly_100k");
+    ratio("display_over_plaintext_20k", 2, "BM_AffArea_20k", "BM_setPlainText_20k");
+    // Of the input the 100,000-entry reordering runs on.
+    if (ran("BM_fast_100k"))
+        std::printf("cli_peak_rss_over_input_100k: %.2f\n", cliPeakRssOverInput());
+    ratio("reorder_crafted_over_random_128k", 2, "BM_crafted_128k", "BM_random_128k");
+    ratio("speca_10mb_1000rows_over_one_pass", 2, "BM_speca_10mb_1000rows", "BM_speca_one_pass");
+    if (ran("BM_speca_10mb_1000rows"))
+        std::printf("speca_10mb_1000rows_seconds: %.2f\n", time("BM_speca_10mb_1000rows"));
+    bench::printScanFigures(time, ran);
+    bench::printCheckFigures();
     const auto& results = lastResults();
     const auto reference = results.find("reference_10k");
     const auto fast = results.find("fast_10k");

@@ -187,6 +187,7 @@ std::optional<scan::Proposal> proposeOnce(scan::DsfCache& cache)
 
 void BM_propose_first_scan(benchmark::State& state)
 {
+    (void)install(); // made before the timing
     for (auto _ : state) {
         scan::DsfCache cache; // no file, empty: every DSF is read
         benchmark::DoNotOptimize(proposeOnce(cache));
@@ -195,6 +196,7 @@ void BM_propose_first_scan(benchmark::State& state)
 
 void BM_full_decode(benchmark::State& state)
 {
+    (void)install();
     for (auto _ : state) {
         qint64 bytes = 0;
         for (const QString& path : install().dsfs)
@@ -220,6 +222,7 @@ QString benchIni()
 
 void BM_propose_install_first_scan(benchmark::State& state)
 {
+    (void)install();
     for (auto _ : state) {
         QTemporaryDir data;
         const scan::InstallScan scanned =
@@ -230,6 +233,7 @@ void BM_propose_install_first_scan(benchmark::State& state)
 
 void BM_check_first_scan(benchmark::State& state)
 {
+    (void)install();
     for (auto _ : state) {
         QTemporaryDir data;
         const scan::InstallScan scanned =
@@ -252,6 +256,7 @@ void BM_check_cached(benchmark::State& state)
 
 void BM_walk(benchmark::State& state)
 {
+    (void)install();
     for (auto _ : state) {
         qint64 files = 0;
         QDirIterator it(install().dir.filePath(u"Custom Scenery"_s),
@@ -278,30 +283,43 @@ BENCHMARK(BM_propose_install_first_scan)
 BENCHMARK(BM_check_first_scan)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_check_cached)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
-void printScanFigures(const std::function<double(const char*)>& time)
+void printScanFigures(const std::function<double(const char*)>& time,
+                      const std::function<bool(const char*)>& ran)
 {
-    if (time("BM_propose_first_scan") <= 0)
+    const bool proposed = ran("BM_propose_first_scan");
+    const bool checked = ran("BM_check_first_scan");
+    if (proposed) {
+        std::printf("propose_install: %d packs, %lld DSF (%lld in 7-Zip), %.2f GB on disk\n", Packs,
+                    qint64(install().dsfs.size()), qint64(install().sevenZip.size()),
+                    double(install().bytes) / 1e9);
+    }
+    if (proposed && ran("BM_full_decode")) {
+        std::printf("propose_over_full_decode: %.3f\n",
+                    time("BM_propose_first_scan") / time("BM_full_decode"));
+    }
+    if (ran("BM_propose_cached") && ran("BM_walk"))
+        std::printf("propose_cached_over_walk: %.2f\n",
+                    time("BM_propose_cached") / time("BM_walk"));
+    if (proposed) {
+        qint64 most = 0;
+        for (const QString& path : install().sevenZip)
+            most = std::max(most, scan::readDsfHeader(path).decoded);
+        std::printf("propose_7zip_bytes_decoded_max: %lld\n", most);
+        const double large = peakKiB(u"propose"_s, install());
+        const double small = peakKiB(u"propose"_s, smallInstall());
+        std::printf(
+            "propose_peak_rss_kib: %.0f with DSF of 20-30 KB, %.0f with DSF of 100-600 KB\n", small,
+            large);
+        std::printf("propose_peak_rss_large_over_small: %.2f\n", large / small);
+    }
+    if (checked && ran("BM_propose_install_first_scan")) {
+        std::printf("check_over_propose_first_scan: %.2f\n",
+                    time("BM_check_first_scan") / time("BM_propose_install_first_scan"));
+    }
+    if (ran("BM_check_cached") && ran("BM_walk"))
+        std::printf("check_cached_over_walk: %.2f\n", time("BM_check_cached") / time("BM_walk"));
+    if (!checked)
         return;
-    qint64 most = 0;
-    for (const QString& path : install().sevenZip)
-        most = std::max(most, scan::readDsfHeader(path).decoded);
-    std::printf("propose_install: %d packs, %lld DSF (%lld in 7-Zip), %.2f GB on disk\n", Packs,
-                qint64(install().dsfs.size()), qint64(install().sevenZip.size()),
-                double(install().bytes) / 1e9);
-    std::printf("propose_over_full_decode: %.3f\n",
-                time("BM_propose_first_scan") / time("BM_full_decode"));
-    std::printf("propose_cached_over_walk: %.2f\n", time("BM_propose_cached") / time("BM_walk"));
-    std::printf("propose_7zip_bytes_decoded_max: %lld\n", most);
-    const double large = peakKiB(u"propose"_s, install());
-    const double small = peakKiB(u"propose"_s, smallInstall());
-    std::printf("propose_peak_rss_kib: %.0f with DSF of 20-30 KB, %.0f with DSF of 100-600 KB\n",
-                small, large);
-    std::printf("propose_peak_rss_large_over_small: %.2f\n", large / small);
-    if (time("BM_check_first_scan") <= 0)
-        return;
-    std::printf("check_over_propose_first_scan: %.2f\n",
-                time("BM_check_first_scan") / time("BM_propose_install_first_scan"));
-    std::printf("check_cached_over_walk: %.2f\n", time("BM_check_cached") / time("BM_walk"));
     // A 7-Zip DSF's definitions are decoded up to the end of DEFN and no further.
     qint64 over = 0;
     for (const QString& path : install().sevenZip) {

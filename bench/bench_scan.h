@@ -4,7 +4,9 @@
 
 namespace kv::bench {
 
-// Prints the figures of "Proposer un modèle", from the times of its benchmarks (in seconds).
-void printScanFigures(const std::function<double(const char*)>& time);
+// Prints the figures of "Proposer un modèle" and of the in-process check, from the times of their
+// benchmarks (in seconds), each only when all its benchmarks ran.
+void printScanFigures(const std::function<double(const char*)>& time,
+                      const std::function<bool(const char*)>& ran);
 
 } // namespace kv::bench

@@ -127,13 +127,18 @@ Pair namesPair(const QStringList& names, unsigned seed)
     return {header + model.join(u'\n') + u'\n', header + user.join(u'\n') + u'\n'};
 }
 
+QString cliPath()
+{
+    const QString chosen = qEnvironmentVariable("KV_BENCH_CLI");
+    return chosen.isEmpty() ? QString::fromUtf8(KV_CLI_PATH) : chosen;
+}
+
 double cliPeakKiB(const QStringList& args, const QProcessEnvironment& environment)
 {
     QProcess cli;
     cli.setProcessEnvironment(environment);
     cli.setStandardErrorFile(QProcess::nullDevice());
-    cli.start(QString::fromUtf8(KV_PEAKRSS_PATH),
-              QStringList{QString::fromUtf8(KV_CLI_PATH)} + args);
+    cli.start(QString::fromUtf8(KV_PEAKRSS_PATH), QStringList{cliPath()} + args);
     cli.waitForFinished(600'000);
     // What the command prints goes to standard output first; the peak is the last line.
     return cli.readAllStandardOutput().trimmed().split('\n').constLast().toDouble();

@@ -25,6 +25,10 @@ QStringList folderNames(int count, bool crafted, unsigned seed);
 // A model listing the folders in order and a user's file listing them shuffled.
 Pair namesPair(const QStringList& names, unsigned seed);
 
+// The command line program measured: $KV_BENCH_CLI when set (another build of it, say one of a
+// given commit), else the one built with the benchmark.
+QString cliPath();
+
 // The peak resident memory, in KiB, of kestrolvandium-cli run with `args`, measured by the small
 // kv-peakrss helper (a child forked from this large process would count its pages).
 double
