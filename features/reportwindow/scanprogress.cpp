@@ -7,9 +7,25 @@
 #include <QProgressDialog>
 #include <QWidget>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace kv {
+namespace {
+
+// A reading's data is freed once its report is made: the memory goes back to the system, or a
+// window left open would keep the peak of its largest reading (glibc keeps freed memory).
+void releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
 
 ScanProgress::ScanProgress(QWidget* window, IdleFlag& idle)
     : QObject(window), m_window(window), m_idle(idle), m_worker(new Worker(this))
@@ -28,6 +44,7 @@ void ScanProgress::start(const QString& name, const QString& title, Label label,
         progress->hide();
         progress->deleteLater();
         done();
+        releaseFreedMemory();
     });
 }
 
