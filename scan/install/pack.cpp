@@ -65,10 +65,18 @@ public:
     void readLibrary(const Folder& root)
     {
         const auto library = root.child(u"library.txt"_s);
-        if (!library || library->kind != Kind::File)
+        if (!library)
             return;
         const QString path = root.filePath(library->name);
-        m_facts.libraryExports = readLibraryTxt(path);
+        if (library->kind != Kind::File) {
+            // A FIFO, a device, a folder or a link to nothing: never opened, and said, as the
+            // check would otherwise drop the pack's library without a word.
+            LibraryExports none;
+            none.notes << Localisation::Scan_PasUnFichier();
+            m_facts.libraryExports = std::move(none);
+        } else {
+            m_facts.libraryExports = readLibraryTxt(path);
+        }
         if (m_cache)
             m_facts.libraryKey = root.keyOf(library->name);
         m_facts.library = m_facts.libraryExports->header;
@@ -103,7 +111,7 @@ public:
             if (m_cancelled && m_cancelled())
                 return false;
             if (file.kind != Kind::File) {
-                note(bucket.filePath(file.name), Localisation::Scan_PasUnFichier());
+                notAFile(bucket, navName + u'/' + bucketName + u'/' + file.name, file.name);
                 continue;
             }
             readDsf(bucket, navName + u'/' + bucketName + u'/' + file.name, file.name);
@@ -112,6 +120,19 @@ public:
     }
 
 private:
+    // A DSF that is a FIFO, a device, a folder or a link to nothing: never opened, noted, and kept
+    // with that reason so that the check names it too.
+    void notAFile(const Folder& bucket, const QString& relative, const QString& name)
+    {
+        const QString path = bucket.filePath(name);
+        note(path, Localisation::Scan_PasUnFichier());
+        DsfNames names;
+        names.status = DsfStatus::Unreadable;
+        names.reason = Localisation::Scan_PasUnFichier();
+        m_facts.dsfs.append({relative, path, tileOfDsfName(name).has_value(), std::move(names),
+                             m_cache ? bucket.keyOf(name) : std::nullopt});
+    }
+
     void readDsf(const Folder& bucket, const QString& relative, const QString& name)
     {
         const QString path = bucket.filePath(name);

@@ -11,10 +11,17 @@
 #include "support/packbuilder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 using namespace Qt::StringLiterals;
 using namespace kv::scan;
@@ -380,5 +387,53 @@ TEST(NeededLibraryWarnings, nameEachDisabledLibraryThatEnabledPacksNeed)
     ASSERT_TRUE(readPacks(enabled, {}, nullptr));
     EXPECT_TRUE(neededLibraryWarnings(enabled).isEmpty());
 }
+
+#ifdef Q_OS_UNIX
+// A library.txt or a DSF that cannot be read as a file (a FIFO, a folder, a link to a device or to
+// itself) is never waited on, and the check names each.
+TEST(CheckLibraries, everyFileItCannotUseIsNamedAndNoneIsWaitedOn)
+{
+    kv::test::XPlaneFolder xp;
+    const auto fifo = [](const QString& path) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    };
+    const auto link = [](const QString& target, const QString& path) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        ASSERT_TRUE(QFile::link(target, path));
+    };
+    fifo(xp.pack(u"Fifo Lib/library.txt"_s));
+    ASSERT_TRUE(QDir().mkpath(xp.pack(u"Folder Lib/library.txt"_s)));
+    link(u"/dev/zero"_s, xp.pack(u"Zero Lib/library.txt"_s));
+    link(xp.pack(u"Loop Lib/library.txt"_s), xp.pack(u"Loop Lib/library.txt"_s));
+    const QString bucket = u"Airport/Earth nav data/+40+010/"_s;
+    writeFile(xp.pack(bucket + u"+47+011.dsf"_s), dsfBytes({false, {u"gone/a.ter"_s}, 0}));
+    fifo(xp.pack(bucket + u"+47+012.dsf"_s));
+    ASSERT_TRUE(QDir().mkpath(xp.pack(bucket + u"+47+013.dsf"_s)));
+    link(u"/dev/zero"_s, xp.pack(bucket + u"+47+014.dsf"_s));
+    xp.writeIni({en(u"Airport"_s), en(u"Fifo Lib"_s), en(u"Folder Lib"_s), en(u"Zero Lib"_s),
+                 en(u"Loop Lib"_s)});
+    QTemporaryDir data;
+    QElapsedTimer clock;
+    clock.start();
+    const InstallScan scanned = scanInstall({xp.iniPath(), data.path(), {}, {}, residueKeeper()});
+    ASSERT_TRUE(scanned.install);
+    const std::optional<LibraryCheck> check = checkLibraries(*scanned.install, {});
+    ASSERT_TRUE(check);
+    EXPECT_LT(clock.elapsed(), 5'000);
+    const QString warnings = check->warnings.join(u'\n');
+    for (const QString& pack : {u"Fifo Lib"_s, u"Folder Lib"_s, u"Zero Lib"_s, u"Loop Lib"_s})
+        EXPECT_TRUE(check->warnings.contains(pack + u" : library.txt : "_s
+                                             + Localisation::Scan_PasUnFichier()))
+            << pack.toStdString() << '\n'
+            << warnings.toStdString();
+    for (const QString& dsf : {u"+47+012.dsf"_s, u"+47+013.dsf"_s, u"+47+014.dsf"_s})
+        EXPECT_EQ(check->warnings.filter(dsf).size(), 1) << dsf.toStdString() << '\n'
+                                                         << warnings.toStdString();
+    // The readable DSF is still checked.
+    ASSERT_EQ(check->packs.size(), 1);
+    EXPECT_EQ(check->pathOf(check->packs.constFirst().findings.constFirst()), u"gone/a.ter"_s);
+}
+#endif
 
 } // namespace
