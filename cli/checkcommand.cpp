@@ -3,6 +3,7 @@
 #include "cli/jsonwriter.h"
 #include "cliio.h"
 #include "core/text/localisation.h"
+#include "core/text/textpieces.h"
 #include "inputs.h"
 #include "scan/formats/xplanelog.h"
 #include "scan/install/installscan.h"
@@ -82,9 +83,10 @@ class TextOut
 {
 public:
     explicit TextOut(OutputWriter& writer) : m_writer(writer) {}
+    // Names read from packs and logs may hold controls: they never reach a terminal as such.
     TextOut& operator+=(const QString& text)
     {
-        m_text += text;
+        m_text += escapedControls(text, true);
         if (m_text.size() >= Slice)
             flush();
         return *this;
@@ -231,7 +233,7 @@ int runCheck(const CommandOptions& options, QIODevice& out, QTextStream& err)
         TextOut text(writer);
         writeText(text, *check, logFindings, logNotes, scanned.install->packs.size());
         for (const QString& warning : scanned.install->warnings + check->warnings)
-            err << warning << '\n';
+            err << escapedControls(warning) << '\n';
     }
     if (!writer.finish(err))
         return ExitFailed;

@@ -132,14 +132,21 @@ void JsonWriter::indent(qsizetype depth)
 }
 
 // As Qt escapes: the JSON escapes, other controls as \u00xx, a lone surrogate as \uxxxx, the rest
-// as UTF-8.
+// as UTF-8; and, unlike Qt, DEL, the C1 controls and the line and paragraph separators as \uxxxx
+// too, so that a name read from a pack or a log never reaches a terminal as a control.
 void JsonWriter::escaped(QStringView text)
 {
     const char16_t* at = text.utf16();
     const char16_t* const end = at + text.size();
     while (at != end) {
         const char16_t u = *at++;
-        if (u < 0x80) {
+        if (u == 0x7F || (u >= 0x80 && u <= 0x9F) || u == 0x2028 || u == 0x2029) {
+            m_buffer += "\\u";
+            m_buffer += hexDigit(u >> 12);
+            m_buffer += hexDigit(u >> 8);
+            m_buffer += hexDigit(u >> 4);
+            m_buffer += hexDigit(u);
+        } else if (u < 0x80) {
             if (u >= 0x20 && u != u'"' && u != u'\\') {
                 m_buffer += char(u);
                 continue;

@@ -13,7 +13,8 @@ class QIODevice;
 namespace kv::cli {
 
 // Writes JSON while it is made, byte for byte as QJsonDocument::toJson(QJsonDocument::Indented)
-// lays out the same tree, so that a large document is never held whole. QJsonObject sorts its
+// lays out the same tree (but for DEL, the C1 controls and U+2028/U+2029, written as \u escapes),
+// so that a large document is never held whole. QJsonObject sorts its
 // keys: an object's members must be given in that order (ascending QString order).
 class JsonWriter
 {

@@ -24,6 +24,11 @@ QString FillPlaceholders(const QString& text, const QStringList& values);
 // spaces.
 QString oneLine(QString cell);
 
+// The text as a terminal may show it: line breaks as \n and \r, tabs as \t, the other C0 controls
+// and DEL as \xNN, the C1 controls and the line and paragraph separators as \uNNNN (as folder names
+// with such characters are shown); with `keepLineFeeds`, a line feed stays one.
+QString escapedControls(QStringView text, bool keepLineFeeds = false);
+
 // direction true: "&" becomes "&&" (a caption shows the ampersand); false: "&&" becomes "&".
 QString MenuLabEt(const QString& text, bool direction);
 

@@ -264,4 +264,36 @@ TEST_F(CheckTest, jsonIsWhatTheDocumentTreeWouldHaveGivenByteForByte)
     EXPECT_GT(result.out.size(), 1 << 17);
 }
 
+// Names read from a DSF or a log may hold controls (an escape sequence, U+0085, U+2028): the text
+// shows them escaped, and the JSON holds them as \u escapes, read back as they were.
+TEST_F(CheckTest, controlsInNamesReachTheOutputEscaped)
+{
+    kv::test::DsfContent content;
+    content.objects = {u"gone/next\u0085line.obj"_s, u"gone/sep\u2028par.obj"_s};
+    writeFile(pack(u"Airport/Earth nav data/+40+010/+47+011.dsf"_s), kv::test::dsfBytes(content));
+    writeFile(dir.filePath(u"Log.txt"_s),
+              "0:00:02.000 E/SCN: Failed to find resource 'red\x1b[31m.obj', referenced from "
+              "scenery package 'Custom Scenery/Airport/'.\n");
+    const CliResult text = run({u"check"_s, u"--ini"_s, Ini, u"--log"_s, u"Log.txt"_s});
+    EXPECT_EQ(text.exitCode, 1) << text.err.toStdString();
+    for (const char* raw : {"\x1b", "\xc2\x85", "\xe2\x80\xa8"})
+        EXPECT_FALSE(text.out.contains(raw)) << text.out.toStdString();
+    EXPECT_TRUE(text.out.contains("gone/next\\u0085line.obj")) << text.out.toStdString();
+    EXPECT_TRUE(text.out.contains("gone/sep\\u2028par.obj")) << text.out.toStdString();
+    EXPECT_TRUE(text.out.contains("red\\x1B[31m.obj")) << text.out.toStdString();
+
+    const CliResult json =
+        run({u"check"_s, u"--ini"_s, Ini, u"--log"_s, u"Log.txt"_s, u"--json"_s});
+    for (const char* raw : {"\x1b", "\xc2\x85", "\xe2\x80\xa8"})
+        EXPECT_FALSE(json.out.contains(raw));
+    EXPECT_TRUE(json.out.contains("next\\u0085line")) << json.out.toStdString();
+    const QJsonObject read = QJsonDocument::fromJson(json.out).object();
+    QStringList paths;
+    for (const QJsonValue& finding :
+         read.value(u"packs"_s).toArray().at(0)[u"findings"_s].toArray())
+        paths << finding[u"path"_s].toString();
+    EXPECT_TRUE(paths.contains(u"gone/sep\u2028par.obj"_s));
+    EXPECT_EQ(read.value(u"log"_s).toArray().at(0)[u"path"_s].toString(), u"red\x1b[31m.obj"_s);
+}
+
 } // namespace

@@ -57,10 +57,24 @@ Written streamed(const QJsonDocument& document)
     return written;
 }
 
+// Qt's text with DEL, the C1 controls and the line and paragraph separators written as \u escapes,
+// as the writer writes them (Qt leaves them raw): what a terminal shows as it is.
+QByteArray withControlsEscaped(QByteArray json)
+{
+    json.replace("\x7f", "\\u007f");
+    for (int c = 0x80; c <= 0x9f; ++c) {
+        const char raw[] = {char(0xc2), char(c), 0};
+        json.replace(raw, "\\u00" + QByteArray::number(c, 16));
+    }
+    json.replace("\xe2\x80\xa8", "\\u2028");
+    json.replace("\xe2\x80\xa9", "\\u2029");
+    return json;
+}
+
 void expectAsQt(const char* name, const QJsonDocument& document)
 {
     SCOPED_TRACE(name);
-    const QByteArray qt = document.toJson(QJsonDocument::Indented);
+    const QByteArray qt = withControlsEscaped(document.toJson(QJsonDocument::Indented));
     const Written written = streamed(document);
     EXPECT_EQ(written.bytes, qt);
     QJsonParseError error{};

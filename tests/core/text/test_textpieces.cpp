@@ -48,3 +48,29 @@ TEST(MenuLabEt, escapesAndUnescapesAmpersandsLeftToRight)
 }
 
 } // namespace
+
+namespace {
+
+TEST(EscapedControls, showsEveryControlAndTheSeparatorsAndKeepsTheRest)
+{
+    const struct
+    {
+        QString text;
+        bool keepLineFeeds;
+        QString shown;
+    } cases[] = {
+        {u"Zürich/objects/a.obj"_s, false, u"Zürich/objects/a.obj"_s},
+        {u"a\nb\rc\td"_s, false, u"a\\nb\\rc\\td"_s},
+        {u"a\nb\rc"_s, true, u"a\nb\\rc"_s},
+        {u"\x1b[31mred\x07"_s, false, u"\\x1B[31mred\\x07"_s},
+        {u"del\x7f"_s, false, u"del\\x7F"_s},
+        {u"next\u0085line\u009b"_s, false, u"next\\u0085line\\u009B"_s},
+        {u"sep\u2028par\u2029"_s, true, u"sep\\u2028par\\u2029"_s},
+        {u"nbsp\u00a0é\u2027"_s, false, u"nbsp\u00a0é\u2027"_s},
+        {QString(), false, QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kv::escapedControls(c.text, c.keepLineFeeds), c.shown) << c.text.toStdString();
+}
+
+} // namespace
