@@ -165,8 +165,8 @@ std::optional<DsfHeader> atomAt(QByteArrayView bytes, qint64 at, qint64 end, int
     return std::nullopt;
 }
 
-// Whether a definition table holds names X-Plane can use: UTF-8 text, none empty, without a
-// control byte, each ended by its NUL. Sets `why` when not.
+// Whether a definition table holds names X-Plane can use: UTF-8 text, none empty nor longer than
+// MaxNameBytes, without a control byte, each ended by its NUL. Sets `why` when not.
 bool usableTable(QByteArrayView table, QString& why)
 {
     if (table.isEmpty())
@@ -184,11 +184,21 @@ bool usableTable(QByteArrayView table, QString& why)
         return (((w ^ (0x7F * Ones)) - Ones) & ~(w ^ (0x7F * Ones)) & Highs) != 0;
     };
     qsizetype i = 0;
+    qsizetype nameStart = 0;
+    const auto tooLong = [&](qsizetype end) {
+        if (end - nameStart <= MaxNameBytes)
+            return false;
+        why =
+            FillPlaceholders(Localisation::Scan_DefnNomTropLong(), {QString::number(MaxNameBytes)});
+        return true;
+    };
     while (i < table.size()) {
         if (i + 8 <= table.size()) {
             const auto word = qFromUnaligned<quint64>(table.data() + i);
             if (!hasLow(word) && !hasDel(word)) {
                 i += 8;
+                if (tooLong(i))
+                    return false;
                 continue;
             }
         }
@@ -200,6 +210,9 @@ bool usableTable(QByteArrayView table, QString& why)
                     why = Localisation::Scan_DefnVide();
                     return false;
                 }
+                if (tooLong(i))
+                    return false;
+                nameStart = i + 1;
             } else if (quint8(c) < 0x20 || c == 0x7F) {
                 why = Localisation::Scan_DefnControle();
                 return false;

@@ -69,16 +69,20 @@ struct DsfHeader
 inline constexpr char DsfCookie[] = "XPLNEDSF";
 inline constexpr char SevenZipSignature[] = "7z\xBC\xAF\x27\x1C";
 
+// A name longer than this is no path X-Plane could open (its paths are a few hundred bytes at
+// most): the table holding it is damage, not a family of names.
+inline constexpr qsizetype MaxNameBytes = 4096;
+
 // A DEFN larger than this is not read (X-Plane's own hold a few thousand names, some 100 KB).
 inline constexpr qint64 MaxDefnBytes = qint64(16) * 1024 * 1024;
 
 // Parses the start of a raw DSF: the cookie, master version 1, then the top-level atoms, by their
 // sizes, up to the end of HEAD and of DEFN, whose tables are its definitions: Malformed, naming
 // why, when no DEFN is reachable, DEFN is larger than MaxDefnBytes, its sub-atoms do not fill it
-// exactly, or a name is not UTF-8, is empty, holds a control byte or lacks its final NUL (X-Plane
-// cannot use such tables; the header is still read). `bytes` may be only the start of a file
-// of `fileSize` bytes (-1 when unknown); an atom may not run into the 16-byte MD5 footer, nor past
-// the end.
+// exactly, or a name is not UTF-8, is empty or longer than MaxNameBytes, holds a control byte or
+// lacks its final NUL (X-Plane cannot use such tables; the header is still read). `bytes` may be
+// only the start of a file of `fileSize` bytes (-1 when unknown); an atom may not run into the
+// 16-byte MD5 footer, nor past the end.
 DsfHeader parseDsfStart(QByteArrayView bytes, qint64 fileSize);
 
 // Reads what it takes of the DSF at `path`, raw or the single file of a 7-Zip archive: its start up

@@ -597,6 +597,41 @@ std::span<const quint32> DsfNames::all() const
     return std::span<const quint32>(store->data() + from, size_t(ends.back()));
 }
 
+namespace {
+
+// Which names a thread has kept in the kind of table it is numbering, by number: a mark per name,
+// the table's own, so that asking costs an index, never a set.
+class Distinct
+{
+public:
+    void begin()
+    {
+        if (++m_mark == 0)
+            reset();
+    }
+    // Whether `id` is met for the first time since begin().
+    bool first(quint32 id)
+    {
+        if (id >= m_marks.size())
+            m_marks.resize(std::max<size_t>(size_t(id) + 1, m_marks.size() * 2), 0);
+        if (m_marks[id] == m_mark)
+            return false;
+        m_marks[id] = m_mark;
+        return true;
+    }
+
+private:
+    void reset()
+    {
+        std::fill(m_marks.begin(), m_marks.end(), 0);
+        m_mark = 1;
+    }
+    std::vector<quint32> m_marks;
+    quint32 m_mark = 0;
+};
+
+} // namespace
+
 DsfNames numberedNames(const DsfDefinitions& definitions, NameTable& names)
 {
     DsfNames numbered;
@@ -604,15 +639,34 @@ DsfNames numberedNames(const DsfDefinitions& definitions, NameTable& names)
     numbered.reason = definitions.reason;
     if (definitions.status != DsfStatus::Read)
         return numbered;
+    // Numbered a bounded chunk at a time and kept once per table: a table that names one thing
+    // millions of times costs a pass over its bytes, not a number per repeat.
+    constexpr size_t Chunk = 4096;
+    thread_local Distinct distinct;
+    auto ids = std::make_shared<std::vector<quint32>>();
     std::vector<NameTable::Hashed> hashed;
+    std::vector<quint32> chunk;
+    hashed.reserve(Chunk);
+    const auto number = [&] {
+        chunk.resize(hashed.size());
+        names.internShared(hashed, chunk);
+        for (const quint32 id : chunk) {
+            if (distinct.first(id))
+                ids->push_back(id);
+        }
+        hashed.clear();
+    };
     for (int kind = 0; kind < RefKinds; ++kind) {
+        distinct.begin();
         definitions.forEachName(RefKind(kind), [&](QByteArrayView name) {
             hashed.push_back({name, NameTable::hashOf(name)});
+            if (hashed.size() == Chunk)
+                number();
         });
-        numbered.ends[size_t(kind)] = qsizetype(hashed.size());
+        number();
+        numbered.ends[size_t(kind)] = qsizetype(ids->size());
     }
-    auto ids = std::make_shared<std::vector<quint32>>(hashed.size());
-    names.internShared(hashed, *ids);
+    ids->shrink_to_fit();
     numbered.store = std::move(ids);
     return numbered;
 }

@@ -281,6 +281,10 @@ TEST(ParseDsfDefinitions, readsEveryTableByKindAndStopsAtTheEndOfDefn)
     const DsfDefinitions more = definitionsIn(dsf.first(d.end - 1), dsf.size());
     EXPECT_EQ(more.status, DsfHeader::Status::NeedMore);
     EXPECT_EQ(more.wanted, d.end);
+    // A name of the longest length allowed is read.
+    const QByteArray longest = withDefn(atom("OBJT", names({QByteArray(MaxNameBytes, 'y')})));
+    EXPECT_EQ(definitionsIn(longest, longest.size()).names(RefKind::Object).value(0).size(),
+              MaxNameBytes);
     // DEMN (raster names) is skipped.
     const QByteArray withDemn =
         withDefn(atom("TERT", names({"a.ter"})) + atom("DEMN", names({"elevation"})));
@@ -313,6 +317,8 @@ TEST(ParseDsfDefinitions, tablesXPlaneCannotUseAreDamagedWithTheirReason)
         {"a control byte deep in a long name",
          withDefn(atom("POLY", names({"objects/long_long_name\x01_here.pol"})))},
         {"DEL deep in a long name", withDefn(atom("POLY", names({"objects/abcdefgh\x7fij.pol"})))},
+        {"a name over 4 KiB",
+         withDefn(atom("OBJT", names({"a.obj", QByteArray(MaxNameBytes + 1, 'x')})))},
         {"an empty name after long ones",
          withDefn(atom("OBJT", names({"objects/abcdefghijklmno.obj", "", "x.obj"})))},
         {"not UTF-8", withDefn(atom("NETW", names({"r\xe9seau.net"})))},

@@ -398,4 +398,32 @@ TEST_F(DsfCacheTest, aFifoOrAFolderInTheCachesPlaceIsNeverWaitedOnAndNotSaved)
 }
 #endif
 
+// Each table keeps a name once, in the order first met, however often the DSF repeats it: a table
+// that names one thing a million times costs one number, not a million.
+TEST(NumberedNames, eachTableKeepsANameOnceInTheOrderFirstMet)
+{
+    kv::test::DsfContent content;
+    for (int i = 0; i < 1'000'000; ++i)
+        content.objects << (i % 2 == 0 ? u"lib/a.obj"_s : u"lib/b.obj"_s);
+    content.objects << u"lib/c.obj"_s;
+    content.polygons = {u"lib/a.obj"_s, u"lib/x.pol"_s, u"lib/x.pol"_s};
+    const QByteArray bytes = dsfBytes(content);
+    const DsfHeader header = parseDsfStart(bytes, bytes.size());
+    ASSERT_EQ(header.definitions.status, DsfStatus::Read)
+        << header.definitions.reason.toStdString();
+    NameTable names;
+    const DsfNames numbered = numberedNames(header.definitions, names);
+    const auto texts = [&](RefKind kind) {
+        QList<QByteArray> list;
+        for (const quint32 id : numbered.of(kind))
+            list << names.name(id).toByteArray();
+        return list;
+    };
+    EXPECT_EQ(texts(RefKind::Object), (QList<QByteArray>{"lib/a.obj", "lib/b.obj", "lib/c.obj"}));
+    // Once per table: the polygons' table keeps its own first a.obj.
+    EXPECT_EQ(texts(RefKind::Polygon), (QList<QByteArray>{"lib/a.obj", "lib/x.pol"}));
+    EXPECT_EQ(numbered.all().size(), 5u);
+    EXPECT_EQ(names.size(), 4);
+}
+
 } // namespace
