@@ -51,8 +51,10 @@ void definitions(const QByteArray& bytes)
 void library(const QByteArray& bytes, size_t cutAt)
 {
     const LibraryExports whole = parseLibraryTxt(bytes);
-    for (const QByteArray& path : whole.paths + whole.backups)
-        REQUIRE(!path.isEmpty());
+    for (const PathSet* paths : {&whole.paths, &whole.backups}) {
+        for (const QByteArrayView path : *paths)
+            REQUIRE(!path.isEmpty());
+    }
     REQUIRE(whole.header || (whole.paths.isEmpty() && whole.backups.isEmpty()));
     // Cut after a line: what it exports is a beginning of what the whole exports.
     const qsizetype line = bytes.lastIndexOf('\n', qsizetype(cutAt % (size_t(bytes.size()) + 1)));

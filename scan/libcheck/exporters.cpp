@@ -86,9 +86,9 @@ const LibraryExports* libraryOf(const InstalledPack& pack)
 std::vector<Exporters> exportersOf(const Install& install, const NameTable& names, bool ofEnabled)
 {
     std::vector<Exporters> known(size_t(names.size()));
-    const auto exportFrom = [&](const QByteArrayList& paths, qint32 Exporters::*kind, qint32 entry,
+    const auto exportFrom = [&](const PathSet& paths, qint32 Exporters::*kind, qint32 entry,
                                 bool enabledLibrary) {
-        for (const QByteArray& path : paths) {
+        for (const QByteArrayView path : paths) {
             const std::optional<quint32> id = names.find(path);
             if (!id)
                 continue;
@@ -127,8 +127,8 @@ QHash<QString, QList<qint32>> exportersUnder(const Install& install, const QSet<
         return exportersOf;
     FamilyOfExport familyOf;
     const auto exportFrom = [&](const LibraryExports& library, qint32 entry) {
-        for (const QByteArrayList* paths : {&library.paths, &library.backups}) {
-            for (const QByteArray& path : *paths) {
+        for (const PathSet* paths : {&library.paths, &library.backups}) {
+            for (const QByteArrayView path : *paths) {
                 const QString& family = familyOf.of(path);
                 if (!families.contains(family))
                     continue;

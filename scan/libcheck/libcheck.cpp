@@ -275,8 +275,8 @@ QStringList unusedLibraries(const Install& install, const NameResidue& residue)
         if (id < referenced.size())
             referenced[id] = 1;
     }
-    const auto used = [&](const QByteArrayList& paths) {
-        return std::any_of(paths.begin(), paths.end(), [&](const QByteArray& p) {
+    const auto used = [&](const PathSet& paths) {
+        return std::any_of(paths.begin(), paths.end(), [&](QByteArrayView p) {
             const std::optional<quint32> id = names.find(p);
             return id && referenced[*id];
         });

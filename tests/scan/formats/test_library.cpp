@@ -13,6 +13,14 @@ using kv::test::writeFile;
 
 namespace {
 
+QByteArrayList list(const PathSet& paths)
+{
+    QByteArrayList all;
+    for (const QByteArrayView path : paths)
+        all << path.toByteArray();
+    return all;
+}
+
 TEST(LibraryTxt, everyExportKindCountsAndOtherLinesExportNothing)
 {
     const QByteArray text = "A\r\n1200\r\nLIBRARY  \r\n\r\n"
@@ -35,10 +43,11 @@ TEST(LibraryTxt, everyExportKindCountsAndOtherLinesExportNothing)
                             "EXPORT lib/after-latin1.obj objects/y.obj\n";
     const LibraryExports exports = parseLibraryTxt(text);
     EXPECT_TRUE(exports.header);
-    EXPECT_EQ(exports.paths, (QByteArrayList{"lib/a.obj", "lib/b.obj", "lib/c.fac", "lib/d.for",
-                                             "lib/e.for", "lib/f.for", "lib/g.obj", "lib/h.obj",
-                                             "lib/\xe9t\xe9.obj", "lib/after-latin1.obj"}));
-    EXPECT_EQ(exports.backups, QByteArrayList{"lib/stand.obj"});
+    EXPECT_EQ(list(exports.paths),
+              (QByteArrayList{"lib/a.obj", "lib/b.obj", "lib/c.fac", "lib/d.for", "lib/e.for",
+                              "lib/f.for", "lib/g.obj", "lib/h.obj", "lib/\xe9t\xe9.obj",
+                              "lib/after-latin1.obj"}));
+    EXPECT_EQ(list(exports.backups), QByteArrayList{"lib/stand.obj"});
     EXPECT_TRUE(exports.notes.isEmpty());
 }
 
@@ -47,8 +56,8 @@ TEST(LibraryTxt, aPathOfAByteOrderMarkKeepsItAndIsNeverEmpty)
     const LibraryExports exports = parseLibraryTxt("A\n800\nLIBRARY\nEXPORT \xef\xbb\xbf real.obj\n"
                                                    "EXPORT \xef\xbb\xbf"
                                                    "a.obj real.obj\n");
-    EXPECT_EQ(exports.paths, (QByteArrayList{"\xef\xbb\xbf", "\xef\xbb\xbf"
-                                                             "a.obj"}));
+    EXPECT_EQ(list(exports.paths), (QByteArrayList{"\xef\xbb\xbf", "\xef\xbb\xbf"
+                                                                   "a.obj"}));
 }
 
 TEST(LibraryTxt, withoutItsHeaderNothingIsExported)
@@ -108,7 +117,7 @@ TEST(LibraryTxt, binaryBytesAndAGigabyteFileAreReadBoundedWithoutHarm)
     clock.start();
     const LibraryExports fromHuge = readLibraryTxt(huge);
     EXPECT_LT(clock.elapsed(), 20'000);
-    EXPECT_EQ(fromHuge.paths, QByteArrayList{"lib/a.obj"});
+    EXPECT_EQ(list(fromHuge.paths), QByteArrayList{"lib/a.obj"});
     ASSERT_EQ(fromHuge.notes.size(), 1);
     EXPECT_TRUE(fromHuge.notes.constFirst().contains(u"64"_s));
 }
