@@ -97,6 +97,22 @@ void PathSet::finish()
     m_ends.shrink_to_fit();
 }
 
+std::optional<PathSet> PathSet::fromParts(QByteArray bytes, std::vector<quint32> ends)
+{
+    quint32 previous = 0;
+    for (const quint32 end : ends) {
+        if (end < previous)
+            return std::nullopt;
+        previous = end;
+    }
+    if (qsizetype(previous) != bytes.size())
+        return std::nullopt;
+    PathSet set;
+    set.m_bytes = std::move(bytes);
+    set.m_ends = std::move(ends);
+    return set;
+}
+
 namespace {
 
 // The lines of a library.txt, given one at a time, as they export.

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <iterator>
+#include <optional>
 #include <vector>
 
 namespace kv::scan {
@@ -19,6 +20,11 @@ public:
     bool add(QByteArrayView path);
     // Drops what only adding needs.
     void finish();
+    // Its parts, as a cache keeps them: the paths' bytes one after the other, and where each ends.
+    const QByteArray& bytes() const { return m_bytes; }
+    const std::vector<quint32>& ends() const { return m_ends; }
+    // Nullopt when the parts do not fit together.
+    static std::optional<PathSet> fromParts(QByteArray bytes, std::vector<quint32> ends);
     qsizetype size() const { return qsizetype(m_ends.size()); }
     bool isEmpty() const { return m_ends.empty(); }
     QByteArrayView at(qsizetype i) const

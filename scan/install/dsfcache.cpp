@@ -32,11 +32,17 @@ namespace cachefile {
 //       u32 where each kind's numbers end (RefKinds of them); u64 where they start in the tables
 //     u32 count of slots, then each slot:
 //       text ini path; text fingerprint; u64 last used; u32 count of names, u32 each; text bytes
+//     u32 count of library.txt files, then each:
+//       text path; u64 size, modification, status change, device, node; u64 last used;
+//       u8 header (1) or not (0); u32 count of notes, each a text;
+//       the exports, then the stand-ins: each a text of the paths' bytes, u32 count of ends, u32
+//       each
 //   u64 sum of the tables, u64 count of numbers in the tables
 // "Cache DSF noms.bin", the tables: the entries' name numbers (u32), entry after entry.
 //
 // The sums make a damaged file read as empty, never half-read. Versions 1 and 2 were text files of
-// another name; 3 held the tables in the head; 4 knew the check's residue, now a slot.
+// another name; 3 held the tables in the head; 4 knew the check's residue, now a slot, and kept no
+// library.txt.
 constexpr QByteArrayView Header = "Kestrolvandium DSF cache 5\n";
 constexpr quint8 FlagOverlay = 1;
 constexpr quint8 FlagTerrainInPack = 2;
@@ -210,6 +216,7 @@ void DsfCache::load()
     if (!m_loaded) {
         m_entries.clear();
         m_slots.clear();
+        m_libraries.clear();
         m_names = std::make_shared<NameTable>();
         m_tablesPending = false;
     }
@@ -251,6 +258,34 @@ bool DsfCache::readEntry(Reader& in)
     return true;
 }
 
+bool DsfCache::readLibrary(Reader& in)
+{
+    const QString path = QString::fromUtf8(in.text());
+    Library library;
+    library.key.size = in.number<qint64>();
+    library.key.modified = in.number<qint64>();
+    library.key.changed = in.number<qint64>();
+    library.key.device = in.number<quint64>();
+    library.key.node = in.number<quint64>();
+    library.lastUsed = in.number<qint64>();
+    library.exports.header = in.number<quint8>() == 1;
+    const auto notes = in.number<quint32>();
+    for (quint32 n = 0; n < notes && in.ok(); ++n)
+        library.exports.notes << QString::fromUtf8(in.text());
+    for (PathSet* paths : {&library.exports.paths, &library.exports.backups}) {
+        QByteArray bytes = in.text().toByteArray();
+        std::optional<PathSet> read =
+            PathSet::fromParts(std::move(bytes), in.numbers(std::numeric_limits<quint32>::max()));
+        if (!read || !in.ok())
+            return false;
+        *paths = std::move(*read);
+    }
+    if (!in.ok() || path.isEmpty())
+        return false;
+    m_libraries.insert(path, library);
+    return true;
+}
+
 bool DsfCache::read(QByteArrayView head)
 {
     Reader in(head);
@@ -276,6 +311,11 @@ bool DsfCache::read(QByteArrayView head)
         kept.slot.names = in.numbers(nameCount);
         kept.slot.bytes = in.text().toByteArray();
         m_slots.insert(iniPath, kept);
+    }
+    const auto libraryCount = in.number<quint32>();
+    for (quint32 l = 0; l < libraryCount && in.ok(); ++l) {
+        if (!readLibrary(in))
+            return false;
     }
     return in.ok() && in.atEnd();
 }
@@ -337,6 +377,23 @@ std::optional<InstallSlot> DsfCache::slot(const QString& iniPath,
 void DsfCache::putSlot(const QString& iniPath, const QByteArray& fingerprint, InstallSlot slot)
 {
     m_slots.insert(iniPath, {fingerprint, std::move(slot), 0, true});
+    m_changed = true;
+}
+
+std::optional<LibraryExports> DsfCache::findLibrary(const QString& path, const Key& key) const
+{
+    const std::lock_guard lock(m_mutex);
+    const auto at = m_libraries.constFind(path);
+    if (at == m_libraries.constEnd() || at->key != key)
+        return std::nullopt;
+    at->used = true;
+    return at->exports;
+}
+
+void DsfCache::putLibrary(const QString& path, const Key& key, const LibraryExports& exports)
+{
+    const std::lock_guard lock(m_mutex);
+    m_libraries.insert(path, {key, exports, 0, true});
     m_changed = true;
 }
 
@@ -500,13 +557,34 @@ void DsfCache::writeSlot(Writer& out, const QString& iniPath, const Slot& slot, 
     out.text(slot.slot.bytes);
 }
 
+void DsfCache::writeLibrary(Writer& out, const QString& path, const Library& library,
+                            qint64 lastUsed)
+{
+    out.text(path.toUtf8());
+    out.number(library.key.size);
+    out.number(library.key.modified);
+    out.number(library.key.changed);
+    out.number(library.key.device);
+    out.number(library.key.node);
+    out.number(lastUsed);
+    out.number(quint8(library.exports.header ? 1 : 0));
+    out.number(quint32(library.exports.notes.size()));
+    for (const QString& note : library.exports.notes)
+        out.text(note.toUtf8());
+    for (const PathSet* paths : {&library.exports.paths, &library.exports.backups}) {
+        out.text(paths->bytes());
+        out.numbers(paths->ends());
+    }
+}
+
 bool DsfCache::upToDate(qint64 now) const
 {
     constexpr qint64 Day = 24 * 3600;
     const auto stale = [&](const auto& e) { return e.used && e.lastUsed < now - Day; };
     return m_loaded && !m_changed && m_entries.size() <= m_maxEntries
            && std::none_of(m_entries.cbegin(), m_entries.cend(), stale)
-           && std::none_of(m_slots.cbegin(), m_slots.cend(), stale);
+           && std::none_of(m_slots.cbegin(), m_slots.cend(), stale)
+           && std::none_of(m_libraries.cbegin(), m_libraries.cend(), stale);
 }
 
 bool DsfCache::save()
@@ -526,6 +604,7 @@ bool DsfCache::save()
     // Choosing what to keep.
     const QList<Kept<Entry>> entries = mostRecent(m_entries, m_maxEntries, now);
     const QList<Kept<Slot>> slots = mostRecent(m_slots, MaxSlots, now);
+    const QList<Kept<Library>> libraries = mostRecent(m_libraries, MaxLibraries, now);
     // Numbering and encoding: the entries and slots first, so that the names they use are
     // numbered before the names are written.
     Numbering number(*m_names, newTables);
@@ -537,17 +616,28 @@ bool DsfCache::save()
     body.number(quint32(slots.size()));
     for (const Kept<Slot>& kept : slots)
         writeSlot(body, *kept.key, *kept.value, kept.lastUsed, number);
-    Writer head;
-    number.writeNames(head);
-    head.bytes() += body.bytes();
+    body.number(quint32(libraries.size()));
+    for (const Kept<Library>& kept : libraries)
+        writeLibrary(body, *kept.key, *kept.value, kept.lastUsed);
+    // The file: the header, the head's sum and size, the head (the names, then the rest), put
+    // together once; the sum is taken over the head where it lies.
+    Writer names;
+    number.writeNames(names);
+    const qsizetype headSize = names.bytes().size() + body.bytes().size();
+    Writer file;
+    file.bytes().reserve(Header.size() + 32 + headSize);
+    file.bytes() += Header;
+    file.number(quint64(0)); // the head's sum, below
+    file.number(quint64(headSize));
+    file.bytes() += names.bytes();
+    names.bytes() = QByteArray();
+    file.bytes() += body.bytes();
+    body.bytes() = QByteArray();
+    const quint64 headSum =
+        sumOf(QByteArrayView(file.bytes()).sliced(Header.size() + 16, headSize));
+    qToLittleEndian(headSum, file.bytes().data() + Header.size());
     const QByteArrayView tablesBytes(reinterpret_cast<const char*>(tables.data()),
                                      qsizetype(tables.size() * 4));
-    Writer file;
-    file.bytes().reserve(Header.size() + 32 + head.bytes().size());
-    file.bytes() += Header;
-    file.number(sumOf(head.bytes()));
-    file.number(quint64(head.bytes().size()));
-    file.bytes() += head.bytes();
     file.number(newTables ? sumOf(tablesBytes) : m_tablesSum);
     file.number(quint64(newTables ? qint64(tables.size()) : m_tableCount));
 

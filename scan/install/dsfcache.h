@@ -2,6 +2,7 @@
 
 #include "core/files/filestamp.h"
 #include "scan/formats/dsf.h"
+#include "scan/formats/library.h"
 #include "scan/formats/nametable.h"
 
 #include <QHash>
@@ -113,6 +114,10 @@ public:
     // Both may be called by several threads at once.
     std::optional<DsfRecord> find(const QString& path, const Key& key) const;
     void put(const QString& path, const Key& key, const DsfRecord& record);
+    // What the library.txt at `path` exported when it was read at `key` (the entry counts as used),
+    // and what it exports now. Both may be called by several threads at once.
+    std::optional<LibraryExports> findLibrary(const QString& path, const Key& key) const;
+    void putLibrary(const QString& path, const Key& key, const LibraryExports& exports);
     // The table the records' names are numbered in.
     const std::shared_ptr<NameTable>& names() const { return m_names; }
     // Writes every entry, those used or put since loading first, at most the bound, each file whole
@@ -150,6 +155,13 @@ private:
         qint64 lastUsed = 0;       // seconds since the epoch of the last scan that used it
         mutable bool used = false; // found or put since loading
     };
+    struct Library
+    {
+        Key key;
+        LibraryExports exports;
+        qint64 lastUsed = 0;
+        mutable bool used = false;
+    };
     struct Slot
     {
         QByteArray fingerprint;
@@ -159,6 +171,7 @@ private:
     };
     bool read(QByteArrayView bytes);
     bool readEntry(cachefile::Reader& in);
+    bool readLibrary(cachefile::Reader& in);
     // Whether a save would write nothing new.
     bool upToDate(qint64 now) const;
     void writeEntry(cachefile::Writer& out, const QString& path, const Entry& entry,
@@ -166,14 +179,19 @@ private:
                     std::vector<quint32>& tables) const;
     static void writeSlot(cachefile::Writer& out, const QString& iniPath, const Slot& slot,
                           qint64 lastUsed, cachefile::Numbering& number);
+    static void writeLibrary(cachefile::Writer& out, const QString& path, const Library& library,
+                             qint64 lastUsed);
 
     // The installs whose slot is kept, the least recently used dropped first beyond.
     static constexpr qsizetype MaxSlots = 8;
+    // The library.txt files kept, the least recently used dropped first beyond.
+    static constexpr qsizetype MaxLibraries = 2'000;
     QString m_file;
     qsizetype m_maxEntries;
     std::function<qint64()> m_now;
     QHash<QString, Entry> m_entries;
     QHash<QString, Slot> m_slots;
+    QHash<QString, Library> m_libraries;
     QString tablesPath() const;
     bool m_loaded = false;         // the file was read
     bool m_changed = false;        // an entry or a slot was put since loading

@@ -143,8 +143,8 @@ bool readPacks(Install& install, const std::function<bool(qsizetype, qsizetype)>
             if (!file || file->kind != Folder::Item::Kind::File)
                 continue;
             const QString path = library.filePath(file->name);
-            install.defaultLibraries.append(
-                {path, readLibraryTxt(path), library.keyOf(file->name)});
+            const std::optional<DsfCache::Key> key = library.keyOf(file->name);
+            install.defaultLibraries.append({path, readLibrary(path, key, cache), key});
         }
     }
     return true;

@@ -41,6 +41,19 @@ std::optional<Tile> tileOfDsfName(const QString& fileName)
     return Tile{*latitude, *longitude};
 }
 
+LibraryExports readLibrary(const QString& path, const std::optional<DsfCache::Key>& key,
+                           DsfCache* cache)
+{
+    if (cache && key) {
+        if (std::optional<LibraryExports> known = cache->findLibrary(path, *key))
+            return std::move(*known);
+    }
+    LibraryExports read = readLibraryTxt(path);
+    if (cache && key)
+        cache->putLibrary(path, *key, read);
+    return read;
+}
+
 namespace {
 
 using Kind = Folder::Item::Kind;
@@ -75,7 +88,7 @@ public:
             none.notes << Localisation::Scan_PasUnFichier();
             m_facts.libraryExports = std::move(none);
         } else {
-            m_facts.libraryExports = readLibraryTxt(path);
+            m_facts.libraryExports = readLibrary(path, root, library->name);
         }
         if (m_cache)
             m_facts.libraryKey = root.keyOf(library->name);
@@ -162,6 +175,12 @@ private:
         m_facts.terrainFromLibrary |= header.terrainFromLibrary;
         if (tile)
             m_facts.baseTiles << *tile;
+    }
+
+    // A library.txt as the cache knows it when it did not change, else read (and learnt).
+    LibraryExports readLibrary(const QString& path, const Folder& folder, const QString& name)
+    {
+        return scan::readLibrary(path, m_cache ? folder.keyOf(name) : std::nullopt, m_cache);
     }
 
     const QString& m_folder;

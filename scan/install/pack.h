@@ -51,6 +51,11 @@ struct PackFacts
 PackFacts scanPack(const QString& folder, const std::function<bool()>& cancelled = {},
                    DsfCache* cache = nullptr);
 
+// The library.txt at `path`: what `cache` kept of it when it is unchanged since (its `key`), else
+// read and kept there.
+LibraryExports readLibrary(const QString& path, const std::optional<DsfCache::Key>& key,
+                           DsfCache* cache);
+
 // The tile a DSF file name gives ("+48+002.dsf"), if it is one.
 std::optional<Tile> tileOfDsfName(const QString& fileName);
 

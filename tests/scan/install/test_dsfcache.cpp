@@ -426,4 +426,46 @@ TEST(NumberedNames, eachTableKeepsANameOnceInTheOrderFirstMet)
     EXPECT_EQ(names.size(), 4);
 }
 
+// A library.txt is kept like a DSF: a later scan of the unchanged file takes its exports from the
+// cache (here, what the cache was told, to tell them apart), and a changed file is read again.
+TEST_F(DsfCacheTest, anUnchangedLibraryIsAnsweredFromTheCacheAndAChangedOneReadAgain)
+{
+    const QString library = dir.filePath(u"Pack/library.txt"_s);
+    writeFile(library, kv::test::libraryTxt({u"EXPORT lib/a.obj objects/a.obj"_s,
+                                             u"EXPORT_BACKUP lib/b.obj objects/b.obj"_s}));
+    const auto exported = [](const PathSet& paths) {
+        QByteArrayList all;
+        for (const QByteArrayView path : paths)
+            all << path.toByteArray();
+        return all;
+    };
+    {
+        DsfCache cache(cacheFile());
+        const PackFacts facts = scanPack(dir.filePath(u"Pack"_s), {}, &cache);
+        ASSERT_TRUE(facts.libraryExports);
+        EXPECT_EQ(exported(facts.libraryExports->paths), QByteArrayList{"lib/a.obj"});
+        // What the cache keeps of it, told apart from the file's own.
+        LibraryExports told = parseLibraryTxt("A\n800\nLIBRARY\nEXPORT lib/told.obj x.obj\n");
+        cache.putLibrary(library, *DsfCache::keyOf(library), told);
+        ASSERT_TRUE(cache.save());
+    }
+    {
+        DsfCache cache(cacheFile());
+        cache.load();
+        const std::optional<LibraryExports> kept =
+            cache.findLibrary(library, *DsfCache::keyOf(library));
+        ASSERT_TRUE(kept);
+        EXPECT_TRUE(kept->header);
+        EXPECT_EQ(exported(kept->paths), QByteArrayList{"lib/told.obj"});
+        const PackFacts facts = scanPack(dir.filePath(u"Pack"_s), {}, &cache);
+        EXPECT_EQ(exported(facts.libraryExports->paths), QByteArrayList{"lib/told.obj"});
+    }
+    writeFile(library, kv::test::libraryTxt({u"EXPORT lib/c.obj objects/c.obj"_s}));
+    DsfCache cache(cacheFile());
+    cache.load();
+    const PackFacts facts = scanPack(dir.filePath(u"Pack"_s), {}, &cache);
+    EXPECT_EQ(exported(facts.libraryExports->paths), QByteArrayList{"lib/c.obj"});
+    EXPECT_TRUE(facts.libraryExports->backups.isEmpty());
+}
+
 } // namespace
