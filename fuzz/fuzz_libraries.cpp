@@ -1,9 +1,11 @@
-// The readers of what packs need and give: a DSF's definition tables and a library.txt. A DSF start
-// gives a status, never asks for less than it has, and what it reads names only UTF-8 text without
-// control bytes; a library.txt read whole or cut at any line gives exports of the whole one.
+// The readers of the library check: a DSF's definition tables, a library.txt and X-Plane's log. A
+// DSF start gives a status, never asks for less than it has, and what it reads names only UTF-8
+// text without control bytes; a library.txt read whole or cut at any line gives exports of the
+// whole one; a log keeps no more than its bounds, and reads the same whatever ends its lines.
 #include "fuzz/fuzzcheck.h"
 #include "scan/formats/dsf.h"
 #include "scan/formats/library.h"
+#include "scan/formats/xplanelog.h"
 
 #include <QByteArray>
 #include <QStringDecoder>
@@ -66,18 +68,43 @@ void library(const QByteArray& bytes, size_t cutAt)
         REQUIRE(start.paths.at(i) == whole.paths.at(i));
 }
 
+// Small bounds, so that the inputs a fuzzer makes reach them.
+void log(const QByteArray& bytes)
+{
+    XPlaneLogLimits limits;
+    limits.maxLine = 512;
+    limits.maxMissing = 16;
+    limits.maxPackages = 16;
+    const XPlaneLog read = parseXPlaneLog(bytes, limits);
+    REQUIRE(read.missing.size() <= limits.maxMissing);
+    REQUIRE(read.packages.size() <= limits.maxPackages);
+    for (const XPlaneLog::Missing& missing : read.missing)
+        REQUIRE(!missing.path.isEmpty());
+    // CR LF and CR end lines as LF does.
+    QByteArray lineFeeds = bytes;
+    lineFeeds.replace("\r\n", "\n").replace('\r', '\n');
+    const XPlaneLog same = parseXPlaneLog(lineFeeds, limits);
+    REQUIRE(same.missing.size() == read.missing.size());
+    for (qsizetype i = 0; i < read.missing.size(); ++i)
+        REQUIRE(same.missing.at(i).path == read.missing.at(i).path);
+    REQUIRE(same.packages.size() == read.packages.size());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzedDataProvider input(data, size);
-    const bool asDsf = input.ConsumeBool();
+    // The last byte chooses: 0 a library.txt, 1 a DSF, 2 a log (the seeds' own).
+    const int kind = input.ConsumeIntegralInRange(0, 2);
     const size_t cutAt = input.ConsumeIntegral<size_t>();
     const std::string rest = input.ConsumeRemainingBytesAsString();
     const QByteArray bytes(rest.data(), qsizetype(rest.size()));
-    if (asDsf)
+    if (kind == 1)
         definitions(bytes);
-    else
+    else if (kind == 0)
         library(bytes, cutAt);
+    else
+        log(bytes);
     return 0;
 }
