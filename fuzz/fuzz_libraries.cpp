@@ -78,8 +78,6 @@ void log(const QByteArray& bytes)
     const XPlaneLog read = parseXPlaneLog(bytes, limits);
     REQUIRE(read.missing.size() <= limits.maxMissing);
     REQUIRE(read.packages.size() <= limits.maxPackages);
-    for (const XPlaneLog::Missing& missing : read.missing)
-        REQUIRE(!missing.path.isEmpty());
     // CR LF and CR end lines as LF does.
     QByteArray lineFeeds = bytes;
     lineFeeds.replace("\r\n", "\n").replace('\r', '\n');

@@ -35,7 +35,7 @@ namespace {
 
 // An X-Plane folder: an airport whose one DSF names a path of each outcome, the libraries it
 // may find them in, and X-Plane's own default scenery.
-class CheckInstall
+class CheckInstall : public kv::test::XPlaneFolder
 {
 public:
     explicit CheckInstall(bool withDefaultScenery = true)
@@ -88,11 +88,7 @@ public:
 
     QString root(const QString& relative = {}) const
     {
-        return relative.isEmpty() ? m_dir.path() : m_dir.filePath(relative);
-    }
-    QString pack(const QString& relative) const
-    {
-        return m_dir.filePath(u"Custom Scenery/"_s + relative);
+        return relative.isEmpty() ? dir.path() : dir.filePath(relative);
     }
     QString iniText(const QString& misterX = dis(u"MisterX"_s)) const
     {
@@ -112,9 +108,6 @@ public:
         EXPECT_TRUE(readPacks(install, {}, nullptr));
         return install;
     }
-
-private:
-    QTemporaryDir m_dir;
 };
 
 TEST(CheckLibraries, eachNameResolvesAsXPlaneResolvesIt)

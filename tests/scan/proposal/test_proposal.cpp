@@ -27,7 +27,7 @@ using kv::test::writeFile;
 namespace {
 
 // An X-Plane folder whose "Custom Scenery" holds one pack of each kind.
-class Install
+class Install : public kv::test::XPlaneFolder
 {
 public:
     Install()
@@ -55,11 +55,7 @@ public:
         folder(u"-----Separator-----"_s);
     }
 
-    QString root() const { return m_dir.path(); }
-    QString pack(const QString& relative) const
-    {
-        return m_dir.filePath(u"Custom Scenery/"_s + relative);
-    }
+    QString root() const { return dir.path(); }
     void folder(const QString& name) const { ASSERT_TRUE(QDir().mkpath(pack(name))); }
     void airport(const QString& name,
                  const QList<std::pair<QByteArray, std::pair<double, double>>>& airports) const
@@ -78,9 +74,6 @@ public:
     {
         return u"I\n1000 version\nSCENERY\n\n"_s + entries.join(u'\n') + u'\n';
     }
-
-private:
-    QTemporaryDir m_dir;
 };
 
 const QString Sam = u"SCENERY_PACK /opt/X-Plane 12/Resources/plugins/SAM/lib/SAM_Library/"_s;
