@@ -68,7 +68,7 @@ bool PathSet::add(QByteArrayView path)
             m_ends.push_back(quint32(m_bytes.size()));
             m_slots[slot] = quint32(m_ends.size());
             // At most half full, so that a probe stays short.
-            if (m_ends.size() * 2 > m_slots.size())
+            if (size_t(m_ends.size()) * 2 > m_slots.size())
                 grow();
             return true;
         }
@@ -94,10 +94,10 @@ void PathSet::finish()
 {
     m_slots = {};
     m_bytes.squeeze();
-    m_ends.shrink_to_fit();
+    m_ends.squeeze();
 }
 
-std::optional<PathSet> PathSet::fromParts(QByteArray bytes, std::vector<quint32> ends)
+std::optional<PathSet> PathSet::fromParts(QByteArray bytes, QList<quint32> ends)
 {
     quint32 previous = 0;
     for (const quint32 end : ends) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -22,15 +23,15 @@ public:
     void finish();
     // Its parts, as a cache keeps them: the paths' bytes one after the other, and where each ends.
     const QByteArray& bytes() const { return m_bytes; }
-    const std::vector<quint32>& ends() const { return m_ends; }
+    const QList<quint32>& ends() const { return m_ends; }
     // Nullopt when the parts do not fit together.
-    static std::optional<PathSet> fromParts(QByteArray bytes, std::vector<quint32> ends);
+    static std::optional<PathSet> fromParts(QByteArray bytes, QList<quint32> ends);
     qsizetype size() const { return qsizetype(m_ends.size()); }
-    bool isEmpty() const { return m_ends.empty(); }
+    bool isEmpty() const { return m_ends.isEmpty(); }
     QByteArrayView at(qsizetype i) const
     {
-        const quint32 start = i == 0 ? 0 : m_ends[size_t(i) - 1];
-        return QByteArrayView(m_bytes.constData() + start, m_ends[size_t(i)] - start);
+        const quint32 start = i == 0 ? 0 : m_ends.at(i - 1);
+        return QByteArrayView(m_bytes.constData() + start, m_ends.at(i) - start);
     }
 
     class Iterator
@@ -68,7 +69,7 @@ public:
 private:
     void grow();
     QByteArray m_bytes;
-    std::vector<quint32> m_ends;  // where each path ends in m_bytes
+    QList<quint32> m_ends;        // where each path ends in m_bytes (shared by copies, as m_bytes)
     std::vector<quint32> m_slots; // while adding: open addressing, a path's index + 1
 };
 

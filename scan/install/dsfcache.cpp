@@ -274,8 +274,9 @@ bool DsfCache::readLibrary(Reader& in)
         library.exports.notes << QString::fromUtf8(in.text());
     for (PathSet* paths : {&library.exports.paths, &library.exports.backups}) {
         QByteArray bytes = in.text().toByteArray();
+        const std::vector<quint32> ends = in.numbers(std::numeric_limits<quint32>::max());
         std::optional<PathSet> read =
-            PathSet::fromParts(std::move(bytes), in.numbers(std::numeric_limits<quint32>::max()));
+            PathSet::fromParts(std::move(bytes), QList<quint32>(ends.begin(), ends.end()));
         if (!read || !in.ok())
             return false;
         *paths = std::move(*read);
@@ -573,7 +574,8 @@ void DsfCache::writeLibrary(Writer& out, const QString& path, const Library& lib
         out.text(note.toUtf8());
     for (const PathSet* paths : {&library.exports.paths, &library.exports.backups}) {
         out.text(paths->bytes());
-        out.numbers(paths->ends());
+        out.numbers(
+            std::span<const quint32>(paths->ends().constData(), size_t(paths->ends().size())));
     }
 }
 
@@ -616,23 +618,33 @@ bool DsfCache::save()
     body.number(quint32(slots.size()));
     for (const Kept<Slot>& kept : slots)
         writeSlot(body, *kept.key, *kept.value, kept.lastUsed, number);
-    body.number(quint32(libraries.size()));
-    for (const Kept<Library>& kept : libraries)
-        writeLibrary(body, *kept.key, *kept.value, kept.lastUsed);
-    // The file: the header, the head's sum and size, the head (the names, then the rest), put
-    // together once; the sum is taken over the head where it lies.
+    // The file: the header, the head's sum and size, the head (the names, the entries and slots,
+    // the libraries), put together once; the sum is taken over the head where it lies.
     Writer names;
     number.writeNames(names);
-    const qsizetype headSize = names.bytes().size() + body.bytes().size();
+    qsizetype librariesSize = 4;
+    for (const Kept<Library>& kept : libraries) {
+        for (const PathSet* paths : {&kept.value->exports.paths, &kept.value->exports.backups})
+            librariesSize += paths->bytes().size() + paths->ends().size() * 4 + 8;
+        librariesSize += 256;
+    }
     Writer file;
-    file.bytes().reserve(Header.size() + 32 + headSize);
+    file.bytes().reserve(Header.size() + 32 + names.bytes().size() + body.bytes().size()
+                         + librariesSize);
     file.bytes() += Header;
-    file.number(quint64(0)); // the head's sum, below
-    file.number(quint64(headSize));
+    file.number(quint64(0)); // the head's sum and size, below
+    file.number(quint64(0));
     file.bytes() += names.bytes();
     names.bytes() = QByteArray();
     file.bytes() += body.bytes();
     body.bytes() = QByteArray();
+    // The libraries last, straight into the file: they name no numbered name, and are the most
+    // bytes of a head that holds a large one.
+    file.number(quint32(libraries.size()));
+    for (const Kept<Library>& kept : libraries)
+        writeLibrary(file, *kept.key, *kept.value, kept.lastUsed);
+    const qsizetype headSize = file.bytes().size() - Header.size() - 16;
+    qToLittleEndian(quint64(headSize), file.bytes().data() + Header.size() + 8);
     const quint64 headSum =
         sumOf(QByteArrayView(file.bytes()).sliced(Header.size() + 16, headSize));
     qToLittleEndian(headSum, file.bytes().data() + Header.size());

@@ -67,7 +67,10 @@ TEST(NameTable, threadsNumberSharedNamesAtOnceAndAgree)
     for (int i = 0; i < 3000; ++i)
         all << "lib/objects/" + QByteArray::number(i) + ".obj";
     constexpr int Threads = 6;
-    std::vector<std::vector<quint32>> seen(Threads, std::vector<quint32>(size_t(all.size()), 0));
+    // What each thread was given for each name, by table: looked at once every thread is done (the
+    // tables are not read while they are added to).
+    std::vector<std::vector<quint32>> seen(2 * Threads,
+                                           std::vector<quint32>(size_t(all.size()), 0));
     std::vector<std::thread> threads;
     for (int t = 0; t < Threads; ++t) {
         threads.emplace_back([&, t] {
@@ -83,10 +86,11 @@ TEST(NameTable, threadsNumberSharedNamesAtOnceAndAgree)
                 }
                 std::vector<quint32> ids(batch.size());
                 table.internShared(batch, ids);
+                std::vector<quint32>& mine = seen[size_t(2 * t + round % 2)];
                 for (size_t b = 0; b < ids.size(); ++b) {
-                    EXPECT_EQ(table.name(ids[b]), all.at(which[b]));
-                    if (&table == &first)
-                        seen[size_t(t)][size_t(which[b])] = ids[b] + 1;
+                    quint32& kept = mine[size_t(which[b])];
+                    EXPECT_TRUE(kept == 0 || kept == ids[b] + 1);
+                    kept = ids[b] + 1;
                 }
             }
         });
@@ -96,11 +100,15 @@ TEST(NameTable, threadsNumberSharedNamesAtOnceAndAgree)
     EXPECT_EQ(first.size(), all.size());
     EXPECT_EQ(second.size(), all.size());
     for (qsizetype i = 0; i < all.size(); ++i) {
-        const std::optional<quint32> id = first.find(all.at(i));
-        ASSERT_TRUE(id);
-        for (int t = 0; t < Threads; ++t) {
-            if (seen[size_t(t)][size_t(i)] != 0) {
-                EXPECT_EQ(seen[size_t(t)][size_t(i)], *id + 1) << t << ' ' << i;
+        for (int table = 0; table < 2; ++table) {
+            const std::optional<quint32> id = (table == 0 ? first : second).find(all.at(i));
+            ASSERT_TRUE(id);
+            EXPECT_EQ((table == 0 ? first : second).name(*id), all.at(i));
+            for (int t = 0; t < Threads; ++t) {
+                const quint32 given = seen[size_t(2 * t + table)][size_t(i)];
+                if (given != 0) {
+                    EXPECT_EQ(given, *id + 1) << t << ' ' << i;
+                }
             }
         }
     }
