@@ -3,6 +3,7 @@
 #include "arguments.h"
 #include "checkcommand.h"
 #include "installscommand.h"
+#include "mapcommand.h"
 #include "proposecommand.h"
 #include "reordercommand.h"
 
@@ -61,6 +62,15 @@ const QList<Command>& commands()
          Localisation::Cli_CodesCheck,
          Localisation::Cli_OptionIniObligatoire,
          runCheck},
+        {u"map"_s,
+         {OptIni, OptJson},
+         {OptIni.name},
+         Localisation::Cli_UsageMap,
+         Localisation::Cli_DescMap,
+         {Localisation::Cli_OptIni, Localisation::Cli_OptJsonMap},
+         Localisation::Cli_CodesMap,
+         Localisation::Cli_OptionIniObligatoire,
+         runMap},
     };
     return table;
 }

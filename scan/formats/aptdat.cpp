@@ -39,11 +39,19 @@ std::optional<double> number(QByteArrayView token)
     return value;
 }
 
-std::optional<Tile> tileAt(std::optional<double> lat, std::optional<double> lon)
+// A place read from the file, when it is one on the Earth.
+std::optional<Position> placeAt(std::optional<double> lat, std::optional<double> lon)
 {
     if (!lat || !lon || *lat < -90 || *lat > 90 || *lon < -180 || *lon > 180)
         return std::nullopt;
-    return Tile{int(std::floor(*lat)), int(std::floor(*lon))};
+    return Position{*lat, *lon};
+}
+
+// The tile of a place: the one west and south of it (the north pole and the antimeridian fold
+// back onto the last tile).
+Tile tileOf(Position place)
+{
+    return Tile{std::min(int(std::floor(place.lat)), 89), std::min(int(std::floor(place.lon)), 179)};
 }
 
 } // namespace
@@ -96,9 +104,11 @@ void AptDatScanner::closeAirport()
 {
     if (!m_current)
         return;
-    m_current->tile = tileAt(m_datumLat, m_datumLon);
-    if (!m_current->tile)
-        m_current->tile = m_firstPlace;
+    m_current->position = placeAt(m_datumLat, m_datumLon);
+    if (!m_current->position)
+        m_current->position = m_firstPlace;
+    if (m_current->position)
+        m_current->tile = tileOf(*m_current->position);
     m_airports << *std::exchange(m_current, std::nullopt);
     m_datumLat.reset();
     m_datumLon.reset();
@@ -113,8 +123,12 @@ void AptDatScanner::line(QByteArrayView text)
     const QByteArrayView code = t.at(0);
     if (code == "1" || code == "16" || code == "17") {
         closeAirport();
-        if (t.size() > 4)
-            m_current = Airport{t.at(4).toByteArray(), {}, {}};
+        if (t.size() > 4) {
+            m_current = Airport{t.at(4).toByteArray(), {}, {}, {}, {}};
+            // The name is the rest of the row, its blanks as written.
+            const qsizetype at = t.size() > 5 ? t.at(5).data() - text.data() : text.size();
+            m_current->name = text.sliced(at).trimmed().toByteArray();
+        }
     } else if (code == "99") {
         m_ended = true;
     } else if (m_current && code == "1302" && t.size() > 2) {
@@ -127,9 +141,9 @@ void AptDatScanner::line(QByteArrayView text)
     } else if (m_current && !m_firstPlace) {
         // A land runway's first end, or a helipad.
         if (code == "100" && t.size() > 10)
-            m_firstPlace = tileAt(number(t.at(9)), number(t.at(10)));
+            m_firstPlace = placeAt(number(t.at(9)), number(t.at(10)));
         else if (code == "102" && t.size() > 3)
-            m_firstPlace = tileAt(number(t.at(2)), number(t.at(3)));
+            m_firstPlace = placeAt(number(t.at(2)), number(t.at(3)));
     }
 }
 

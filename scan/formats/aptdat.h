@@ -18,11 +18,21 @@ struct Tile
     QString name() const; // "+48+002"
 };
 
+// A place on the Earth, in degrees.
+struct Position
+{
+    double lat = 0;
+    double lon = 0;
+    friend bool operator==(Position, Position) = default;
+};
+
 struct Airport
 {
     QByteArray id;   // the header row's ID, by which X-Plane replaces airports
     QByteArray icao; // 1302 icao_code, when given
     std::optional<Tile> tile;
+    std::optional<Position> position; // the datum, else the first runway end or helipad
+    QByteArray name;                  // the header row's name, as the file writes it
 };
 
 // The airports of an apt.dat: rows 1 (land), 16 (seaplane base) and 17 (heliport), their
@@ -47,7 +57,7 @@ private:
     std::optional<Airport> m_current;
     std::optional<double> m_datumLat;
     std::optional<double> m_datumLon;
-    std::optional<Tile> m_firstPlace;
+    std::optional<Position> m_firstPlace;
     QByteArray m_partial;
     bool m_skipping = false;
     bool m_ended = false;

@@ -142,8 +142,8 @@ private:
         DsfNames names;
         names.status = DsfStatus::Unreadable;
         names.reason = Localisation::Scan_PasUnFichier();
-        m_facts.dsfs.append({relative, path, tileOfDsfName(name).has_value(), std::move(names),
-                             m_cache ? bucket.keyOf(name) : std::nullopt});
+        m_facts.dsfs.append({relative, path, tileOfDsfName(name).has_value(), false,
+                             std::move(names), m_cache ? bucket.keyOf(name) : std::nullopt});
     }
 
     void readDsf(const Folder& bucket, const QString& relative, const QString& name)
@@ -161,7 +161,9 @@ private:
         }
         const DsfHeader& header = known->header;
         const std::optional<Tile> tile = tileOfDsfName(name);
-        m_facts.dsfs.append({relative, path, tile.has_value(), std::move(known->names), key});
+        m_facts.dsfs.append({relative, path, tile.has_value(),
+                             header.status == DsfHeader::Status::Read && header.overlay,
+                             std::move(known->names), key});
         if (header.status != DsfHeader::Status::Read)
             return note(path, header.reason);
         if (!header.note.isEmpty())

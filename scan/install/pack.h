@@ -37,6 +37,7 @@ struct PackFacts
         QString path;     // relative to the pack
         QString file;     // its whole path, as the cache knows it
         bool tile = true; // named as a tile ("+47+011.dsf"): else X-Plane never loads it
+        bool overlay = false; // read, and its header says sim/overlay
         DsfNames names;
         std::optional<DsfCache::Key> key; // when a cache was given
     };

@@ -279,22 +279,22 @@ QStringList warningsOf(const QList<const Entry*>& order, const QList<Entry>& ent
 
 } // namespace
 
-Proposal proposeFor(const Install& install, const std::optional<QString>& model)
+namespace {
+
+// Every entry of `install` with its tier and evidence, in the file's order; a small base mesh on
+// the tile of one of this install's custom airports is that airport's mesh.
+QList<Entry> classified(const Install& install)
 {
     QList<Entry> entries;
     entries.reserve(install.packs.size());
     for (const InstalledPack& pack : install.packs) {
         Entry e;
         static_cast<InstalledPack&>(e) = pack;
-        entries << e;
-    }
-    // Every pack classified.
-    for (Entry& e : entries) {
         classify(e);
         if (e.isNew)
             e.evidence = Localisation::Scan_EvNew() + u" ; "_s + e.evidence;
+        entries << e;
     }
-    // A small base mesh on the tile of one of this install's custom airports.
     QHash<QString, QString> airportOfTile;
     for (const Entry& e : entries) {
         if (e.tier != Tier::Airport)
@@ -318,6 +318,22 @@ Proposal proposeFor(const Install& install, const std::optional<QString>& model)
             }
         }
     }
+    return entries;
+}
+
+} // namespace
+
+QList<Tier> tiersOf(const Install& install)
+{
+    QList<Tier> tiers;
+    for (const Entry& e : classified(install))
+        tiers << e.tier;
+    return tiers;
+}
+
+Proposal proposeFor(const Install& install, const std::optional<QString>& model)
+{
+    QList<Entry> entries = classified(install);
 
     const QList<const Entry*> order = ordered(entries, model);
     Proposal proposal;

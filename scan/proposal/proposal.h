@@ -34,4 +34,7 @@ struct Proposal
 // warnings of disabled libraries that enabled packs need are the check's (neededLibraryWarnings).
 Proposal proposeFor(const Install& install, const std::optional<QString>& model);
 
+// The tier of each entry of an install already read, in the file's order, as the proposal gives it.
+QList<Tier> tiersOf(const Install& install);
+
 } // namespace kv::scan
