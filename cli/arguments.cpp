@@ -14,8 +14,8 @@ namespace {
 const Option Help{u"help"_s, false};
 const Option Version{u"version"_s, false};
 // Every option the parser knows; each command takes some of them.
-const Option AllOptions[] = {OptModel,  OptIni, OptArchive, OptJson,
-                             OptDryRun, OptLog, Help,       Version};
+const Option AllOptions[] = {OptModel, OptIni, OptArchive, OptJson, OptDryRun,
+                             OptLog,   OptPng, OptSize,    Help,    Version};
 
 // The option `name` as it was typed in `args`: "--x" or "-x".
 QString typed(const QString& name, const QStringList& args)
@@ -127,6 +127,8 @@ ParsedArgs parseArguments(const QStringList& args)
     o.json = parser.isSet(OptJson.name);
     o.dryRun = parser.isSet(OptDryRun.name);
     o.log = parser.value(OptLog.name);
+    o.png = parser.value(OptPng.name);
+    o.size = parser.value(OptSize.name);
     for (const QString& name : command->required) {
         if (parser.value(name).isEmpty())
             return refused(command->missing({}), command);

@@ -22,6 +22,8 @@ inline const Option OptArchive{QStringLiteral("archive"), true};
 inline const Option OptJson{QStringLiteral("json"), false};
 inline const Option OptDryRun{QStringLiteral("dry-run"), false};
 inline const Option OptLog{QStringLiteral("log"), true};
+inline const Option OptPng{QStringLiteral("png"), true};
+inline const Option OptSize{QStringLiteral("size"), true};
 
 // A command: what its line takes, what its help says and what runs it.
 struct Command

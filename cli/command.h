@@ -28,6 +28,9 @@ struct CommandOptions
     bool dryRun = false;
     // check only
     QString log; // X-Plane's Log.txt
+    // map only
+    QString png;  // the image to write
+    QString size; // its size, "1920x1080"
 };
 
 // What a command does once its line is accepted: its result on `out`, messages on `err`; returns

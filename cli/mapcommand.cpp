@@ -1,12 +1,16 @@
 #include "mapcommand.h"
 
 #include "cliio.h"
+#include "core/files/wholefile.h"
 #include "core/text/localisation.h"
 #include "core/text/textpieces.h"
 #include "inputs.h"
+#include "mapdraw/mapdraw.h"
 #include "scan/install/installscan.h"
 #include "scan/proposal/tilemap.h"
 
+#include <QBuffer>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -61,10 +65,42 @@ QJsonObject mapJson(const scan::InstallMap& map, const scan::Install& install,
                        {u"warnings"_s, QJsonArray::fromStringList(warnings)}};
 }
 
+// "1920x1080", each side from 64 to 8,192 pixels.
+std::optional<QSize> sizeOf(const QString& text)
+{
+    const QStringList sides = text.toLower().split(u'x');
+    bool wide = false;
+    bool high = false;
+    const int width = sides.value(0).toInt(&wide);
+    const int height = sides.value(1).toInt(&high);
+    if (sides.size() != 2 || !wide || !high || width < 64 || height < 64 || width > 8192
+        || height > 8192)
+        return std::nullopt;
+    return QSize(width, height);
+}
+
+// The map drawn as the window draws it, every tile and airport in view, written whole.
+bool writeImage(const QString& path, QSize size, const scan::InstallMap& map,
+                const scan::Install& install)
+{
+    const QImage image = map::renderMap(map::fitting(map, size), {&map, &install, std::nullopt});
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    return image.save(&buffer, "PNG") && bool(writeWholeFile(path, bytes));
+}
+
 } // namespace
 
 int runMap(const CommandOptions& options, QIODevice& out, QTextStream& err)
 {
+    const std::optional<QSize> size =
+        sizeOf(options.size.isEmpty() ? u"1920x1080"_s : options.size);
+    if (!options.png.isEmpty() && (!size || !qobject_cast<QGuiApplication*>(qApp))) {
+        err << filled(Localisation::Cli_CarteTaille(), {options.size}) << '\n';
+        err.flush();
+        return ExitFailed;
+    }
     const std::optional<QString> iniPath = sceneryIniPath(options.ini, err);
     if (!iniPath)
         return ExitFailed;
@@ -77,6 +113,11 @@ int runMap(const CommandOptions& options, QIODevice& out, QTextStream& err)
     const scan::Install& install = *scanned.install;
     const scan::InstallMap map = scan::mapOf(install);
     const QStringList warnings = install.warnings + map.notes;
+    if (!options.png.isEmpty() && !writeImage(absolutePathText(options.png), *size, map, install)) {
+        err << filled(Localisation::Cli_CarteImageImposs(), {options.png}) << '\n';
+        err.flush();
+        return ExitFailed;
+    }
     OutputWriter writer(out);
     if (options.json) {
         writer.write(

@@ -1,7 +1,10 @@
+#include "mapdraw/mapdraw.h"
 #include "support/clirun.h"
 #include "support/fixtures.h"
 #include "support/packbuilder.h"
 
+#include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -80,6 +83,39 @@ TEST_F(MapTest, aFileThatCannotBeReadIsAnError)
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_TRUE(result.out.isEmpty());
     EXPECT_TRUE(result.err.startsWith(u"Aucune carte : "_s)) << result.err.toStdString();
+}
+
+// The PNG is the map drawn at the size asked, every tile in view: the airport's tile has the colour
+// of the mesh drawn there, with the red border of its conflict.
+TEST_F(MapTest, thePngIsTheMapDrawnAtTheSizeAsked)
+{
+    const CliResult result =
+        run({u"map"_s, u"--ini"_s, Ini, u"--png"_s, u"map.png"_s, u"--size"_s, u"800x400"_s});
+    EXPECT_EQ(result.exitCode, 1) << result.err.toStdString();
+    const QImage image(dir.filePath(u"map.png"_s));
+    ASSERT_EQ(image.size(), QSize(800, 400));
+    // The view the command fits: its tiles and its airport.
+    kv::scan::InstallMap shown;
+    for (const kv::scan::Tile tile :
+         {kv::scan::Tile{48, 2}, kv::scan::Tile{48, 3}, kv::scan::Tile{49, 2},
+          kv::scan::Tile{50, 2}, kv::scan::Tile{50, 3}})
+        shown.tiles.append({tile, {}, std::nullopt});
+    shown.airports.append({"LFPG", {}, {}, {49.0097, 2.5477}, 0});
+    const kv::map::MapView view = kv::map::fitting(shown, QSize(800, 400));
+    const QColor inside = image.pixelColor(view.toPixel(QPointF(2.5, 48.5)).toPoint());
+    const QColor mesh = kv::map::colourOf(kv::map::TileClass::Mesh);
+    EXPECT_LT(std::abs(inside.red() - mesh.red()) + std::abs(inside.green() - mesh.green())
+                  + std::abs(inside.blue() - mesh.blue()),
+              90)
+        << inside.name().toStdString();
+    const QColor border = image.pixelColor(view.toPixel(QPointF(2.5, 50)).toPoint() + QPoint(0, 1));
+    EXPECT_GT(border.red(), 180) << border.name().toStdString();
+    EXPECT_LT(border.green(), 80) << border.name().toStdString();
+
+    const CliResult bad =
+        run({u"map"_s, u"--ini"_s, Ini, u"--png"_s, u"x.png"_s, u"--size"_s, u"10x10"_s});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"x.png"_s)));
 }
 
 } // namespace
