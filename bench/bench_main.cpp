@@ -23,6 +23,7 @@
 //   check_growth_500_to_2000_time     the first check of 2,000 packs over that of 500 (and _rss)
 // and others, each only when the benchmarks it is made of ran.
 #include "bench_check.h"
+#include "bench_map.h"
 #include "bench_scan.h"
 #include "core/reorder/reorder.h"
 #include "core/replace/multisearch.h"
@@ -405,6 +406,7 @@ int main(int argc, char** argv)
         std::printf("speca_10mb_1000rows_seconds: %.2f\n", time("BM_speca_10mb_1000rows"));
     bench::printScanFigures(time, ran);
     bench::printCheckFigures();
+    bench::printMapFigures(time, ran);
     const auto& results = lastResults();
     const auto reference = results.find("reference_10k");
     const auto fast = results.find("fast_10k");

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 using namespace Qt::StringLiterals;
 
@@ -29,19 +30,46 @@ const QColor Highlight(0x10, 0x10, 0x10);
 constexpr double GridFrom = 24;
 constexpr double CodesFrom = 60;
 
-// Land and its holes in one path, built once.
-const QPainterPath& pathOf(const LandOutlines& land)
+// The land's rings with points closer than `tolerance` degrees merged, and rings smaller than it
+// dropped: at a zoom where a pixel spans that much, nobody sees the difference.
+QPainterPath simplified(const LandOutlines& land, double tolerance)
 {
-    static const LandOutlines* built = nullptr;
-    static QPainterPath path;
-    if (built != &land) {
-        path = QPainterPath();
-        path.setFillRule(Qt::OddEvenFill);
-        for (const QPolygonF& ring : land.rings)
-            path.addPolygon(ring);
-        built = &land;
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    for (const QPolygonF& ring : land.rings) {
+        const QRectF bounds = ring.boundingRect();
+        if (bounds.width() < tolerance && bounds.height() < tolerance)
+            continue;
+        QPolygonF kept;
+        kept.reserve(ring.size());
+        for (const QPointF& point : ring) {
+            if (kept.isEmpty() || std::abs(point.x() - kept.last().x()) >= tolerance
+                || std::abs(point.y() - kept.last().y()) >= tolerance)
+                kept << point;
+        }
+        if (kept.size() >= 3)
+            path.addPolygon(kept);
     }
     return path;
+}
+
+// The land at the level of detail a zoom needs (pixels a degree), each level built once.
+const QPainterPath& pathOf(const LandOutlines& land, double pixelsPerDegree)
+{
+    static constexpr double Tolerances[] = {0.5, 0.2, 0.05, 0.0};
+    static const LandOutlines* built = nullptr;
+    static QPainterPath levels[std::size(Tolerances)];
+    if (built != &land) {
+        for (size_t i = 0; i < std::size(Tolerances); ++i)
+            levels[i] = simplified(land, Tolerances[i]);
+        built = &land;
+    }
+    // The coarsest level whose merged points stay within two pixels.
+    for (size_t i = 0; i < std::size(Tolerances); ++i) {
+        if (Tolerances[i] * pixelsPerDegree <= 2.0)
+            return levels[i];
+    }
+    return levels[std::size(Tolerances) - 1];
 }
 
 QRectF tileRect(scan::Tile tile)
@@ -217,11 +245,13 @@ void drawLand(QPainter& painter, const MapView& view, const LandOutlines& land)
 {
     const double scale = view.pixelsPerDegree();
     const QPointF origin = view.toPixel(QPointF(0, 0));
-    painter.setRenderHint(QPainter::Antialiasing, true);
+    // Smoothed once the coast's turns are several pixels apart; further out, the edges are too
+    // many and too small for it to show, and it is most of a frame's cost.
+    painter.setRenderHint(QPainter::Antialiasing, scale >= GridFrom);
     painter.setTransform(QTransform(scale, 0, 0, -scale, origin.x(), origin.y()));
     painter.setPen(QPen(Coast, 0)); // one pixel wide, whatever the zoom
     painter.setBrush(Land);
-    painter.drawPath(pathOf(land));
+    painter.drawPath(pathOf(land, scale));
     painter.resetTransform();
     painter.setRenderHint(QPainter::Antialiasing, false);
 }
@@ -239,31 +269,57 @@ void drawGrid(QPainter& painter, const MapView& view, const QRectF& visible)
     }
 }
 
+// The tiles as one image of a pixel a degree, drawn scaled without smoothing: one call, however
+// many tiles.
+// `conflictsFilled`: far out, where a border would hide the tile, a conflict's tile is red whole.
+QImage tileImage(const scan::InstallMap& map, bool conflictsFilled)
+{
+    QImage image(360, 180, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QRgb colours[5];
+    for (int kind = 0; kind < 5; ++kind) {
+        QColor colour = colourOf(TileClass(kind));
+        colour.setAlpha(200);
+        colours[kind] = qPremultiply(colour.rgba());
+    }
+    for (const scan::MapTile& tile : map.tiles) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(89 - tile.tile.lat));
+        line[tile.tile.lon + 180] = colours[int(classOf(tile))];
+    }
+    if (conflictsFilled) {
+        for (const scan::MapConflict& conflict : map.conflicts)
+            image.setPixel(conflict.tile.lon + 180, 89 - conflict.tile.lat, Conflict.rgba());
+    }
+    return image;
+}
+
 void drawTiles(QPainter& painter, const MapView& view, const MapScene& scene, const QRectF& visible)
 {
     const scan::InstallMap& map = *scene.map;
-    for (const scan::MapTile& tile : map.tiles) {
-        if (!visible.intersects(tileRect(tile.tile)))
-            continue;
-        QColor colour = colourOf(classOf(tile));
-        colour.setAlpha(200);
-        painter.fillRect(pixelRect(view, tile.tile), colour);
-    }
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(Conflict, 2));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    // A tile this small shows its conflict by its colour, not by a border.
+    const bool small = view.pixelsPerDegree() < 6;
+    painter.drawImage(QRectF(view.toPixel(QPointF(-180, 90)), view.toPixel(QPointF(180, -90))),
+                      tileImage(map, small));
+    // Borders as four filled bands: no stroking of thousands of outlines.
+    const auto border = [&](const QRectF& r, double width, const QColor& colour) {
+        painter.fillRect(QRectF(r.left(), r.top(), r.width(), width), colour);
+        painter.fillRect(QRectF(r.left(), r.bottom() - width, r.width(), width), colour);
+        painter.fillRect(QRectF(r.left(), r.top(), width, r.height()), colour);
+        painter.fillRect(QRectF(r.right() - width, r.top(), width, r.height()), colour);
+    };
     for (const scan::MapConflict& conflict : map.conflicts) {
-        if (visible.intersects(tileRect(conflict.tile)))
-            painter.drawRect(pixelRect(view, conflict.tile).adjusted(1, 1, -1, -1));
+        if (!small && visible.intersects(tileRect(conflict.tile)))
+            border(pixelRect(view, conflict.tile), 2, Conflict);
     }
     if (!scene.highlighted)
         return;
-    painter.setPen(QPen(Highlight, 3));
     for (const scan::MapTile& tile : map.tiles) {
         const bool mine = std::any_of(tile.uses.begin(), tile.uses.end(), [&](const auto& use) {
             return use.entry == *scene.highlighted;
         });
         if (mine && visible.intersects(tileRect(tile.tile)))
-            painter.drawRect(pixelRect(view, tile.tile));
+            border(pixelRect(view, tile.tile).adjusted(-1, -1, 1, 1), 3, Highlight);
     }
 }
 
@@ -271,16 +327,27 @@ void drawAirports(QPainter& painter, const MapView& view, const scan::InstallMap
                   const QRectF& visible)
 {
     const double scale = view.pixelsPerDegree();
-    const double radius = std::clamp(scale / 20, 1.5, 4.0);
     const bool codes = scale >= CodesFrom;
-    painter.setRenderHint(QPainter::Antialiasing, true);
+    // Far out, a point is a small square: thousands of them, no rounding to compute.
+    const bool round = scale >= GridFrom;
+    const double radius = std::clamp(scale / 20, 1.5, 4.0);
+    painter.setRenderHint(QPainter::Antialiasing, round);
     painter.setPen(Qt::NoPen);
     painter.setBrush(AirportDot);
+    QList<QPointF> far; // drawn after, all at once
+    // The view's mapping worked out once: x = lon × scale + x0, y = y0 − lat × scale.
+    const QPointF origin = view.toPixel(QPointF(0, 0));
     for (const scan::MapAirport& airport : map.airports) {
-        const QPointF at(airport.position.lon, airport.position.lat);
-        if (!visible.contains(at))
+        const double lon = airport.position.lon;
+        const double lat = airport.position.lat;
+        if (lon < visible.left() || lon > visible.right() || lat < visible.top()
+            || lat > visible.bottom())
             continue;
-        const QPointF pixel = view.toPixel(at);
+        const QPointF pixel(origin.x() + lon * scale, origin.y() - lat * scale);
+        if (!round) {
+            far << pixel;
+            continue;
+        }
         painter.drawEllipse(pixel, radius, radius);
         if (codes) {
             painter.setPen(AirportDot);
@@ -289,6 +356,8 @@ void drawAirports(QPainter& painter, const MapView& view, const scan::InstallMap
             painter.setPen(Qt::NoPen);
         }
     }
+    for (const QPointF& pixel : far)
+        painter.fillRect(QRectF(pixel.x() - 1, pixel.y() - 1, 3, 3), AirportDot);
     painter.setRenderHint(QPainter::Antialiasing, false);
 }
 
