@@ -97,6 +97,13 @@ void printMapFigures(const std::function<double(const char*)>& time,
         std::printf("map_install: %d packs, %d tiles, %d airports, %dx%d\n", Packs, Tiles, Airports,
                     Frame.width(), Frame.height());
         std::printf("map_frame_ms: %.1f\n", time("BM_map_frame") * 1000);
+        // What a tile of the map holds: itself and its packs' uses (a list's block header too).
+        qint64 bytes = 0;
+        for (const scan::MapTile& tile : bigMap().tiles)
+            bytes +=
+                qint64(sizeof(scan::MapTile) + 16 + tile.uses.capacity() * sizeof(scan::TileUse));
+        std::printf("map_bytes_per_tile: %.0f (%zu per pack on it)\n",
+                    double(bytes) / double(bigMap().tiles.size()), sizeof(scan::TileUse));
     }
     if (ran("BM_map_frame") && ran("BM_map_outline_frame"))
         std::printf("map_over_outline_frame: %.2f\n",
