@@ -12,6 +12,7 @@
 #include "scan/libcheck/libcheck.h"
 #include "scan/libcheck/residue.h"
 #include "scan/proposal/proposal.h"
+#include "scan/proposal/tilemap.h"
 #include "support/packbuilder.h"
 
 #include <QDir>
@@ -205,6 +206,21 @@ void BM_full_decode(benchmark::State& state)
     }
 }
 
+// Opening the map from a warm cache: the same reading of the packs, then the index by tile.
+void BM_map_open_cached(benchmark::State& state)
+{
+    static scan::DsfCache cache;
+    const Install& i = install();
+    const auto open = [&] {
+        scan::Install read = scan::listInstall(i.ini, i.dir.path());
+        (void)scan::readPacks(read, {}, &cache);
+        return scan::mapOf(read);
+    };
+    (void)open(); // fills it
+    for (auto _ : state)
+        benchmark::DoNotOptimize(open());
+}
+
 void BM_propose_cached(benchmark::State& state)
 {
     static scan::DsfCache cache;
@@ -275,6 +291,7 @@ void BM_walk(benchmark::State& state)
 BENCHMARK(BM_propose_first_scan)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_full_decode)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_propose_cached)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_map_open_cached)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_walk)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_propose_install_first_scan)
     ->Unit(benchmark::kMillisecond)
@@ -300,6 +317,9 @@ void printScanFigures(const std::function<double(const char*)>& time,
     if (ran("BM_propose_cached") && ran("BM_walk"))
         std::printf("propose_cached_over_walk: %.2f\n",
                     time("BM_propose_cached") / time("BM_walk"));
+    if (ran("BM_map_open_cached") && ran("BM_propose_cached"))
+        std::printf("map_open_over_propose_cached: %.2f\n",
+                    time("BM_map_open_cached") / time("BM_propose_cached"));
     if (proposed) {
         qint64 most = 0;
         for (const QString& path : install().sevenZip)
