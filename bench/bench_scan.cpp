@@ -207,7 +207,7 @@ void BM_full_decode(benchmark::State& state)
 }
 
 // Opening the map from a warm cache: the same reading of the packs, then the index by tile.
-void BM_map_open_cached(benchmark::State& state)
+void BM_mapopen_cached(benchmark::State& state)
 {
     static scan::DsfCache cache;
     const Install& i = install();
@@ -291,7 +291,7 @@ void BM_walk(benchmark::State& state)
 BENCHMARK(BM_propose_first_scan)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_full_decode)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_propose_cached)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_map_open_cached)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_mapopen_cached)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_walk)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_propose_install_first_scan)
     ->Unit(benchmark::kMillisecond)
@@ -317,9 +317,9 @@ void printScanFigures(const std::function<double(const char*)>& time,
     if (ran("BM_propose_cached") && ran("BM_walk"))
         std::printf("propose_cached_over_walk: %.2f\n",
                     time("BM_propose_cached") / time("BM_walk"));
-    if (ran("BM_map_open_cached") && ran("BM_propose_cached"))
+    if (ran("BM_mapopen_cached") && ran("BM_propose_cached"))
         std::printf("map_open_over_propose_cached: %.2f\n",
-                    time("BM_map_open_cached") / time("BM_propose_cached"));
+                    time("BM_mapopen_cached") / time("BM_propose_cached"));
     if (proposed) {
         qint64 most = 0;
         for (const QString& path : install().sevenZip)
