@@ -51,7 +51,8 @@ std::optional<Position> placeAt(std::optional<double> lat, std::optional<double>
 // back onto the last tile).
 Tile tileOf(Position place)
 {
-    return Tile{std::min(int(std::floor(place.lat)), 89), std::min(int(std::floor(place.lon)), 179)};
+    return Tile{std::min(int(std::floor(place.lat)), 89),
+                std::min(int(std::floor(place.lon)), 179)};
 }
 
 } // namespace

@@ -34,9 +34,9 @@ struct PackFacts
     // cache's table (see scanPack).
     struct Dsf
     {
-        QString path;     // relative to the pack
-        QString file;     // its whole path, as the cache knows it
-        bool tile = true; // named as a tile ("+47+011.dsf"): else X-Plane never loads it
+        QString path;         // relative to the pack
+        QString file;         // its whole path, as the cache knows it
+        bool tile = true;     // named as a tile ("+47+011.dsf"): else X-Plane never loads it
         bool overlay = false; // read, and its header says sim/overlay
         DsfNames names;
         std::optional<DsfCache::Key> key; // when a cache was given
