@@ -63,9 +63,10 @@ struct InstallSlot
     friend bool operator==(const InstallSlot&, const InstallSlot&) = default;
 };
 
-// What the headers and definitions of DSF files said, by file: its path and what the system says
-// of the file (its identity, size, modification and status change times). A file that changed in
-// any of them is read again. Every outcome is kept, a failure with its reason. Kept as two binary
+// What the headers and definitions of DSF files said, and what library.txt files export, by file:
+// its path and what the system says of the file (its identity, size, modification and status
+// change times). A file that changed in any of them is read again. Each install keeps one slot a
+// feature fills. Every outcome is kept, a failure with its reason. Kept as two binary
 // files in the program's data folder, never in the packs' folders, with the entries of every
 // install scanned, the least recently used dropped first beyond a bound; each name is written
 // once, and the numbers of the DSFs' names (most of the bytes) in a file of their own.
