@@ -22,6 +22,8 @@ const QList<FileMenuItem>& fileMenuItems()
          [](WinMain& w) { w.ActProposerModele(); }},
         {u"FichVerifBibliotheques"_s, Localisation::Menu_FichVerifBibliotheques, u"Ctrl+Shift+L"_s,
          [](WinMain& w) { w.ActVerifierBibliotheques(); }},
+        {u"FichCarteDesPacks"_s, Localisation::Menu_FichCarteDesPacks, u"Ctrl+Shift+M"_s,
+         [](WinMain& w) { w.ActCarteDesPacks(); }},
     };
     return items;
 }

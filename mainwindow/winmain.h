@@ -34,14 +34,15 @@ struct Settings;
 
 class Anchoring;
 class CheckWindow;
+class MapFeature;
 class ModelFetcher;
 class ProposeWindow;
 class ScanProgress;
 
 // The main window: the model and scenery-pack paths, the run, the three views of the texts and
 // the tools that act on the text shown. It asks for the help window and the "Spécial A" window by
-// signals; the application opens them. "Proposer un modèle" and "Vérifier les bibliothèques" are
-// features of their own, which it hosts.
+// signals; the application opens them. "Proposer un modèle", "Vérifier les bibliothèques" and
+// "Carte des packs" are features of their own, which it hosts.
 class WinMain final : public QMainWindow, private FeatureHost
 {
     Q_OBJECT
@@ -134,6 +135,8 @@ public:
     // "Proposer un modèle" and "Vérifier les bibliothèques", the menu's entry points.
     void ActProposerModele();
     void ActVerifierBibliotheques();
+    // "Carte des packs", the menu's entry point.
+    void ActCarteDesPacks();
 
     // Saving the text shown.
     void BtnSave_Pressed();
@@ -202,6 +205,7 @@ private:
     QString shownViewName() const override;
     void setModelFile(const QString& path) override;
     void runShowingDifferences() override;
+    void showOnMap(const QString& pack) override;
     // The view whose text a check follows and "Activer…" edits: "Spack Après" after a run, else
     // "Spack Avant".
     View heldView() const;
@@ -224,6 +228,7 @@ private:
     ScanProgress* m_scans = nullptr;
     std::unique_ptr<ProposeWindow> m_propose;
     std::unique_ptr<CheckWindow> m_check;
+    std::unique_ptr<MapFeature> m_map;
     // Held while this copy owns the preferences; another copy with the same data folder holds it
     // instead, and this one then leaves the preferences file alone.
     std::unique_ptr<QLockFile> m_prefsLock;

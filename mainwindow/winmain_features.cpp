@@ -1,9 +1,10 @@
-// The window as the host of its features: "Proposer un modèle" and "Vérifier les bibliothèques"
-// live in features/, and see the window through FeatureHost.
+// The window as the host of its features: "Proposer un modèle", "Vérifier les bibliothèques" and
+// "Carte des packs" live in features/, and see the window through FeatureHost.
 #include "winmain.h"
 
 #include "core/text/scenerytext.h"
 #include "features/checkwindow/checkwindow.h"
+#include "features/mapwindow/mapfeature.h"
 #include "features/proposewindow/proposewindow.h"
 #include "utilities/fncts.h"
 
@@ -21,6 +22,16 @@ void WinMain::ActProposerModele()
 void WinMain::ActVerifierBibliotheques()
 {
     m_check->ActVerifierBibliotheques();
+}
+
+void WinMain::ActCarteDesPacks()
+{
+    m_map->ActCarteDesPacks();
+}
+
+void WinMain::showOnMap(const QString& pack)
+{
+    m_map->showPack(pack);
 }
 
 QString WinMain::iniField() const

@@ -4,6 +4,7 @@
 #include "core/net/modelfetch.h"
 #include "core/text/localisation.h"
 #include "features/checkwindow/checkwindow.h"
+#include "features/mapwindow/mapfeature.h"
 #include "features/proposewindow/proposewindow.h"
 #include "features/reportwindow/scanprogress.h"
 #include "mainwindow/redokeys.h"
@@ -208,6 +209,7 @@ void WinMain::buildControls()
     FeatureHost& host = *this;
     m_propose = std::make_unique<ProposeWindow>(host);
     m_check = std::make_unique<CheckWindow>(host);
+    m_map = std::make_unique<MapFeature>(host);
     m_makeSource = [this](ModelKind kind, const QString& location) {
         return makeModelSource(kind, location, *URLCnctLirePage);
     };

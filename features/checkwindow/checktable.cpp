@@ -18,6 +18,7 @@ constexpr qsizetype ShownPaths = 3;
 QAbstractTableModel* checkTable(const scan::LibraryCheck& check, QObject* parent)
 {
     enum Column { Pack, Action, Status, Count, Entry, Examples };
+    static_assert(Pack == CheckPackColumn);
     // The pack's name (its line is in the file and in the command line's text), one group of it.
     using Row = std::pair<QString, scan::FindingGroup>;
     QList<Row> rows;

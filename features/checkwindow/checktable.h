@@ -15,5 +15,7 @@ struct LibraryCheck;
 // to enable and a few example paths.
 QAbstractTableModel* checkTable(const scan::LibraryCheck& check, QObject* parent);
 QStringList checkTableWidths();
+// The column of the pack's folder name.
+inline constexpr int CheckPackColumn = 0;
 
 } // namespace kv

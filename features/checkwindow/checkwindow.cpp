@@ -97,6 +97,10 @@ void CheckWindow::VerifierBibliotheques_Done(LibraryScan scanned)
         enable = report->addAction(Localisation::Txt_VerifActiver(), u"BtnActiverBibliotheques"_s);
         connect(enable, &QPushButton::clicked, this, &CheckWindow::ActiverBibliothequesNecessaires);
     }
+    if (!report->findChild<QPushButton*>(u"BtnVoirSurCarte"_s)) {
+        connect(report->addAction(Localisation::Btn_VoirSurCarte(), u"BtnVoirSurCarte"_s),
+                &QPushButton::clicked, this, &CheckWindow::VoirSurCarte);
+    }
     enable->setEnabled(!m_neededLibraries.isEmpty());
     enable->setText(m_neededLibraries.isEmpty() ? Localisation::Txt_VerifRienAActiverBouton()
                                                 : Localisation::Txt_VerifActiver());
@@ -139,6 +143,16 @@ void CheckWindow::ActiverBibliothequesNecessaires()
     // The report follows the text: the rows just mended go.
     if (m_report.window() && m_report.window()->isVisible())
         ActVerifierBibliotheques();
+}
+
+void CheckWindow::VoirSurCarte()
+{
+    const ReportWindow* report = m_report.window();
+    const std::optional<QString> pack =
+        report ? report->selectedCell(CheckPackColumn) : std::nullopt;
+    if (!pack)
+        return m_host.dialogs().beep();
+    m_host.showOnMap(*pack);
 }
 
 } // namespace kv

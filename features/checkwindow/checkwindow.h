@@ -36,6 +36,8 @@ private:
     // Switches on, in the text shown for saving, the disabled entries the last check found needed,
     // then checks again what is shown.
     void ActiverBibliothequesNecessaires();
+    // Shows the selected row's pack on the map.
+    void VoirSurCarte();
 
     FeatureHost& m_host;
     KeptReport m_report;

@@ -13,6 +13,7 @@ namespace kv {
 QAbstractTableModel* proposalTable(QList<scan::ReportRow> rows, QObject* parent)
 {
     enum Column { LineAfter, LineBefore, Tier, Change, Placed, Pack, Evidence };
+    static_assert(Pack == ProposalPackColumn);
     using Row = scan::ReportRow;
     const auto shown = [](const Row& row, int column) -> QVariant {
         switch (column) {

@@ -13,5 +13,7 @@ namespace kv {
 // The proposal's packs as a table: line after and before, tier, change, placed by, pack, evidence.
 QAbstractTableModel* proposalTable(QList<scan::ReportRow> rows, QObject* parent);
 QStringList proposalTableWidths();
+// The column of the pack's line.
+inline constexpr int ProposalPackColumn = 5;
 
 } // namespace kv

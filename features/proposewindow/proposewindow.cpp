@@ -217,11 +217,25 @@ void ProposeWindow::showProposalReport(const QString& summary, const QStringList
                                  u"BtnEnregistrerModele"_s);
         connect(save, &QPushButton::clicked, this, &ProposeWindow::EnregistrerModelePropose);
     }
+    if (!report->findChild<QPushButton*>(u"BtnVoirSurCarte"_s)) {
+        connect(report->addAction(Localisation::Btn_VoirSurCarte(), u"BtnVoirSurCarte"_s),
+                &QPushButton::clicked, this, &ProposeWindow::VoirSurCarte);
+    }
     save->setEnabled(true);
     report->showReport(summary, warnings, proposalTable(std::move(rows), report),
                        proposalTableWidths());
     report->show();
     report->raise();
+}
+
+void ProposeWindow::VoirSurCarte()
+{
+    const ReportWindow* report = m_report.window();
+    const std::optional<QString> pack =
+        report ? report->selectedCell(ProposalPackColumn) : std::nullopt;
+    if (!pack)
+        return m_host.dialogs().beep();
+    m_host.showOnMap(*pack);
 }
 
 } // namespace kv

@@ -46,6 +46,8 @@ private:
     // Saves the proposal held in m_proposed where the user says, makes it the model and runs;
     // cancelled, the report stays, and its "Enregistrer le modèle…" asks again.
     void EnregistrerModelePropose();
+    // Shows the selected row's pack on the map.
+    void VoirSurCarte();
     void showProposalReport(const QString& summary, const QStringList& warnings,
                             QList<scan::ReportRow> rows);
 

@@ -50,6 +50,9 @@ public:
     virtual void setModelFile(const QString& path) = 0;
     // Runs, showing the "Différences" view.
     virtual void runShowingDifferences() = 0;
+    // The map of the packs, the tiles of the pack whose line, or folder name, is `pack`
+    // highlighted.
+    virtual void showOnMap(const QString& pack) = 0;
 
 protected:
     FeatureHost() = default;

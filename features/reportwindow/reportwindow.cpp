@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -201,7 +202,18 @@ QPushButton* ReportWindow::addAction(const QString& text, const QString& objectN
     QPushButton* button = m_buttons->addButton(text, QDialogButtonBox::ActionRole);
     button->setObjectName(objectName);
     button->setFocusPolicy(Qt::StrongFocus);
+    // Qt 6.4 makes the button box the focus proxy of its first button: with two action buttons,
+    // Tab from the second went back to the first and never reached "Fermer".
+    m_buttons->setFocusProxy(nullptr);
     return button;
+}
+
+std::optional<QString> ReportWindow::selectedCell(int column) const
+{
+    const QModelIndexList rows = m_table->selectionModel()->selectedRows(column);
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.constFirst().data().toString();
 }
 
 void ReportWindow::filterChanged()

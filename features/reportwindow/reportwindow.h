@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QDialog>
+
 #include <QPointer>
 #include <QRect>
+#include <optional>
 
 class QAbstractTableModel;
 class QComboBox;
@@ -43,6 +45,8 @@ public:
     void setChoiceFilter(int column, const QString& all, const QStringList& values);
     // A button beside "Fermer".
     QPushButton* addAction(const QString& text, const QString& objectName);
+    // The text of `column` in the row selected, when one is.
+    std::optional<QString> selectedCell(int column) const;
 
     // Its place on a screen whose free area is `available`: `stored` when it fits there, else a
     // size that fits, at the right of the screen.

@@ -122,6 +122,9 @@ TEST_F(AppTest, eachItemRunsItsOwnHandlerOnTheMainWindow)
         {u"FichVerifBibliotheques"_s, noIniField,
          saysOnceRead(FillPlaceholders(Localisation::Cli_CheckIlisible(),
                                        {Localisation::Txt_RaisonSansChemin()}))},
+        {u"FichCarteDesPacks"_s, noIniField,
+         saysOnceRead(FillPlaceholders(Localisation::Cli_CarteIlisible(),
+                                       {Localisation::Txt_RaisonSansChemin()}))},
     };
     QStringList covered;
     for (const auto& c : cases) {
