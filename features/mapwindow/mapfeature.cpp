@@ -5,9 +5,11 @@
 #include "core/userio/worker.h"
 #include "features/mapwindow/mapwindow.h"
 #include "features/reportwindow/featurehost.h"
+#include "features/reportwindow/reportwindow.h"
 #include "features/reportwindow/scanprogress.h"
 #include "scan/install/installscan.h"
 #include "scan/proposal/tilemap.h"
+#include "utilities/desktop.h"
 #include "utilities/dialogs.h"
 #include "utilities/idleflag.h"
 
@@ -88,8 +90,12 @@ void MapFeature::CarteDesPacks_Done(MapScan scanned, const std::optional<QString
         }
         return idle.setIdle(true);
     }
-    if (!m_window)
+    if (!m_window) {
         m_window = new MapWindow(m_host, m_host.hostWindow());
+        // Its design size where the screen has room, else what fits (as the reports are placed).
+        m_window->setGeometry(ReportWindow::placement(QRect(QPoint(40, 40), m_window->size()),
+                                                      m_host.desktop().availableScreenArea()));
+    }
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
