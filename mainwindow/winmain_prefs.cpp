@@ -5,6 +5,7 @@
 #include "core/files/xplaneinstalls.h"
 #include "core/text/localisation.h"
 #include "features/checkwindow/checkwindow.h"
+#include "features/mapwindow/mapfeature.h"
 #include "features/proposewindow/proposewindow.h"
 #include "prefs/prefsfile.h"
 #include "utilities/desktop.h"
@@ -36,6 +37,7 @@ prefs::Settings WinMain::settingsOfWindow() const
     s.tabSpecA = m_state.TabSpecA;
     s.reportWindow = m_propose->reportPlace();
     s.checkWindow = m_check->reportPlace();
+    s.mapWindow = m_map->place();
     return s;
 }
 
@@ -55,6 +57,7 @@ void WinMain::applySettings(const prefs::Settings& s)
     m_state.TabSpecA = s.tabSpecA;
     m_propose->setReportPlace(s.reportWindow);
     m_check->setReportPlace(s.checkWindow);
+    m_map->setPlace(s.mapWindow);
     setGeometry(prefs::placement(s.window, minimumSizeHint(), m_desktop.availableScreenArea()));
 }
 

@@ -114,6 +114,7 @@ const QList<Key>& keys()
         columns(u"TabSpecAdest2"_s, &ReplacementTable::dest2),
         windowPlace(u"Fenetre Rapport"_s, &Settings::reportWindow),
         windowPlace(u"Fenetre Verification"_s, &Settings::checkWindow),
+        windowPlace(u"Fenetre Carte"_s, &Settings::mapWindow),
     };
     return table;
 }

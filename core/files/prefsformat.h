@@ -44,6 +44,7 @@ struct Settings
     ReplacementTable tabSpecA;        // one key per column
     QRect reportWindow{-1, -1, 0, 0}; // the proposal's report, as `window`
     QRect checkWindow{-1, -1, 0, 0};  // the library check's report, as `window`
+    QRect mapWindow{-1, -1, 0, 0};    // the map of the packs, as `window`
 
     friend bool operator==(const Settings&, const Settings&) = default;
 };

@@ -32,6 +32,11 @@ MapFeature::~MapFeature()
     delete m_window;
 }
 
+QRect MapFeature::place() const
+{
+    return m_window && m_window->isVisible() ? m_window->geometry() : m_place;
+}
+
 MapWindow* MapFeature::window() const
 {
     return m_window;
@@ -92,9 +97,17 @@ void MapFeature::CarteDesPacks_Done(MapScan scanned, const std::optional<QString
     }
     if (!m_window) {
         m_window = new MapWindow(m_host, m_host.hostWindow());
-        // Its design size where the screen has room, else what fits (as the reports are placed).
-        m_window->setGeometry(ReportWindow::placement(QRect(QPoint(40, 40), m_window->size()),
-                                                      m_host.desktop().availableScreenArea()));
+        // Where it was last, else its design size where the screen has room, else what fits (as
+        // the reports are placed); its place follows it into the preferences.
+        const QRect wanted = m_place.isValid() && m_place.width() > 0
+                                 ? m_place
+                                 : QRect(QPoint(40, 40), m_window->size());
+        m_window->setGeometry(
+            ReportWindow::placement(wanted, m_host.desktop().availableScreenArea()));
+        connect(m_window, &QDialog::finished, this, [this] {
+            if (m_window)
+                m_place = m_window->geometry();
+        });
     }
     m_window->show();
     m_window->raise();

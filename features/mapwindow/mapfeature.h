@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 
 #include <optional>
@@ -29,6 +30,9 @@ public:
 
     // The window once made, else nothing.
     MapWindow* window() const;
+    // Where the window is, or was last, or is to open (kept in the preferences).
+    QRect place() const;
+    void setPlace(const QRect& place) { m_place = place; }
 
 private:
     struct MapScan;
@@ -39,6 +43,7 @@ private:
 
     FeatureHost& m_host;
     QPointer<MapWindow> m_window;
+    QRect m_place{-1, -1, 0, 0};
 };
 
 } // namespace kv

@@ -25,6 +25,7 @@ Settings sample()
     s.tabSpecA.dest2 = {u"notes-us.txt"_s, u"color"_s};
     s.reportWindow = QRect(800, 90, 700, 600);
     s.checkWindow = QRect(10, 20, 900, 500);
+    s.mapWindow = QRect(40, 50, 1100, 640);
     return s;
 }
 
@@ -44,7 +45,8 @@ TEST(PrefsFormat, writesEveryKeyInOrderWithThePlatformLineEnding)
                     u"TabSpecAdest1 :@: notes-uk.txt\tcolour\r\n"
                     u"TabSpecAdest2 :@: notes-us.txt\tcolor\r\n"
                     u"Fenetre Rapport :@: 800,90,700,600\r\n"
-                    u"Fenetre Verification :@: 10,20,900,500\r\n"_s);
+                    u"Fenetre Verification :@: 10,20,900,500\r\n"
+                    u"Fenetre Carte :@: 40,50,1100,640\r\n"_s);
 }
 
 TEST(PrefsFormat, whatIsWrittenReadsBack)

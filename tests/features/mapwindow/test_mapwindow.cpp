@@ -1,6 +1,7 @@
 // "Carte des packs" in the window: the packs read on the worker, the map widget's moves, the
 // clicked tile's packs, the search, the image export, and the map shown from the reports.
 #include "core/files/folderitem.h"
+#include "core/files/prefsformat.h"
 #include "features/mapwindow/mapwidget.h"
 #include "mainwindow/winmain.h"
 #include "mapdraw/mapdraw.h"
@@ -11,6 +12,7 @@
 #include "support/guiapp.h"
 #include "support/packbuilder.h"
 #include "utilities/controlset.h"
+#include "utilities/fncts.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -378,6 +380,22 @@ TEST_F(MapWindowTest, voirSurLaCarteShowsTheSelectedRowsPackFromEitherReport)
         search(u"mesh"_s); // the next case starts elsewhere
         EXPECT_EQ(highlighted(), u"Mesh"_s);
     }
+}
+
+// The window's place is kept with the preferences, and the window opens there again.
+TEST_F(MapWindowTest, itsPlaceIsKeptWithThePreferences)
+{
+    openMap();
+    mapWindow()->setGeometry(QRect(60, 70, 900, 600));
+    const QRect place = mapWindow()->geometry();
+    window->PrefsSauver();
+    const QString prefs =
+        QString::fromUtf8(readFile(Fncts::DossAppData->child(prefs::FileName, false).fsPath()));
+    EXPECT_TRUE(prefs.contains(u"Fenetre Carte :@: %1,%2,%3,%4"_s.arg(place.left())
+                                   .arg(place.top())
+                                   .arg(place.width())
+                                   .arg(place.height())))
+        << prefs.toStdString();
 }
 
 } // namespace
