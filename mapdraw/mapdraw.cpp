@@ -29,6 +29,8 @@ const QColor Highlight(0x10, 0x10, 0x10);
 // Zoomed in this far (pixels a degree), the tile grid is drawn; further, the airports' codes.
 constexpr double GridFrom = 24;
 constexpr double CodesFrom = 60;
+// Further out than this (a tile under six pixels), a conflict is shown by its tile's colour.
+constexpr double FarUntil = 6;
 
 // The land's rings with points closer than `tolerance` degrees merged, and rings smaller than it
 // dropped: at a zoom where a pixel spans that much, nobody sees the difference.
@@ -382,6 +384,48 @@ void drawLegend(QPainter& painter, const MapView& view)
     }
 }
 
+// Far out, tiles and airports are thousands of specks: written straight into one layer of the
+// frame's size, drawn in one call (the painter would spend more on each call than on its pixels).
+QImage farLayer(const MapView& view, const scan::InstallMap& map)
+{
+    QImage layer(view.size, QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    const QRect bounds = layer.rect();
+    const auto fill = [&](QRect area, QRgb colour) {
+        area &= bounds;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(layer.scanLine(y));
+            std::fill(line + area.left(), line + area.right() + 1, colour);
+        }
+    };
+    QRgb colours[5];
+    for (int kind = 0; kind < 5; ++kind) {
+        QColor colour = colourOf(TileClass(kind));
+        colour.setAlpha(200);
+        colours[kind] = qPremultiply(colour.rgba());
+    }
+    const double scale = view.pixelsPerDegree();
+    const QPointF origin = view.toPixel(QPointF(0, 0));
+    const auto pixelArea = [&](scan::Tile tile) {
+        const int left = int(std::floor(origin.x() + tile.lon * scale));
+        const int top = int(std::floor(origin.y() - (tile.lat + 1) * scale));
+        const int right = int(std::floor(origin.x() + (tile.lon + 1) * scale)) - 1;
+        const int bottom = int(std::floor(origin.y() - tile.lat * scale)) - 1;
+        return QRect(QPoint(left, top), QPoint(std::max(left, right), std::max(top, bottom)));
+    };
+    for (const scan::MapTile& tile : map.tiles)
+        fill(pixelArea(tile.tile), colours[int(classOf(tile))]);
+    for (const scan::MapConflict& conflict : map.conflicts)
+        fill(pixelArea(conflict.tile), Conflict.rgba());
+    const QRgb dot = AirportDot.rgba();
+    for (const scan::MapAirport& airport : map.airports) {
+        const int x = int(std::floor(origin.x() + airport.position.lon * scale));
+        const int y = int(std::floor(origin.y() - airport.position.lat * scale));
+        fill(QRect(x - 1, y - 1, 3, 3), dot);
+    }
+    return layer;
+}
+
 } // namespace
 
 void drawMap(QPainter& painter, const MapView& view, const MapScene& scene,
@@ -395,7 +439,9 @@ void drawMap(QPainter& painter, const MapView& view, const MapScene& scene,
                                .normalized();
     if (view.pixelsPerDegree() >= GridFrom)
         drawGrid(painter, view, visible);
-    if (scene.map) {
+    if (scene.map && view.pixelsPerDegree() < FarUntil && !scene.highlighted) {
+        painter.drawImage(QPoint(0, 0), farLayer(view, *scene.map));
+    } else if (scene.map) {
         drawTiles(painter, view, scene, visible);
         drawAirports(painter, view, *scene.map, visible);
     }

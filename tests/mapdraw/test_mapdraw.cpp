@@ -148,4 +148,31 @@ TEST(RenderMap, eachTileHasItsClassColourAndAConflictARedBorder)
     EXPECT_LT(plain.red(), 150);
 }
 
+// Far out, a tile is a few pixels: its class's colour, red whole when it has a conflict, and an
+// airport a small dark square.
+TEST(RenderMap, farOutATileIsItsColourAConflictIsRedAndAnAirportADot)
+{
+    using kv::scan::TileUse;
+    kv::scan::InstallMap map;
+    map.tiles.append({Tile{10, 10}, {TileUse{0, true, true, Tier::Ortho, false}}, 0});
+    map.tiles.append({Tile{20, 30}, {TileUse{0, true, true, Tier::Mesh, false}}, 0});
+    map.conflicts.append({Tile{20, 30}, kv::scan::TileConflictKind::HiddenBase, {0}, u"x"_s});
+    map.airports.append({"XAIR", {}, {}, {-40.5, 100.5}, 0});
+    const MapView view{QRectF(-180, -90, 360, 180), QSize(1440, 720)}; // 4 pixels a degree
+    ASSERT_LT(view.pixelsPerDegree(), 6);
+    const QImage image = renderMap(view, {&map, nullptr, std::nullopt}, LandOutlines());
+    const auto at = [&](double lon, double lat) {
+        return image.pixelColor(view.toPixel(QPointF(lon, lat)).toPoint());
+    };
+    EXPECT_EQ(nearestClass(at(10.5, 10.5)), TileClass::Ortho);
+    const QColor conflict = at(30.5, 20.5);
+    EXPECT_GT(conflict.red(), 180);
+    EXPECT_LT(conflict.green(), 80);
+    const QColor dot = at(100.5, -40.5);
+    EXPECT_LT(dot.green(), 60) << dot.name().toStdString();
+    EXPECT_LT(dot.blue(), 100) << dot.name().toStdString();
+    // Water stays water.
+    EXPECT_GT(at(-100.5, -40.5).blue(), 200);
+}
+
 } // namespace
