@@ -56,7 +56,7 @@ build() {
 # everything, any report fatal, and the fuzz targets beside the tests. Line tables only: reports
 # still name files and lines, and debug information was a third of the compile time.
 SANITIZER_BUILD="$ROOT/build-asan"
-FUZZ_TARGETS=(fuzz_scenery fuzz_prefs fuzz_paths fuzz_lineindex fuzz_scan fuzz_libraries)
+FUZZ_TARGETS=(fuzz_scenery fuzz_prefs fuzz_paths fuzz_lineindex fuzz_scan fuzz_libraries fuzz_memberpath)
 configure_sanitizer_build() {
   configure "$SANITIZER_BUILD" RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DKV_SANITIZE=ON \
     -DKV_FUZZ=ON -DBUILD_TESTING=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1"
