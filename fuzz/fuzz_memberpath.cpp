@@ -56,9 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const QString target = QString::fromUtf8(member.linkTarget);
             REQUIRE(inside(QDir::cleanPath(folder + QLatin1Char('/') + target), top));
         }
-        // Checked again from the pack's root, the path is the same.
-        const MemberCheck again =
-            checkMember({rel.toUtf8(), MemberKind::File, {}}, QString(), rules);
+        // Checked again under another root, the path is the same.
+        const MemberKind plain =
+            member.kind == MemberKind::Folder ? MemberKind::Folder : MemberKind::File;
+        const QByteArray moved = rel.isEmpty() ? QByteArray("P") : "P/" + rel.toUtf8();
+        const MemberCheck again = checkMember({moved, plain, {}}, QStringLiteral("P"), rules);
         REQUIRE(again.refusal == MemberRefusal::None && again.relativePath == rel);
         // Windows's rules are the stricter.
         if (rules == NameRules::Windows)

@@ -139,7 +139,9 @@ MemberCheck checkMember(const ArchiveMember& member, const QString& packRoot, Na
         return check;
     const QByteArrayList root =
         packRoot.isEmpty() ? QByteArrayList() : packRoot.toUtf8().split('/');
-    if (!under(parts, root)) {
+    // Only a folder may stand where the pack's own folder goes.
+    const bool isRoot = parts.size() == root.size();
+    if (!under(parts, root) || (isRoot && member.kind != MemberKind::Folder)) {
         check.refusal = MemberRefusal::OutsidePack;
         return check;
     }
