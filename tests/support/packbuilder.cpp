@@ -97,6 +97,59 @@ bool writeSevenZip(const QString& path, const QList<std::pair<QString, QByteArra
     return ok;
 }
 
+bool writeArchive(const QString& path, const QByteArray& format, const QList<TestMember>& members)
+{
+    archive* writer = archive_write_new();
+    bool ok = true;
+    if (format == "zip")
+        ok = archive_write_set_format_zip(writer) == ARCHIVE_OK;
+    else if (format == "7zip")
+        ok = archive_write_set_format_7zip(writer) == ARCHIVE_OK;
+    else
+        ok = archive_write_set_format_pax_restricted(writer) == ARCHIVE_OK
+             && archive_write_add_filter_gzip(writer) == ARCHIVE_OK;
+    ok = ok
+         && archive_write_open_filename(writer, QFile::encodeName(path).constData()) == ARCHIVE_OK;
+    for (const TestMember& member : members) {
+        if (!ok)
+            break;
+        archive_entry* entry = archive_entry_new();
+        archive_entry_copy_pathname(entry, member.path.constData());
+        archive_entry_set_perm(entry, 0644);
+        qsizetype dataSize = 0;
+        switch (member.kind) {
+        case TestMember::Kind::File:
+            archive_entry_set_filetype(entry, AE_IFREG);
+            dataSize = member.content.size();
+            break;
+        case TestMember::Kind::Folder:
+            archive_entry_set_filetype(entry, AE_IFDIR);
+            archive_entry_set_perm(entry, 0755);
+            break;
+        case TestMember::Kind::SymLink:
+            archive_entry_set_filetype(entry, AE_IFLNK);
+            archive_entry_copy_symlink(entry, member.content.constData());
+            break;
+        case TestMember::Kind::HardLink:
+            archive_entry_set_filetype(entry, AE_IFREG);
+            archive_entry_copy_hardlink(entry, member.content.constData());
+            break;
+        case TestMember::Kind::Fifo:
+            archive_entry_set_filetype(entry, AE_IFIFO);
+            break;
+        }
+        archive_entry_set_size(entry, dataSize);
+        ok = archive_write_header(writer, entry) >= ARCHIVE_WARN
+             && (dataSize == 0
+                 || archive_write_data(writer, member.content.constData(), size_t(dataSize))
+                        == dataSize);
+        archive_entry_free(entry);
+    }
+    ok = archive_write_close(writer) == ARCHIVE_OK && ok;
+    archive_write_free(writer);
+    return ok;
+}
+
 namespace {
 
 // 7-Zip's variable-length number: leading one bits in the first byte count the bytes after it.

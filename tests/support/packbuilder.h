@@ -37,6 +37,17 @@ QByteArray atom(const char (&id)[5], const QByteArray& payload);
 bool writeSevenZip(const QString& path, const QList<std::pair<QString, QByteArray>>& files,
                    int level = 0, const QByteArray& method = {});
 
+// A member of an archive the tests write: a file (its content), a folder ("name/"), or a link.
+struct TestMember
+{
+    enum class Kind { File, Folder, SymLink, HardLink, Fifo };
+    QByteArray path;
+    QByteArray content; // a link's target
+    Kind kind = Kind::File;
+};
+// Writes `members` in `format` ("zip", "7zip", "tar.gz"). Returns whether it was written.
+bool writeArchive(const QString& path, const QByteArray& format, const QList<TestMember>& members);
+
 // A one-file 7-Zip archive as 7-Zip itself lays it out: the packed file after the 32-byte
 // signature header, then the end header, itself LZMA-packed when `packedHeader`.
 struct SevenZipShape

@@ -1,0 +1,112 @@
+#include "archivelisting.h"
+
+#include "core/text/localisation.h"
+#include "core/text/textpieces.h"
+
+#include <QFile>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <memory>
+
+namespace kv {
+
+namespace {
+
+struct ReaderFree
+{
+    void operator()(archive* a) const { archive_read_free(a); }
+};
+
+MemberKind kindOf(archive_entry* entry)
+{
+    if (archive_entry_hardlink(entry) != nullptr)
+        return MemberKind::HardLink;
+    switch (archive_entry_filetype(entry)) {
+    case AE_IFREG:
+        return MemberKind::File;
+    case AE_IFDIR:
+        return MemberKind::Folder;
+    case AE_IFLNK:
+        return MemberKind::SymLink;
+    case AE_IFCHR:
+    case AE_IFBLK:
+        return MemberKind::Device;
+    case AE_IFIFO:
+        return MemberKind::Fifo;
+    case AE_IFSOCK:
+        return MemberKind::Socket;
+    default:
+        return MemberKind::Other;
+    }
+}
+
+// Names as UTF-8 where libarchive can give them so, else the archive's own bytes, which the
+// member check then refuses when they are not UTF-8.
+QByteArray nameOf(const char* utf8, const char* raw)
+{
+    return QByteArray(utf8 != nullptr ? utf8 : raw != nullptr ? raw : "");
+}
+
+QString failure(archive* reader)
+{
+    const char* why = archive_error_string(reader);
+    return FillPlaceholders(Localisation::Inst_ArchiveIllisible(),
+                            {why != nullptr ? QString::fromUtf8(why) : QString()});
+}
+
+} // namespace
+
+ArchiveListing listArchive(const QString& path, const std::function<bool()>& cancelled)
+{
+    ArchiveListing listing;
+    std::unique_ptr<archive, ReaderFree> reader(archive_read_new());
+    archive_read_support_filter_all(reader.get());
+    archive_read_support_format_zip_seekable(reader.get());
+    archive_read_support_format_7zip(reader.get());
+    archive_read_support_format_rar(reader.get());
+    archive_read_support_format_rar5(reader.get());
+    archive_read_support_format_tar(reader.get());
+    if (archive_read_open_filename(reader.get(), QFile::encodeName(path).constData(), 64 * 1024)
+        != ARCHIVE_OK) {
+        listing.error = failure(reader.get());
+        return listing;
+    }
+    archive_entry* entry = nullptr;
+    for (;;) {
+        if (cancelled && cancelled()) {
+            listing.error = Localisation::Inst_ListeAnnulee();
+            return listing;
+        }
+        const int status = archive_read_next_header(reader.get(), &entry);
+        if (status == ARCHIVE_EOF)
+            break;
+        if (status < ARCHIVE_WARN) {
+            listing.error = failure(reader.get());
+            return listing;
+        }
+        ArchiveMember member;
+        member.kind = kindOf(entry);
+        member.path = nameOf(archive_entry_pathname_utf8(entry), archive_entry_pathname(entry));
+        if (member.kind == MemberKind::HardLink)
+            member.linkTarget =
+                nameOf(archive_entry_hardlink_utf8(entry), archive_entry_hardlink(entry));
+        else if (member.kind == MemberKind::SymLink)
+            member.linkTarget =
+                nameOf(archive_entry_symlink_utf8(entry), archive_entry_symlink(entry));
+        qint64 size = 0;
+        if (member.kind == MemberKind::File) {
+            if (archive_entry_size_is_set(entry) != 0)
+                size = std::max<qint64>(0, archive_entry_size(entry));
+            else
+                listing.sizesKnown = false;
+        }
+        listing.members.append(member);
+        listing.sizes.append(size);
+        listing.unpackedBytes += size;
+    }
+    return listing;
+}
+
+} // namespace kv
