@@ -130,6 +130,12 @@ bool readPacks(Install& install, const std::function<bool(qsizetype, qsizetype)>
         helper.join();
     if (stop || stopped())
         return false;
+    for (const InstalledPack& pack : install.packs) {
+        if (!pack.facts.nestedPack.isEmpty())
+            install.warnings << FillPlaceholders(
+                Localisation::Scan_WarnDossierDeTrop(),
+                {pack.name, pack.name + u'/' + pack.facts.nestedPack, pack.name});
+    }
     const QString defaults = QDir(install.xplaneRoot).filePath(u"Resources/default scenery"_s);
     install.defaultScenery = QFileInfo(defaults).isDir();
     install.defaultLibraries.clear();

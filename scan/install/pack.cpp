@@ -192,6 +192,34 @@ private:
     std::shared_ptr<NameTable> m_names;
 };
 
+bool holdsPackMarks(const Folder& folder)
+{
+    const auto nav = folder.child(u"Earth nav data"_s);
+    const auto library = folder.child(u"library.txt"_s);
+    return (nav && nav->kind == Folder::Item::Kind::Folder)
+           || (library && library->kind == Folder::Item::Kind::File);
+}
+
+// A pack unpacked with its folder inside a folder of the same or another name: only its one
+// folder, and files X-Plane does not read, at the top.
+QString nestedPackOf(const Folder& root)
+{
+    if (root.child(u"Earth nav data"_s) || root.child(u"library.txt"_s))
+        return {};
+    const Folder::Item* only = nullptr;
+    for (const Folder::Item& item : root.items()) {
+        if (item.kind != Folder::Item::Kind::Folder
+            || item.name.compare(u"__MACOSX"_s, Qt::CaseInsensitive) == 0)
+            continue;
+        if (only != nullptr || !item.decodable)
+            return {};
+        only = &item;
+    }
+    if (only == nullptr || !holdsPackMarks(Folder(root.filePath(only->name))))
+        return {};
+    return only->name;
+}
+
 // Why a pack's folder could not be listed: only then is it worth a second look.
 PackFacts::Place placeOfUnlisted(const QString& folder)
 {
@@ -216,8 +244,10 @@ PackFacts scanPack(const QString& folder, const std::function<bool()>& cancelled
     PackReader reader(folder, facts, cancelled, cache);
     reader.readLibrary(root);
     const auto navItem = root.child(u"Earth nav data"_s);
-    if (!navItem || navItem->kind != Kind::Folder)
+    if (!navItem || navItem->kind != Kind::Folder) {
+        facts.nestedPack = nestedPackOf(root);
         return facts;
+    }
     const Folder nav(root.filePath(navItem->name));
     if (!nav.listed())
         reader.note(root.filePath(navItem->name), Localisation::Scan_DossierIllisible());

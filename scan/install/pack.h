@@ -43,6 +43,9 @@ struct PackFacts
     };
     QList<Dsf> dsfs;
     QList<Folder::Item> rootItems; // what the pack's folder holds, as listed
+    // The one folder inside that is itself a pack, when the pack's folder holds nothing else
+    // X-Plane reads (no Earth nav data, no library.txt): X-Plane then sees nothing of it.
+    QString nestedPack;
 };
 
 // Reads the pack folder at `folder`: Earth nav data/apt.dat, every Earth nav data/*/*.dsf (any

@@ -61,6 +61,48 @@ TEST(ListInstall, givesTheEntriesThenTheFoldersTheFileLacks)
     EXPECT_TRUE(added.enabled);
 }
 
+// A pack unpacked inside a folder of its own is named with the fix; a folder that X-Plane reads,
+// or whose inside is no single pack, is not.
+TEST(ReadPacks, aPackInAFolderTooManyIsNamedWithTheFix)
+{
+    const struct
+    {
+        const char* name;
+        QStringList files; // under the entry's folder
+        QString nested;
+    } cases[] = {
+        {"a pack inside", {u"LFPG/Earth nav data/apt.dat"_s}, u"LFPG"_s},
+        {"a library inside, a readme beside",
+         {u"Lib v2/library.txt"_s, u"Lisez-moi.txt"_s, u"__MACOSX/._x"_s},
+         u"Lib v2"_s},
+        {"Earth nav data at the top too", {u"Earth nav data/x"_s, u"LFPG/Earth nav data/x"_s}, {}},
+        {"library.txt at the top too", {u"library.txt"_s, u"LFPG/library.txt"_s}, {}},
+        {"two folders", {u"LFPG/Earth nav data/x"_s, u"LFPO/Earth nav data/x"_s}, {}},
+        {"a folder that is no pack", {u"textures/a.dds"_s}, {}},
+        {"a file named Earth nav data inside", {u"LFPG/Earth nav data"_s}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const kv::test::XPlaneFolder xp;
+        for (const QString& file : c.files)
+            writeFile(xp.pack(u"Outer"_s) + u'/' + file, "x\n");
+        Install install = listInstall(kv::test::spack({en(u"Outer"_s)}), xp.dir.path());
+        ASSERT_TRUE(readPacks(install, {}, nullptr));
+        ASSERT_EQ(install.packs.size(), 1);
+        EXPECT_EQ(install.packs.constFirst().facts.nestedPack, c.nested);
+        if (c.nested.isEmpty()) {
+            EXPECT_TRUE(install.warnings.isEmpty()) << install.warnings.join(u'\n').toStdString();
+        } else {
+            ASSERT_EQ(install.warnings.size(), 1);
+            EXPECT_EQ(
+                install.warnings.constFirst(),
+                u"« Outer » : pack dans un dossier de trop : X-Plane ne le voit pas. Remonter "
+                u"le contenu de « Outer/"_s
+                    + c.nested + u" » d'un niveau, dans « Outer »."_s);
+        }
+    }
+}
+
 // The fingerprint follows every input the slot depends on, and nothing else.
 TEST(InstallFingerprint, changesWithTheFileTheEntriesAndTheirFiles)
 {
