@@ -58,6 +58,19 @@ QString failure(archive* reader)
 
 } // namespace
 
+ArchiveMember memberOf(archive_entry* entry)
+{
+    ArchiveMember member;
+    member.kind = kindOf(entry);
+    member.path = nameOf(archive_entry_pathname_utf8(entry), archive_entry_pathname(entry));
+    if (member.kind == MemberKind::HardLink)
+        member.linkTarget =
+            nameOf(archive_entry_hardlink_utf8(entry), archive_entry_hardlink(entry));
+    else if (member.kind == MemberKind::SymLink)
+        member.linkTarget = nameOf(archive_entry_symlink_utf8(entry), archive_entry_symlink(entry));
+    return member;
+}
+
 ArchiveListing listArchive(const QString& path, const std::function<bool()>& cancelled)
 {
     ArchiveListing listing;
@@ -86,15 +99,7 @@ ArchiveListing listArchive(const QString& path, const std::function<bool()>& can
             listing.error = failure(reader.get());
             return listing;
         }
-        ArchiveMember member;
-        member.kind = kindOf(entry);
-        member.path = nameOf(archive_entry_pathname_utf8(entry), archive_entry_pathname(entry));
-        if (member.kind == MemberKind::HardLink)
-            member.linkTarget =
-                nameOf(archive_entry_hardlink_utf8(entry), archive_entry_hardlink(entry));
-        else if (member.kind == MemberKind::SymLink)
-            member.linkTarget =
-                nameOf(archive_entry_symlink_utf8(entry), archive_entry_symlink(entry));
+        const ArchiveMember member = memberOf(entry);
         qint64 size = 0;
         if (member.kind == MemberKind::File) {
             if (archive_entry_size_is_set(entry) != 0)

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+struct archive_entry;
+
 namespace kv {
 
 struct ArchiveListing
@@ -20,6 +22,9 @@ struct ArchiveListing
     bool sizesKnown = true;   // false when a file did not declare its size
     QString error;            // why the archive could not be listed whole; empty when it was
 };
+
+// The member a libarchive header describes.
+ArchiveMember memberOf(archive_entry* entry);
 
 // `cancelled` is asked between members.
 ArchiveListing listArchive(const QString& path, const std::function<bool()>& cancelled = {});

@@ -1,0 +1,289 @@
+#include "unpack.h"
+
+#include "core/text/localisation.h"
+#include "core/text/textpieces.h"
+#include "scan/packinstall/archivelisting.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+namespace kv {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+struct ReaderFree
+{
+    void operator()(archive* a) const { archive_read_free(a); }
+};
+
+QString megabytes(qint64 bytes)
+{
+    return QString::number((bytes + 1024 * 1024 - 1) / (1024 * 1024));
+}
+
+bool underRoot(const QString& path, const QString& root)
+{
+    return root.isEmpty() || path == root || path.startsWith(root + u'/');
+}
+
+// What to do with one member: nothing (another pack's), or write it at `relative`; else refused.
+struct Placement
+{
+    bool inPack = false;
+    QString relative;
+    QString refusal;
+};
+
+Placement placementOf(const ArchiveMember& member, const QString& packRoot)
+{
+    Placement placement;
+    // Any unsafe member refuses the archive, whichever pack it claims to be in.
+    const MemberCheck anywhere = checkMember(member, QString());
+    if (anywhere.refusal != MemberRefusal::None && anywhere.refusal != MemberRefusal::OutsidePack) {
+        placement.refusal = memberRefusalText(anywhere.refusal);
+        return placement;
+    }
+    const QString path = anywhere.relativePath;
+    if (anywhere.refusal == MemberRefusal::OutsidePack || !underRoot(path, packRoot))
+        return placement;
+    const MemberCheck check = checkMember(member, packRoot);
+    if (check.refusal != MemberRefusal::None) {
+        placement.refusal = memberRefusalText(check.refusal);
+        return placement;
+    }
+    placement.inPack = true;
+    placement.relative = check.relativePath;
+    return placement;
+}
+
+UnpackResult failed(const QString& why)
+{
+    UnpackResult result;
+    result.error = why;
+    return result;
+}
+
+struct Link
+{
+    QString path;   // in the temporary folder
+    QString target; // a symbolic link's text, or a hard link's file in the temporary folder
+    bool symbolic = true;
+};
+
+class Writer
+{
+public:
+    Writer(const UnpackRequest& request, const QString& into, qint64 bound)
+        : m_request(request), m_into(into), m_bound(bound)
+    {
+    }
+
+    // Every member of the pack written under `m_into`, links last so that no file is written
+    // through one.
+    QString run()
+    {
+        std::unique_ptr<archive, ReaderFree> reader(archive_read_new());
+        archive_read_support_filter_all(reader.get());
+        archive_read_support_format_zip_seekable(reader.get());
+        archive_read_support_format_7zip(reader.get());
+        archive_read_support_format_rar(reader.get());
+        archive_read_support_format_rar5(reader.get());
+        archive_read_support_format_tar(reader.get());
+        if (archive_read_open_filename(reader.get(),
+                                       QFile::encodeName(m_request.archive).constData(), 64 * 1024)
+            != ARCHIVE_OK)
+            return readError(reader.get());
+        archive_entry* entry = nullptr;
+        for (;;) {
+            const int status = archive_read_next_header(reader.get(), &entry);
+            if (status == ARCHIVE_EOF)
+                break;
+            if (status < ARCHIVE_WARN)
+                return readError(reader.get());
+            if (QString why = writeMember(reader.get(), entry); !why.isEmpty())
+                return why;
+        }
+        for (const Link& link : m_links) {
+            if (QString why = makeLink(link); !why.isEmpty())
+                return why;
+        }
+        return {};
+    }
+
+    qint64 written() const { return m_written; }
+
+private:
+    static QString readError(archive* reader)
+    {
+        const char* why = archive_error_string(reader);
+        return FillPlaceholders(Localisation::Inst_ArchiveIllisible(),
+                                {why != nullptr ? QString::fromUtf8(why) : QString()});
+    }
+
+    QString writeMember(archive* reader, archive_entry* entry)
+    {
+        const ArchiveMember member = memberOf(entry); // read as the plan read it
+        const Placement placement = placementOf(member, m_request.packRoot);
+        if (!placement.refusal.isEmpty())
+            return memberRefused(member, placement.refusal);
+        if (!placement.inPack)
+            return {};
+        const QString path =
+            placement.relative.isEmpty() ? m_into : m_into + u'/' + placement.relative;
+        switch (member.kind) {
+        case MemberKind::Folder:
+            return QDir().mkpath(path) ? QString() : cannotWrite(path);
+        case MemberKind::File:
+            return writeFile(reader, path);
+        case MemberKind::SymLink:
+            m_links.append({path, QString::fromUtf8(member.linkTarget), true});
+            return {};
+        case MemberKind::HardLink: {
+            const MemberCheck target =
+                checkMember({member.linkTarget, MemberKind::File, {}}, m_request.packRoot);
+            m_links.append({path, m_into + u'/' + target.relativePath, false});
+            return {};
+        }
+        default:
+            return memberRefused(member, memberRefusalText(MemberRefusal::SpecialFile));
+        }
+    }
+
+    static QString memberRefused(const ArchiveMember& member, const QString& why)
+    {
+        return FillPlaceholders(Localisation::Inst_MembreRefuse(),
+                                {QString::fromUtf8(member.path), why});
+    }
+
+    static QString cannotWrite(const QString& path)
+    {
+        return FillPlaceholders(Localisation::Inst_EcritureImpossible(),
+                                {QDir::toNativeSeparators(path)});
+    }
+
+    QString writeFile(archive* reader, const QString& path)
+    {
+        if (!QDir().mkpath(QFileInfo(path).path()))
+            return cannotWrite(path);
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return cannotWrite(path);
+        const void* block = nullptr;
+        size_t size = 0;
+        la_int64_t offset = 0;
+        for (;;) {
+            const int status = archive_read_data_block(reader, &block, &size, &offset);
+            if (status == ARCHIVE_EOF)
+                break;
+            if (status < ARCHIVE_WARN)
+                return readError(reader);
+            // Sizes in headers can lie: the bytes are counted as they come.
+            m_written += qint64(size);
+            if (m_written > m_bound)
+                return Localisation::Inst_TailleMentie();
+            if (offset != out.pos() && !out.seek(offset))
+                return cannotWrite(path);
+            if (out.write(static_cast<const char*>(block), qint64(size)) != qint64(size))
+                return cannotWrite(path);
+            if (m_request.progress && m_request.progress(m_written, m_bound))
+                return Localisation::Inst_Annulee();
+        }
+        return out.flush() ? QString() : cannotWrite(path);
+    }
+
+    static QString makeLink(const Link& link)
+    {
+        if (!QDir().mkpath(QFileInfo(link.path).path()))
+            return cannotWrite(link.path);
+        if (!link.symbolic)
+            return QFile::copy(link.target, link.path) ? QString() : cannotWrite(link.path);
+        std::error_code error;
+        std::filesystem::create_symlink(link.target.toStdU16String(),
+                                        QFile::encodeName(link.path).toStdString(), error);
+        return error ? cannotWrite(link.path) : QString();
+    }
+
+    const UnpackRequest& m_request;
+    QString m_into;
+    qint64 m_bound;
+    qint64 m_written = 0;
+    QList<Link> m_links;
+};
+
+} // namespace
+
+UnpackResult unpackPack(const UnpackRequest& request)
+{
+    const QString finalPath = QDir(request.customScenery).filePath(request.name);
+    if (QFileInfo(finalPath).exists() || QFileInfo(finalPath).isSymLink())
+        return failed(FillPlaceholders(Localisation::Inst_DejaLa(), {request.name}));
+    const ArchiveListing listing = listArchive(request.archive);
+    if (!listing.error.isEmpty())
+        return failed(listing.error);
+    // Every member checked, and the pack's size known, before anything is written.
+    qint64 total = 0;
+    for (qsizetype i = 0; i < listing.members.size(); ++i) {
+        const Placement placement = placementOf(listing.members.at(i), request.packRoot);
+        if (!placement.refusal.isEmpty())
+            return failed(FillPlaceholders(
+                Localisation::Inst_MembreRefuse(),
+                {QString::fromUtf8(listing.members.at(i).path), placement.refusal}));
+        if (placement.inPack)
+            total += listing.sizes.at(i);
+    }
+    const qint64 archiveBytes = QFileInfo(request.archive).size();
+    const qint64 ratioBound = std::max<qint64>(archiveBytes, 1) * MaxUnpackRatio;
+    if (total > ratioBound)
+        return failed(
+            FillPlaceholders(Localisation::Inst_Bombe(), {QString::number(MaxUnpackRatio)}));
+    const QStorageInfo disk(request.customScenery);
+    if (disk.isValid() && disk.bytesAvailable() < total + FreeSpaceMargin)
+        return failed(FillPlaceholders(Localisation::Inst_PlaceManque(),
+                                       {megabytes(total), megabytes(disk.bytesAvailable())}));
+
+    QTemporaryDir into(QDir(request.customScenery).filePath(QLatin1String(UnfinishedPrefix))
+                       + request.name.left(64) + u"-XXXXXX"_s);
+    if (!into.isValid())
+        return failed(FillPlaceholders(Localisation::Inst_EcritureImpossible(),
+                                       {QDir::toNativeSeparators(request.customScenery)}));
+    // A lying size stops at what was announced; an unknown one at the bomb's bound.
+    Writer writer(request, into.path(), listing.sizesKnown ? total : ratioBound);
+    if (const QString why = writer.run(); !why.isEmpty())
+        return failed(why);
+    if (QFileInfo(finalPath).exists() || !QDir().rename(into.path(), finalPath))
+        return failed(FillPlaceholders(Localisation::Inst_EcritureImpossible(),
+                                       {QDir::toNativeSeparators(finalPath)}));
+    into.setAutoRemove(false);
+    UnpackResult result;
+    result.ok = true;
+    result.bytes = writer.written();
+    return result;
+}
+
+QStringList removeUnfinishedUnpacks(const QString& customScenery)
+{
+    QStringList removed;
+    const QDir folder(customScenery);
+    const QStringList left =
+        folder.entryList({QLatin1String(UnfinishedPrefix) + u'*'},
+                         QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString& name : left) {
+        if (QDir(folder.filePath(name)).removeRecursively())
+            removed << name;
+    }
+    return removed;
+}
+
+} // namespace kv
