@@ -8,16 +8,10 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-#include <memory>
 
 namespace kv {
 
 namespace {
-
-struct ReaderFree
-{
-    void operator()(archive* a) const { archive_read_free(a); }
-};
 
 MemberKind kindOf(archive_entry* entry)
 {
@@ -49,14 +43,36 @@ QByteArray nameOf(const char* utf8, const char* raw)
     return QByteArray(utf8 != nullptr ? utf8 : raw != nullptr ? raw : "");
 }
 
-QString failure(archive* reader)
+} // namespace
+
+void ArchiveReaderFree::operator()(archive* reader) const
+{
+    archive_read_free(reader);
+}
+
+QString archiveError(archive* reader)
 {
     const char* why = archive_error_string(reader);
     return FillPlaceholders(Localisation::Inst_ArchiveIllisible(),
                             {why != nullptr ? QString::fromUtf8(why) : QString()});
 }
 
-} // namespace
+ArchiveReader openArchive(const QString& path, QString& error)
+{
+    ArchiveReader reader(archive_read_new());
+    archive_read_support_filter_all(reader.get());
+    archive_read_support_format_zip_seekable(reader.get());
+    archive_read_support_format_7zip(reader.get());
+    archive_read_support_format_rar(reader.get());
+    archive_read_support_format_rar5(reader.get());
+    archive_read_support_format_tar(reader.get());
+    if (archive_read_open_filename(reader.get(), QFile::encodeName(path).constData(), 64 * 1024)
+        != ARCHIVE_OK) {
+        error = archiveError(reader.get());
+        reader.reset();
+    }
+    return reader;
+}
 
 ArchiveMember memberOf(archive_entry* entry)
 {
@@ -74,18 +90,9 @@ ArchiveMember memberOf(archive_entry* entry)
 ArchiveListing listArchive(const QString& path, const std::function<bool()>& cancelled)
 {
     ArchiveListing listing;
-    std::unique_ptr<archive, ReaderFree> reader(archive_read_new());
-    archive_read_support_filter_all(reader.get());
-    archive_read_support_format_zip_seekable(reader.get());
-    archive_read_support_format_7zip(reader.get());
-    archive_read_support_format_rar(reader.get());
-    archive_read_support_format_rar5(reader.get());
-    archive_read_support_format_tar(reader.get());
-    if (archive_read_open_filename(reader.get(), QFile::encodeName(path).constData(), 64 * 1024)
-        != ARCHIVE_OK) {
-        listing.error = failure(reader.get());
+    const ArchiveReader reader = openArchive(path, listing.error);
+    if (!reader)
         return listing;
-    }
     archive_entry* entry = nullptr;
     for (;;) {
         if (cancelled && cancelled()) {
@@ -96,7 +103,7 @@ ArchiveListing listArchive(const QString& path, const std::function<bool()>& can
         if (status == ARCHIVE_EOF)
             break;
         if (status < ARCHIVE_WARN) {
-            listing.error = failure(reader.get());
+            listing.error = archiveError(reader.get());
             return listing;
         }
         const ArchiveMember member = memberOf(entry);

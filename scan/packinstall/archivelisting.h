@@ -8,7 +8,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+struct archive;
 struct archive_entry;
 
 namespace kv {
@@ -22,6 +24,17 @@ struct ArchiveListing
     bool sizesKnown = true;   // false when a file did not declare its size
     QString error;            // why the archive could not be listed whole; empty when it was
 };
+
+struct ArchiveReaderFree
+{
+    void operator()(archive* reader) const;
+};
+using ArchiveReader = std::unique_ptr<archive, ArchiveReaderFree>;
+
+// A reader of every format a pack comes in, opened on `path`; `error` says why it could not be.
+ArchiveReader openArchive(const QString& path, QString& error);
+// Why `reader` failed, in French.
+QString archiveError(archive* reader);
 
 // The member a libarchive header describes.
 ArchiveMember memberOf(archive_entry* entry);

@@ -14,7 +14,6 @@
 #include <archive_entry.h>
 
 #include <filesystem>
-#include <memory>
 #include <system_error>
 
 namespace kv {
@@ -22,11 +21,6 @@ namespace kv {
 namespace {
 
 using namespace Qt::StringLiterals;
-
-struct ReaderFree
-{
-    void operator()(archive* a) const { archive_read_free(a); }
-};
 
 QString megabytes(qint64 bytes)
 {
@@ -94,24 +88,17 @@ public:
     // through one.
     QString run()
     {
-        std::unique_ptr<archive, ReaderFree> reader(archive_read_new());
-        archive_read_support_filter_all(reader.get());
-        archive_read_support_format_zip_seekable(reader.get());
-        archive_read_support_format_7zip(reader.get());
-        archive_read_support_format_rar(reader.get());
-        archive_read_support_format_rar5(reader.get());
-        archive_read_support_format_tar(reader.get());
-        if (archive_read_open_filename(reader.get(),
-                                       QFile::encodeName(m_request.archive).constData(), 64 * 1024)
-            != ARCHIVE_OK)
-            return readError(reader.get());
+        QString error;
+        const ArchiveReader reader = openArchive(m_request.archive, error);
+        if (!reader)
+            return error;
         archive_entry* entry = nullptr;
         for (;;) {
             const int status = archive_read_next_header(reader.get(), &entry);
             if (status == ARCHIVE_EOF)
                 break;
             if (status < ARCHIVE_WARN)
-                return readError(reader.get());
+                return archiveError(reader.get());
             if (QString why = writeMember(reader.get(), entry); !why.isEmpty())
                 return why;
         }
@@ -125,13 +112,6 @@ public:
     qint64 written() const { return m_written; }
 
 private:
-    static QString readError(archive* reader)
-    {
-        const char* why = archive_error_string(reader);
-        return FillPlaceholders(Localisation::Inst_ArchiveIllisible(),
-                                {why != nullptr ? QString::fromUtf8(why) : QString()});
-    }
-
     QString writeMember(archive* reader, archive_entry* entry)
     {
         const ArchiveMember member = memberOf(entry); // read as the plan read it
@@ -188,7 +168,7 @@ private:
             if (status == ARCHIVE_EOF)
                 break;
             if (status < ARCHIVE_WARN)
-                return readError(reader);
+                return archiveError(reader);
             // Sizes in headers can lie: the bytes are counted as they come.
             m_written += qint64(size);
             if (m_written > m_bound)
