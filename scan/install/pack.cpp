@@ -194,10 +194,9 @@ private:
 
 bool holdsPackMarks(const Folder& folder)
 {
-    const auto nav = folder.child(u"Earth nav data"_s);
-    const auto library = folder.child(u"library.txt"_s);
-    return (nav && nav->kind == Folder::Item::Kind::Folder)
-           || (library && library->kind == Folder::Item::Kind::File);
+    return std::any_of(folder.items().begin(), folder.items().end(), [](const Folder::Item& item) {
+        return marksPack(item.name, item.kind == Folder::Item::Kind::Folder);
+    });
 }
 
 // A pack unpacked with its folder inside a folder of the same or another name: only its one
@@ -230,6 +229,12 @@ PackFacts::Place placeOfUnlisted(const QString& folder)
 }
 
 } // namespace
+
+bool marksPack(const QString& name, bool isFolder)
+{
+    return isFolder ? name.compare(u"Earth nav data"_s, Qt::CaseInsensitive) == 0
+                    : name.compare(u"library.txt"_s, Qt::CaseInsensitive) == 0;
+}
 
 PackFacts scanPack(const QString& folder, const std::function<bool()>& cancelled, DsfCache* cache)
 {

@@ -48,6 +48,10 @@ struct PackFacts
     QString nestedPack;
 };
 
+// Whether an item named `name` makes the folder holding it a pack X-Plane reads: a folder
+// "Earth nav data" or a file "library.txt", in any letter case.
+bool marksPack(const QString& name, bool isFolder);
+
 // Reads the pack folder at `folder`: Earth nav data/apt.dat, every Earth nav data/*/*.dsf (any
 // letter case: its header and definitions) and library.txt. Nothing is written. `cancelled` is
 // asked between files; `cache`, when given, answers for the DSF files that did not change and

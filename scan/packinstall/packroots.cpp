@@ -1,5 +1,7 @@
 #include "packroots.h"
 
+#include "scan/install/pack.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -38,19 +40,14 @@ bool inResourceForks(const QString& path)
            || path.startsWith("__MACOSX/"_L1, Qt::CaseInsensitive);
 }
 
-// The folder a member marks as a pack, if it does: the parent of "Earth nav data" (given as a
-// folder, or implied by a member below it) or of a file "library.txt".
+// The folders a member marks as packs, as the scan finds them: the parent of "Earth nav data"
+// (given as a folder, or implied by a member below it) or of a file "library.txt".
 void addMarkedRoots(const ListedMember& member, QSet<QString>& roots)
 {
     const QStringList parts = member.path.split(u'/');
     for (qsizetype i = 0; i < parts.size(); ++i) {
-        const bool last = i == parts.size() - 1;
-        const QString& part = parts.at(i);
-        const bool nav =
-            part.compare("Earth nav data"_L1, Qt::CaseInsensitive) == 0 && (!last || member.folder);
-        const bool library =
-            last && !member.folder && part.compare("library.txt"_L1, Qt::CaseInsensitive) == 0;
-        if (nav || library)
+        const bool isFolder = i < parts.size() - 1 || member.folder;
+        if (scan::marksPack(parts.at(i), isFolder))
             roots.insert(parts.mid(0, i).join(u'/'));
     }
 }
