@@ -93,7 +93,7 @@ ParsedArgs parseArguments(const QStringList& args)
         return refused(positional.isEmpty() ? Localisation::Cli_CommandeManquante()
                                             : filled(Localisation::Cli_CommandeInconnue(),
                                                      {positional.constFirst()}));
-    if (positional.size() > 1)
+    if (positional.size() > 1 && !command->missingPaths)
         return refused(filled(Localisation::Cli_OptionInconnue(), {commandName, positional.at(1)}),
                        command);
     for (const QString& name : parser.optionNames()) {
@@ -132,6 +132,16 @@ ParsedArgs parseArguments(const QStringList& args)
     for (const QString& name : command->required) {
         if (parser.value(name).isEmpty())
             return refused(command->missing({}), command);
+    }
+    if (command->missingPaths) {
+        o.paths = positional.mid(1);
+        if (o.paths.isEmpty())
+            return refused(command->missingPaths({}), command);
+        for (const QString& path : std::as_const(o.paths)) {
+            if (path.isEmpty() || path.contains(QChar::ReplacementCharacter))
+                return refused(filled(Localisation::Cli_CheminNonUtf8(), {command->name, path}),
+                               command);
+        }
     }
     parsed.kind = ParsedArgs::Kind::Run;
     parsed.command = command;

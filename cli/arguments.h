@@ -37,6 +37,8 @@ struct Command
     Text codes;
     Text missing; // when a required option is missing
     RunCommand run;
+    // Takes paths after its options (the packs to install); `missingPaths` when none is given.
+    Text missingPaths = nullptr;
 };
 
 // Every command, in the order of the help (commands.cpp).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QIODevice;
 class QTextStream;
@@ -31,6 +32,8 @@ struct CommandOptions
     // map only
     QString png;  // the image to write
     QString size; // its size, "1920x1080"
+    // install only: the archives and folders to install
+    QStringList paths;
 };
 
 // What a command does once its line is accepted: its result on `out`, messages on `err`; returns

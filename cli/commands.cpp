@@ -2,6 +2,7 @@
 #include "applycommand.h"
 #include "arguments.h"
 #include "checkcommand.h"
+#include "installcommand.h"
 #include "installscommand.h"
 #include "mapcommand.h"
 #include "proposecommand.h"
@@ -72,6 +73,17 @@ const QList<Command>& commands()
          Localisation::Cli_CodesMap,
          Localisation::Cli_OptionIniObligatoire,
          runMap},
+        {u"install"_s,
+         {OptIni, OptArchive, OptDryRun, OptJson},
+         {OptIni.name},
+         Localisation::Cli_UsageInstall,
+         Localisation::Cli_DescInstall,
+         {Localisation::Cli_OptIni, Localisation::Cli_OptArchive,
+          Localisation::Cli_OptDryRunInstall, Localisation::Cli_OptJsonInstall},
+         Localisation::Cli_CodesInstall,
+         Localisation::Cli_OptionIniObligatoire,
+         runInstall,
+         Localisation::Cli_InstSansPack},
     };
     return table;
 }

@@ -16,6 +16,11 @@
 #include <filesystem>
 #include <system_error>
 
+#ifdef __linux__
+#include <fcntl.h>
+#include <stdio.h>
+#endif
+
 namespace kv {
 
 namespace {
@@ -233,8 +238,7 @@ UnpackResult unpackPack(const UnpackRequest& request)
         return failed(FillPlaceholders(Localisation::Inst_PlaceManque(),
                                        {megabytes(total), megabytes(disk.bytesAvailable())}));
 
-    QTemporaryDir into(QDir(request.customScenery).filePath(QLatin1String(UnfinishedPrefix))
-                       + request.name.left(64) + u"-XXXXXX"_s);
+    UnfinishedFolder into(request.customScenery, QLatin1String(UnfinishedPrefix), request.name);
     if (!into.isValid())
         return failed(FillPlaceholders(Localisation::Inst_EcritureImpossible(),
                                        {QDir::toNativeSeparators(request.customScenery)}));
@@ -242,24 +246,59 @@ UnpackResult unpackPack(const UnpackRequest& request)
     Writer writer(request, into.path(), listing.sizesKnown ? total : ratioBound);
     if (const QString why = writer.run(); !why.isEmpty())
         return failed(why);
-    if (QFileInfo(finalPath).exists() || !QDir().rename(into.path(), finalPath))
+    if (!into.putInPlace(finalPath))
         return failed(FillPlaceholders(Localisation::Inst_EcritureImpossible(),
                                        {QDir::toNativeSeparators(finalPath)}));
-    into.setAutoRemove(false);
     UnpackResult result;
     result.ok = true;
     result.bytes = writer.written();
     return result;
 }
 
-QStringList removeUnfinishedUnpacks(const QString& customScenery)
+UnfinishedFolder::UnfinishedFolder(const QString& parent, const QString& prefix,
+                                   const QString& name)
+    : m_dir(QDir(parent).filePath(prefix + name.left(64) + u"-XXXXXX"_s))
+{
+    if (!m_dir.isValid())
+        return;
+    m_lock = std::make_unique<QLockFile>(m_dir.path() + u".lock"_s);
+    m_locked = m_lock->tryLock(0);
+}
+
+bool UnfinishedFolder::putInPlace(const QString& finalPath)
+{
+    if (!isValid())
+        return false;
+#ifdef __linux__
+    // rename() would replace an empty folder made at that instant, and its owner's files with it.
+    const QByteArray from = QFile::encodeName(m_dir.path());
+    const QByteArray to = QFile::encodeName(finalPath);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0)
+        return false;
+#else
+    if (QFileInfo(finalPath).exists() || QFileInfo(finalPath).isSymLink()
+        || !QDir().rename(m_dir.path(), finalPath))
+        return false;
+#endif
+    m_dir.setAutoRemove(false);
+    // A temporary folder is its owner's alone; a pack is read by whoever runs X-Plane.
+    QFile::setPermissions(finalPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                         | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                         | QFile::ExeOther);
+    return true;
+}
+
+QStringList removeUnfinished(const QString& parent, const QString& prefix)
 {
     QStringList removed;
-    const QDir folder(customScenery);
-    const QStringList left =
-        folder.entryList({QLatin1String(UnfinishedPrefix) + u'*'},
-                         QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    const QDir folder(parent);
+    const QStringList left = folder.entryList(
+        {prefix + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     for (const QString& name : left) {
+        // Another run holds the lock of the folder it writes; a dead one's lock is stale.
+        QLockFile lock(folder.filePath(name) + u".lock"_s);
+        if (!lock.tryLock(0))
+            continue;
         if (QDir(folder.filePath(name)).removeRecursively())
             removed << name;
     }

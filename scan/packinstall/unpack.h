@@ -3,9 +3,13 @@
 // written, the sizes bounded, the pack written in a hidden folder beside and renamed into place
 // only once whole, so that a failure, a full disk or a kill leaves nothing under the pack's name.
 
+#include <QLockFile>
 #include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
 
 namespace kv {
 
@@ -34,10 +38,41 @@ inline constexpr qint64 FreeSpaceMargin = 64ll * 1024 * 1024;
 
 UnpackResult unpackPack(const UnpackRequest& request);
 
-// The hidden folders an interrupted unpack left in `customScenery`, removed; their names.
-QStringList removeUnfinishedUnpacks(const QString& customScenery);
+// A hidden folder being written, with a lock file beside it while this program writes it: what a
+// kill leaves is told from what another run is writing at that moment. Removed with the object
+// unless put in place.
+class UnfinishedFolder
+{
+public:
+    // In `parent`, named `prefix`, then `name`'s first characters; not valid when it cannot be
+    // made.
+    UnfinishedFolder(const QString& parent, const QString& prefix, const QString& name);
+    UnfinishedFolder(const UnfinishedFolder&) = delete;
+    UnfinishedFolder& operator=(const UnfinishedFolder&) = delete;
 
-// The prefix of those folders.
+    bool isValid() const { return m_dir.isValid() && m_locked; }
+    QString path() const { return m_dir.path(); }
+    // Renames the whole folder to `finalPath`, never over anything there, not even an empty
+    // folder made meanwhile; false when it could not.
+    bool putInPlace(const QString& finalPath);
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<QLockFile> m_lock;
+    bool m_locked = false;
+};
+
+// The folders named `prefix`… in `parent` that a killed run left, removed (not those another run
+// is writing); their names.
+QStringList removeUnfinished(const QString& parent, const QString& prefix);
+
+// The prefix of the folders packs are unpacked in.
 inline constexpr char UnfinishedPrefix[] = ".kestrolvandium-install-";
+
+// The folders an interrupted unpack left in `customScenery`, removed; their names.
+inline QStringList removeUnfinishedUnpacks(const QString& customScenery)
+{
+    return removeUnfinished(customScenery, QLatin1String(UnfinishedPrefix));
+}
 
 } // namespace kv

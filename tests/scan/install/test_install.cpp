@@ -98,7 +98,9 @@ TEST(ReadPacks, aPackInAFolderTooManyIsNamedWithTheFix)
                 install.warnings.constFirst(),
                 u"« Outer » : pack dans un dossier de trop : X-Plane ne le voit pas. Remonter "
                 u"le contenu de « Outer/"_s
-                    + c.nested + u" » d'un niveau, dans « Outer »."_s);
+                    + c.nested
+                    + u" » d'un niveau, dans « Outer » : « Installer des packs… » sur ce dossier "
+                      u"le fait, l'ancien rangé."_s);
         }
     }
 }

@@ -1,0 +1,378 @@
+#include "incoming.h"
+
+#include "core/text/localisation.h"
+#include "core/text/textpieces.h"
+#include "scan/packinstall/archivelisting.h"
+#include "scan/packinstall/packroots.h"
+#include "scan/packinstall/unpack.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace kv {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+namespace fs = std::filesystem;
+
+// What a source holds, whichever kind it is.
+struct SourceListing
+{
+    QList<ArchiveMember> members;
+    QList<qint64> sizes;
+    QString error;
+};
+
+QByteArray nativeBytes(const fs::path& path)
+{
+#ifdef _WIN32
+    return QString::fromStdWString(path.native()).replace(u'\\', u'/').toUtf8();
+#else
+    return QByteArray(path.native().data(), qsizetype(path.native().size()));
+#endif
+}
+
+MemberKind kindOf(fs::file_type type)
+{
+    switch (type) {
+    case fs::file_type::regular:
+        return MemberKind::File;
+    case fs::file_type::directory:
+        return MemberKind::Folder;
+    case fs::file_type::symlink:
+        return MemberKind::SymLink;
+    case fs::file_type::block:
+    case fs::file_type::character:
+        return MemberKind::Device;
+    case fs::file_type::fifo:
+        return MemberKind::Fifo;
+    case fs::file_type::socket:
+        return MemberKind::Socket;
+    default:
+        return MemberKind::Other;
+    }
+}
+
+// A folder's files as an archive's members: links are never followed, only named.
+SourceListing listFolder(const QString& folder, const std::function<bool()>& cancelled)
+{
+    SourceListing listing;
+    std::error_code error;
+    const fs::path root(QFile::encodeName(folder).toStdString());
+    for (fs::recursive_directory_iterator it(root, fs::directory_options::none, error), end;
+         !error && it != end; it.increment(error)) {
+        if (cancelled && cancelled()) {
+            listing.error = Localisation::Inst_ListeAnnulee();
+            return listing;
+        }
+        const fs::file_status status = it->symlink_status(error);
+        if (error)
+            break;
+        ArchiveMember member;
+        member.path = nativeBytes(it->path().lexically_relative(root));
+        member.kind = kindOf(status.type());
+        qint64 size = 0;
+        if (member.kind == MemberKind::File)
+            size = qint64(it->file_size(error));
+        else if (member.kind == MemberKind::SymLink)
+            member.linkTarget = nativeBytes(fs::read_symlink(it->path(), error));
+        if (error)
+            break;
+        listing.members.append(member);
+        listing.sizes.append(size);
+    }
+    if (error)
+        listing.error = FillPlaceholders(
+            Localisation::Inst_DossierIllisible(),
+            {QDir::toNativeSeparators(folder), QString::fromStdString(error.message())});
+    return listing;
+}
+
+QString underRoot(const QString& path, const QString& root)
+{
+    if (root.isEmpty())
+        return path;
+    if (path == root)
+        return QString();
+    return path.startsWith(root + u'/') ? path.mid(root.size() + 1) : u"\x01"_s;
+}
+
+// The pack whose root holds `path` (roots never hold one another), with the path below it.
+struct InPack
+{
+    qsizetype pack = -1;
+    QString relative;
+};
+
+InPack packOf(const QString& path, const QList<IncomingPack>& packs, qsizetype first,
+              qsizetype last)
+{
+    for (qsizetype i = first; i < last; ++i) {
+        QString relative = underRoot(path, packs.at(i).packRoot);
+        if (relative != u"\x01"_s)
+            return {i, std::move(relative)};
+    }
+    return {};
+}
+
+// What the scan reads of a pack, by the path below its root: copied whole.
+bool readByScan(const QString& relative)
+{
+    const QString folded = relative.toCaseFolded();
+    if (folded == u"library.txt"_s || folded == u"earth nav data/apt.dat"_s)
+        return true;
+    if (!folded.startsWith(u"earth nav data/"_s) || !folded.endsWith(u".dsf"_s))
+        return false;
+    return folded.count(u'/') == 2;
+}
+
+// Files no DSF names: not even their names are needed.
+bool neverNamed(const QString& relative)
+{
+    static const QStringList endings = {u".dds"_s, u".png"_s, u".jpg"_s,  u".jpeg"_s, u".bmp"_s,
+                                        u".tga"_s, u".tif"_s, u".tiff"_s, u".wav"_s,  u".ogg"_s};
+    return std::any_of(endings.begin(), endings.end(), [&](const QString& ending) {
+        return relative.endsWith(ending, Qt::CaseInsensitive);
+    });
+}
+
+QString cannotWrite(const QString& path)
+{
+    return FillPlaceholders(Localisation::Inst_EcritureImpossible(),
+                            {QDir::toNativeSeparators(path)});
+}
+
+// Copies into the preview what the scan reads of the archive's packs [first, last).
+class Preview
+{
+public:
+    Preview(QList<IncomingPack>& packs, qsizetype first, qsizetype last,
+            const std::function<bool()>& cancelled)
+        : m_packs(packs), m_first(first), m_last(last), m_cancelled(cancelled)
+    {
+    }
+
+    QString run(const QString& archivePath)
+    {
+        QString error;
+        const ArchiveReader reader = openArchive(archivePath, error);
+        if (!reader)
+            return error;
+        archive_entry* entry = nullptr;
+        for (;;) {
+            const int status = archive_read_next_header(reader.get(), &entry);
+            if (status == ARCHIVE_EOF)
+                return {};
+            if (status < ARCHIVE_WARN)
+                return archiveError(reader.get());
+            if (m_cancelled && m_cancelled())
+                return Localisation::Inst_ListeAnnulee();
+            if (QString why = copy(reader.get(), memberOf(entry)); !why.isEmpty())
+                return why;
+        }
+    }
+
+private:
+    QString copy(archive* reader, const ArchiveMember& member)
+    {
+        // The members were all accepted when listed; one that changed since is refused here.
+        const MemberCheck check = checkMember(member, QString());
+        if (check.refusal != MemberRefusal::None)
+            return FillPlaceholders(
+                Localisation::Inst_MembreRefuse(),
+                {QString::fromUtf8(member.path), memberRefusalText(check.refusal)});
+        const InPack in = packOf(check.relativePath, m_packs, m_first, m_last);
+        if (in.pack < 0 || in.relative.isEmpty() || neverNamed(in.relative))
+            return {};
+        const QString path = m_packs.at(in.pack).readFrom + u'/' + in.relative;
+        if (member.kind == MemberKind::Folder)
+            return QDir().mkpath(path) ? QString() : cannotWrite(path);
+        if (!QDir().mkpath(QFileInfo(path).path()))
+            return cannotWrite(path);
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return {}; // a second member of that name: the first is what was listed
+        if (member.kind != MemberKind::File || !readByScan(in.relative))
+            return {};
+        const void* block = nullptr;
+        size_t size = 0;
+        la_int64_t offset = 0;
+        for (;;) {
+            const int status = archive_read_data_block(reader, &block, &size, &offset);
+            if (status == ARCHIVE_EOF)
+                return {};
+            if (status < ARCHIVE_WARN)
+                return archiveError(reader);
+            if (offset != out.pos() && !out.seek(offset))
+                return cannotWrite(path);
+            if (out.write(static_cast<const char*>(block), qint64(size)) != qint64(size))
+                return cannotWrite(path);
+        }
+    }
+
+    QList<IncomingPack>& m_packs;
+    qsizetype m_first;
+    qsizetype m_last;
+    const std::function<bool()>& m_cancelled;
+};
+
+void refuseAll(QList<IncomingPack>& packs, qsizetype first, const QString& why)
+{
+    for (qsizetype i = first; i < packs.size(); ++i) {
+        if (packs[i].refusal.isEmpty())
+            packs[i].refusal = why;
+    }
+}
+
+// The packs of one source, added to `set`.
+void addSource(IncomingSet& set, const QString& path, const std::function<bool()>& cancelled)
+{
+    IncomingSource source;
+    source.path = path;
+    const QFileInfo info(path);
+    source.archive = !info.isDir();
+    SourceListing listing;
+    if (!info.exists()) {
+        listing.error =
+            FillPlaceholders(Localisation::Inst_SourceAbsente(), {QDir::toNativeSeparators(path)});
+    } else if (source.archive) {
+        source.archiveBytes = info.size();
+        ArchiveListing archive = listArchive(path, cancelled);
+        listing = {std::move(archive.members), std::move(archive.sizes), archive.error};
+    } else {
+        listing = listFolder(path, cancelled);
+    }
+    if (!listing.error.isEmpty()) {
+        source.error = listing.error;
+        set.sources.append(source);
+        return;
+    }
+    // Every member's path checked first: any unsafe one refuses the whole source.
+    QString refusal;
+    QList<ListedMember> listed;
+    QList<qint64> sizes;
+    for (qsizetype i = 0; i < listing.members.size(); ++i) {
+        const ArchiveMember& member = listing.members.at(i);
+        const MemberCheck check = checkMember(member, QString());
+        if (check.refusal != MemberRefusal::None) {
+            if (refusal.isEmpty())
+                refusal = FillPlaceholders(
+                    Localisation::Inst_MembreRefuse(),
+                    {QString::fromUtf8(member.path), memberRefusalText(check.refusal)});
+            continue;
+        }
+        if (check.relativePath.isEmpty())
+            continue;
+        listed.append({check.relativePath, member.kind == MemberKind::Folder});
+        sizes.append(listing.sizes.at(i));
+    }
+    const PackLayout layout = findPackRoots(listed);
+    source.innerArchives = layout.innerArchives;
+    source.strays = layout.strays;
+    if (layout.packRoots.isEmpty()) {
+        source.error = refusal.isEmpty() ? FillPlaceholders(Localisation::Inst_AucunPack(),
+                                                            {QDir::toNativeSeparators(path)})
+                                         : refusal;
+        set.sources.append(source);
+        return;
+    }
+    const qsizetype first = set.packs.size();
+    for (const QString& root : layout.packRoots) {
+        IncomingPack pack;
+        pack.source = path;
+        pack.fromArchive = source.archive;
+        pack.packRoot = root;
+        pack.name = root.isEmpty() ? packNameOf(path, source.archive)
+                                   : root.mid(root.lastIndexOf(u'/') + 1);
+        pack.refusal = refusal;
+        if (pack.refusal.isEmpty()) {
+            const MemberCheck name =
+                checkMember({pack.name.toUtf8(), MemberKind::Folder, {}}, QString());
+            if (name.refusal != MemberRefusal::None || pack.name.startsWith(u'.'))
+                pack.refusal = FillPlaceholders(Localisation::Inst_NomDePackRefuse(),
+                                                {pack.name, name.refusal != MemberRefusal::None
+                                                                ? memberRefusalText(name.refusal)
+                                                                : Localisation::Inst_NomCache()});
+        }
+        pack.readFrom = source.archive ? QString() : QDir(path).filePath(root);
+        set.packs.append(pack);
+    }
+    for (qsizetype i = 0; i < listed.size(); ++i) {
+        if (listed.at(i).folder)
+            continue;
+        const InPack in = packOf(listed.at(i).path, set.packs, first, set.packs.size());
+        if (in.pack >= 0) {
+            set.packs[in.pack].bytes += sizes.at(i);
+            ++set.packs[in.pack].files;
+        }
+    }
+    if (source.archive && refusal.isEmpty()) {
+        for (qsizetype i = first; i < set.packs.size(); ++i)
+            set.packs[i].readFrom = set.preview->path() + u'/' + QString::number(i);
+        // The copy holds what the scan reads: its room is checked before it is written.
+        qint64 copied = 0;
+        for (qsizetype i = 0; i < listed.size(); ++i) {
+            const InPack in = packOf(listed.at(i).path, set.packs, first, set.packs.size());
+            if (in.pack >= 0 && readByScan(in.relative))
+                copied += sizes.at(i);
+        }
+        const QStorageInfo disk(set.preview->path());
+        QString why;
+        if (!set.preview->isValid())
+            why = cannotWrite(set.preview->path());
+        else if (copied > std::max<qint64>(source.archiveBytes, 1) * MaxUnpackRatio)
+            why = FillPlaceholders(Localisation::Inst_Bombe(), {QString::number(MaxUnpackRatio)});
+        else if (disk.isValid() && disk.bytesAvailable() < copied + FreeSpaceMargin)
+            why = FillPlaceholders(Localisation::Inst_ApercuSansPlace(),
+                                   {QDir::toNativeSeparators(set.preview->path())});
+        else
+            why = Preview(set.packs, first, set.packs.size(), cancelled).run(path);
+        if (!why.isEmpty())
+            refuseAll(set.packs, first, why);
+    }
+    set.sources.append(source);
+}
+
+} // namespace
+
+QString packNameOf(const QString& source, bool archive)
+{
+    QString name = QFileInfo(source).fileName();
+    if (name.isEmpty())
+        name = QDir(source).dirName();
+    if (!archive)
+        return name;
+    for (const QString& ending : {u".tar.gz"_s, u".tar.bz2"_s, u".tar.xz"_s, u".tar.zst"_s}) {
+        if (name.endsWith(ending, Qt::CaseInsensitive))
+            return name.chopped(ending.size());
+    }
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > 0 ? name.left(dot) : name;
+}
+
+IncomingSet findIncoming(const QStringList& paths, const QString& previewParent,
+                         const std::function<bool()>& cancelled)
+{
+    IncomingSet set;
+    QDir().mkpath(previewParent);
+    set.preview = std::make_shared<UnfinishedFolder>(previewParent, PreviewPrefix, QString());
+    for (const QString& path : paths) {
+        if (cancelled && cancelled())
+            return {};
+        addSource(set, path, cancelled);
+    }
+    if (cancelled && cancelled())
+        return {};
+    return set;
+}
+
+} // namespace kv
