@@ -306,14 +306,20 @@ void addSource(IncomingSet& set, const QString& path, const std::function<bool()
         pack.readFrom = source.archive ? QString() : QDir(path).filePath(root);
         set.packs.append(pack);
     }
+    qint64 unpacked = 0;
     for (qsizetype i = 0; i < listed.size(); ++i) {
         if (listed.at(i).folder)
             continue;
+        unpacked += sizes.at(i);
         const InPack in = packOf(listed.at(i).path, set.packs, first, set.packs.size());
         if (in.pack >= 0) {
             set.packs[in.pack].bytes += sizes.at(i);
             ++set.packs[in.pack].files;
         }
+    }
+    if (source.archive && unpacked > std::max<qint64>(source.archiveBytes, 1) * MaxUnpackRatio) {
+        refusal = FillPlaceholders(Localisation::Inst_Bombe(), {QString::number(MaxUnpackRatio)});
+        refuseAll(set.packs, first, refusal);
     }
     if (source.archive && refusal.isEmpty()) {
         for (qsizetype i = first; i < set.packs.size(); ++i)

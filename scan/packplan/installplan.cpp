@@ -7,10 +7,12 @@
 #include "core/text/textpieces.h"
 #include "scan/install/installscan.h"
 #include "scan/packinstall/memberpath.h"
+#include "scan/packinstall/unpack.h"
 #include "scan/proposal/proposal.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 #include <algorithm>
 
@@ -192,6 +194,8 @@ InstallPlan planInstall(const IncomingSet& incoming, const PlanInput& input)
     }
     QSet<QString> taken;
     QList<scan::PackFacts> facts(incoming.packs.size());
+    const QStorageInfo disk(plan.customScenery);
+    qint64 needed = 0;
     for (qsizetype i = 0; i < incoming.packs.size(); ++i) {
         const IncomingPack& pack = incoming.packs.at(i);
         PlannedPack planned;
@@ -246,6 +250,18 @@ InstallPlan planInstall(const IncomingSet& incoming, const PlanInput& input)
             // A line whose folder is missing is the pack's, with its place and state.
             planned.action = entryOf.contains(folded) ? PackAction::Update : PackAction::New;
         }
+        if (planned.action != PackAction::Conflict && planned.action != PackAction::Refused
+            && !input.skipped.contains(i)) {
+            // The room is asked again as each pack is written; here the plan says it early.
+            needed += pack.bytes;
+            if (disk.isValid() && disk.bytesAvailable() < needed + FreeSpaceMargin) {
+                planned.action = PackAction::Refused;
+                planned.why = FillPlaceholders(Localisation::Inst_PlaceManque(),
+                                               {QString::number((needed >> 20) + 1),
+                                                QString::number(disk.bytesAvailable() >> 20)});
+                needed -= pack.bytes;
+            }
+        }
         planned.installed = planned.action != PackAction::Conflict
                             && planned.action != PackAction::Refused && !input.skipped.contains(i);
         if (planned.installed)
@@ -271,7 +287,8 @@ InstallPlan planInstall(const IncomingSet& incoming, const PlanInput& input)
             pack.line = PrefixEnabled + pack.path;
             pack.name = planned.name;
             pack.folder = planned.incoming.readFrom;
-            pack.isNew = true;
+            // An entry of the file once saved: checked, and its exports counted, as one.
+            pack.isNew = false;
             pack.facts = facts.at(i);
             entryOfPlanned[i] = install.packs.size();
             install.packs.append(pack);
@@ -283,7 +300,7 @@ InstallPlan planInstall(const IncomingSet& incoming, const PlanInput& input)
     const QList<scan::Tier> tiers = scan::tiersOf(install);
     QList<scan::OrderItem> items;
     for (qsizetype i = 0; i < install.packs.size(); ++i)
-        items.append({tiers.at(i), install.packs.at(i).isNew, i < entries ? i : -1});
+        items.append({tiers.at(i), i >= entries, i < entries ? i : -1});
     const QList<scan::OrderPlace> order = scan::proposedOrder(items);
     QHash<qsizetype, qsizetype> aboveOf; // new pack: the entry right below it, -1 for none
     QList<std::pair<qsizetype, qsizetype>> inserts;

@@ -105,6 +105,8 @@ bool writeArchive(const QString& path, const QByteArray& format, const QList<Tes
         ok = archive_write_set_format_zip(writer) == ARCHIVE_OK;
     else if (format == "7zip")
         ok = archive_write_set_format_7zip(writer) == ARCHIVE_OK;
+    else if (format == "tar")
+        ok = archive_write_set_format_pax_restricted(writer) == ARCHIVE_OK;
     else
         ok = archive_write_set_format_pax_restricted(writer) == ARCHIVE_OK
              && archive_write_add_filter_gzip(writer) == ARCHIVE_OK;
