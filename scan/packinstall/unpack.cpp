@@ -4,6 +4,7 @@
 #include "core/text/textpieces.h"
 #include "scan/packinstall/archivelisting.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -214,19 +215,26 @@ UnpackResult unpackPack(const UnpackRequest& request)
     const QString finalPath = QDir(request.customScenery).filePath(request.name);
     if (QFileInfo(finalPath).exists() || QFileInfo(finalPath).isSymLink())
         return failed(FillPlaceholders(Localisation::Inst_DejaLa(), {request.name}));
-    const ArchiveListing listing = listArchive(request.archive);
-    if (!listing.error.isEmpty())
-        return failed(listing.error);
-    // Every member checked, and the pack's size known, before anything is written.
     qint64 total = 0;
-    for (qsizetype i = 0; i < listing.members.size(); ++i) {
-        const Placement placement = placementOf(listing.members.at(i), request.packRoot);
-        if (!placement.refusal.isEmpty())
-            return failed(FillPlaceholders(
-                Localisation::Inst_MembreRefuse(),
-                {QString::fromUtf8(listing.members.at(i).path), placement.refusal}));
-        if (placement.inPack)
-            total += listing.sizes.at(i);
+    bool sizesKnown = true;
+    if (request.listed && request.listed->archive == ArchiveStamp::of(request.archive)) {
+        total = request.listed->bytes;
+        sizesKnown = request.listed->sizesKnown;
+    } else {
+        const ArchiveListing listing = listArchive(request.archive);
+        if (!listing.error.isEmpty())
+            return failed(listing.error);
+        // Every member checked, and the pack's size known, before anything is written.
+        for (qsizetype i = 0; i < listing.members.size(); ++i) {
+            const Placement placement = placementOf(listing.members.at(i), request.packRoot);
+            if (!placement.refusal.isEmpty())
+                return failed(FillPlaceholders(
+                    Localisation::Inst_MembreRefuse(),
+                    {QString::fromUtf8(listing.members.at(i).path), placement.refusal}));
+            if (placement.inPack)
+                total += listing.sizes.at(i);
+        }
+        sizesKnown = listing.sizesKnown;
     }
     const qint64 archiveBytes = QFileInfo(request.archive).size();
     const qint64 ratioBound = std::max<qint64>(archiveBytes, 1) * MaxUnpackRatio;
@@ -243,7 +251,7 @@ UnpackResult unpackPack(const UnpackRequest& request)
         return failed(FillPlaceholders(Localisation::Inst_EcritureImpossible(),
                                        {QDir::toNativeSeparators(request.customScenery)}));
     // A lying size stops at what was announced; an unknown one at the bomb's bound.
-    Writer writer(request, into.path(), listing.sizesKnown ? total : ratioBound);
+    Writer writer(request, into.path(), sizesKnown ? total : ratioBound);
     if (const QString why = writer.run(); !why.isEmpty())
         return failed(why);
     if (!into.putInPlace(finalPath))
@@ -253,6 +261,15 @@ UnpackResult unpackPack(const UnpackRequest& request)
     result.ok = true;
     result.bytes = writer.written();
     return result;
+}
+
+ArchiveStamp ArchiveStamp::of(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    return {info.size(), info.lastModified().toMSecsSinceEpoch(),
+            info.metadataChangeTime().toMSecsSinceEpoch()};
 }
 
 UnfinishedFolder::UnfinishedFolder(const QString& parent, const QString& prefix,

@@ -10,8 +10,27 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace kv {
+
+// What tells an archive file's versions apart.
+struct ArchiveStamp
+{
+    qint64 size = -1;
+    qint64 modified = 0; // ms since the epoch
+    qint64 changed = 0;  // the status change time, which no program sets back
+    static ArchiveStamp of(const QString& path);
+    friend bool operator==(const ArchiveStamp&, const ArchiveStamp&) = default;
+};
+
+// The pack's share of an archive as a plan listed it.
+struct ListedPack
+{
+    qint64 bytes = 0;
+    bool sizesKnown = true;
+    ArchiveStamp archive; // the archive when listed
+};
 
 struct UnpackRequest
 {
@@ -22,6 +41,10 @@ struct UnpackRequest
     QString name;          // the pack's folder there, which must not exist yet
     // Told the bytes written so far and their total; answers whether to stop.
     std::function<bool(qint64, qint64)> progress;
+    // When the plan listed the archive and checked its members, and the file is unchanged since,
+    // it is not listed again (a compressed tar is read through to be listed); each member is still
+    // checked again as it is written.
+    std::optional<ListedPack> listed;
 };
 
 struct UnpackResult

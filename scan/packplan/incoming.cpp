@@ -241,12 +241,16 @@ void addSource(IncomingSet& set, const QString& path, const std::function<bool()
     const QFileInfo info(path);
     source.archive = !info.isDir();
     SourceListing listing;
+    ArchiveStamp stamp;
+    bool sizesKnown = true;
     if (!info.exists()) {
         listing.error =
             FillPlaceholders(Localisation::Inst_SourceAbsente(), {QDir::toNativeSeparators(path)});
     } else if (source.archive) {
         source.archiveBytes = info.size();
+        stamp = ArchiveStamp::of(path);
         ArchiveListing archive = listArchive(path, cancelled);
+        sizesKnown = archive.sizesKnown;
         listing = {std::move(archive.members), std::move(archive.sizes), archive.error};
     } else {
         listing = listFolder(path, cancelled);
@@ -294,6 +298,8 @@ void addSource(IncomingSet& set, const QString& path, const std::function<bool()
         pack.name = root.isEmpty() ? packNameOf(path, source.archive)
                                    : root.mid(root.lastIndexOf(u'/') + 1);
         pack.refusal = refusal;
+        pack.listed.sizesKnown = sizesKnown;
+        pack.listed.archive = stamp;
         if (pack.refusal.isEmpty()) {
             const MemberCheck name =
                 checkMember({pack.name.toUtf8(), MemberKind::Folder, {}}, QString());
@@ -314,6 +320,7 @@ void addSource(IncomingSet& set, const QString& path, const std::function<bool()
         const InPack in = packOf(listed.at(i).path, set.packs, first, set.packs.size());
         if (in.pack >= 0) {
             set.packs[in.pack].bytes += sizes.at(i);
+            set.packs[in.pack].listed.bytes += sizes.at(i);
             ++set.packs[in.pack].files;
         }
     }

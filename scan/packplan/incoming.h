@@ -25,6 +25,8 @@ struct IncomingPack
     // What the scan reads of it: the source's folder itself, or the copy of what tells its kind.
     QString readFrom;
     QString refusal; // why it cannot be installed, in French; "" when it can
+    // An archive's pack as listed, so that unpacking it need not list the archive again.
+    ListedPack listed;
 };
 
 struct IncomingSource

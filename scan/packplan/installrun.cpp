@@ -250,9 +250,9 @@ InstallRun runInstall(const InstallPlan& plan, const InstallRunInput& input)
             && from.readFrom.startsWith(pack.replaced + u'/'))
             from.readFrom = outcome.archivedAs + from.readFrom.mid(pack.replaced.size());
         const UnpackResult result =
-            from.fromArchive
-                ? unpackPack({from.source, from.packRoot, plan.customScenery, pack.name, progress})
-                : copyPack(from, plan.customScenery, pack.name, progress);
+            from.fromArchive ? unpackPack(
+                {from.source, from.packRoot, plan.customScenery, pack.name, progress, from.listed})
+                             : copyPack(from, plan.customScenery, pack.name, progress);
         if (!result.ok) {
             outcome.error = result.error;
             if (!outcome.archivedAs.isEmpty()) {

@@ -65,11 +65,12 @@ TEST(UnpackPack, aFolderInsideAFolderIsInstalledAsThePackWithItsLinks)
                                   {"LFPG/LFPG/objects/empty/", {}, Kind::Folder},
                                   {"LFPG/Lisez-moi.txt", "readme"}}));
         qint64 told = 0;
-        const UnpackResult result =
-            unpackPack({archive, u"LFPG/LFPG"_s, f.scenery(), u"LFPG"_s, [&](qint64 done, qint64) {
-                            told = done;
-                            return false;
-                        }});
+        const UnpackResult result = unpackPack({archive, u"LFPG/LFPG"_s, f.scenery(), u"LFPG"_s,
+                                                [&](qint64 done, qint64) {
+                                                    told = done;
+                                                    return false;
+                                                },
+                                                std::nullopt});
         ASSERT_TRUE(result.ok) << result.error.toStdString();
         EXPECT_EQ(f.held(), QStringList{u"LFPG"_s});
         const QString pack = f.scenery() + u"/LFPG"_s;
@@ -132,8 +133,9 @@ TEST(UnpackPack, aRefusalLeavesNothingInCustomScenery)
         Folders f;
         const QString archive = f.archive("P.archive");
         ASSERT_TRUE(writeArchive(archive, c.format, c.members));
-        const UnpackResult result = unpackPack(
-            {archive, u"P"_s, f.scenery(), u"P"_s, [&](qint64, qint64) { return c.cancel; }});
+        const UnpackResult result =
+            unpackPack({archive, u"P"_s, f.scenery(), u"P"_s,
+                        [&](qint64, qint64) { return c.cancel; }, std::nullopt});
         EXPECT_FALSE(result.ok);
         EXPECT_TRUE(result.error.contains(c.errorPart)) << result.error.toStdString();
         EXPECT_EQ(f.held(), QStringList());
@@ -151,7 +153,8 @@ TEST(UnpackPack, anExistingFolderIsNeverWrittenInto)
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old");
     old.close();
-    const UnpackResult result = unpackPack({archive, u"P"_s, f.scenery(), u"P"_s, {}});
+    const UnpackResult result =
+        unpackPack({archive, u"P"_s, f.scenery(), u"P"_s, {}, std::nullopt});
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.error.contains(u"existe déjà"_s)) << result.error.toStdString();
     EXPECT_EQ(readAll(f.scenery() + u"/P/library.txt"_s), "old");

@@ -382,6 +382,26 @@ TEST(InstallRun, aCancelledInstallLeavesNothingAndPutsTheOldFolderBack)
     EXPECT_TRUE(QFileInfo::exists(f.scenery() + u"/LFXX/Earth nav data/apt.dat"_s));
 }
 
+TEST(InstallRun, anArchiveReplacedSinceThePlanIsCheckedAgainBeforeAnythingIsWritten)
+{
+    Install f;
+    const QString archive = f.path(u"KGGG.tar.gz"_s);
+    ASSERT_TRUE(writeArchive(archive, "tar.gz",
+                             {{"KGGG/Earth nav data/apt.dat", aptDat({{"KGGG", {40, -70}}})}}));
+    const InstallPlan plan = f.plan(f.incoming({archive}));
+    ASSERT_EQ(plan.installing(), 1);
+    ASSERT_TRUE(QFile::remove(archive));
+    ASSERT_TRUE(writeArchive(archive, "tar.gz",
+                             {{"KGGG/Earth nav data/apt.dat", aptDat({{"KGGG", {40, -70}}})},
+                              {"KGGG/../../escape.txt", "x"}}));
+    const InstallRun run = f.run(plan);
+    EXPECT_FALSE(run.outcomes.constFirst().ok);
+    EXPECT_TRUE(run.outcomes.constFirst().error.contains(u"escape.txt"_s))
+        << run.outcomes.constFirst().error.toStdString();
+    EXPECT_EQ(f.held(),
+              (QStringList{u"Base Mesh"_s, u"MisterX"_s, u"My Airport"_s, u"scenery_packs.ini"_s}));
+}
+
 TEST(InstallRun, aPackThatFailsLeavesNothingAndItsLineIsNotAdded)
 {
     Install f;
