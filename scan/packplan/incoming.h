@@ -60,6 +60,6 @@ IncomingSet findIncoming(const QStringList& paths, const QString& previewParent,
 QString packNameOf(const QString& source, bool archive);
 
 // The prefix of the preview folders; removeUnfinished takes out those a killed run left.
-inline const QString PreviewPrefix = QStringLiteral("Aperçu installation-");
+inline const QString PreviewPrefix = QStringLiteral("Aperçu installation");
 
 } // namespace kv
