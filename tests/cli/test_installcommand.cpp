@@ -14,6 +14,7 @@
 using namespace Qt::StringLiterals;
 using kv::test::CliResult;
 using kv::test::en;
+using kv::test::noise;
 using kv::test::readFile;
 using kv::test::runCli;
 using kv::test::TestMember;
@@ -21,16 +22,6 @@ using kv::test::writeArchive;
 using kv::test::writeFile;
 
 namespace {
-
-QByteArray noise(qsizetype size, quint32 seed = 12345)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (char& byte : bytes) {
-        seed = seed * 1103515245u + 12345u;
-        byte = char(seed >> 24);
-    }
-    return bytes;
-}
 
 // A custom airport in the file; the program's data folder in the test's own HOME.
 class InstallTest : public ::testing::Test, protected kv::test::XPlaneFolder

@@ -97,6 +97,16 @@ bool writeSevenZip(const QString& path, const QList<std::pair<QString, QByteArra
     return ok;
 }
 
+QByteArray noise(qsizetype size, quint32 seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& byte : bytes) {
+        seed = seed * 1103515245u + 12345u;
+        byte = char(seed >> 24);
+    }
+    return bytes;
+}
+
 bool writeArchive(const QString& path, const QByteArray& format, const QList<TestMember>& members)
 {
     archive* writer = archive_write_new();

@@ -37,6 +37,9 @@ QByteArray atom(const char (&id)[5], const QByteArray& payload);
 bool writeSevenZip(const QString& path, const QList<std::pair<QString, QByteArray>>& files,
                    int level = 0, const QByteArray& method = {});
 
+// Bytes that do not compress, as a pack's textures and DSFs mostly do not; `seed` makes others.
+QByteArray noise(qsizetype size, quint32 seed = 12345);
+
 // A member of an archive the tests write: a file (its content), a folder ("name/"), or a link.
 struct TestMember
 {

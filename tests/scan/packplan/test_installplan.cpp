@@ -34,18 +34,6 @@ QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
 }
 
-// Bytes that do not compress, as a pack's textures mostly do not.
-QByteArray noise(qsizetype size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    quint32 state = 12345;
-    for (char& byte : bytes) {
-        state = state * 1103515245u + 12345u;
-        byte = char(state >> 24);
-    }
-    return bytes;
-}
-
 QByteArray meshDsf()
 {
     DsfContent mesh;
