@@ -21,8 +21,12 @@
 //   check_first_over_defn_read        the check with no cache over reading every DSF to DEFN's end
 //   check_json_rss_over_text          peak memory of check --json over check's text
 //   check_growth_500_to_2000_time     the first check of 2,000 packs over that of 500 (and _rss)
+//   install_plan_over_bsdtar          install --dry-run of a 2 GB zip over bsdtar -xf of it
+//   install_unpack_speed_over_bsdtar  bsdtar's unpack time over the install's
+//   install_rss_2g_over_500m          peak memory of install on 2 GB over that on 0.5 GB
 // and others, each only when the benchmarks it is made of ran.
 #include "bench_check.h"
+#include "bench_install.h"
 #include "bench_map.h"
 #include "bench_scan.h"
 #include "core/reorder/reorder.h"
@@ -406,6 +410,7 @@ int main(int argc, char** argv)
         std::printf("speca_10mb_1000rows_seconds: %.2f\n", time("BM_speca_10mb_1000rows"));
     bench::printScanFigures(time, ran);
     bench::printCheckFigures();
+    bench::printInstallFigures();
     bench::printMapFigures(time, ran);
     const auto& results = lastResults();
     const auto reference = results.find("reference_10k");
