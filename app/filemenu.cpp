@@ -24,6 +24,8 @@ const QList<FileMenuItem>& fileMenuItems()
          [](WinMain& w) { w.ActVerifierBibliotheques(); }},
         {u"FichCarteDesPacks"_s, Localisation::Menu_FichCarteDesPacks, u"Ctrl+Shift+M"_s,
          [](WinMain& w) { w.ActCarteDesPacks(); }},
+        {u"FichInstallerPacks"_s, Localisation::Menu_FichInstallerPacks, u"Ctrl+Shift+I"_s,
+         [](WinMain& w) { w.ActInstallerPacks(); }},
     };
     return items;
 }

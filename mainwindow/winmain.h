@@ -34,6 +34,7 @@ struct Settings;
 
 class Anchoring;
 class CheckWindow;
+class InstallFeature;
 class MapFeature;
 class ModelFetcher;
 class ProposeWindow;
@@ -41,8 +42,8 @@ class ScanProgress;
 
 // The main window: the model and scenery-pack paths, the run, the three views of the texts and
 // the tools that act on the text shown. It asks for the help window and the "Spécial A" window by
-// signals; the application opens them. "Proposer un modèle", "Vérifier les bibliothèques" and
-// "Carte des packs" are features of their own, which it hosts.
+// signals; the application opens them. "Proposer un modèle", "Vérifier les bibliothèques",
+// "Carte des packs" and "Installer des packs" are features of their own, which it hosts.
 class WinMain final : public QMainWindow, private FeatureHost
 {
     Q_OBJECT
@@ -137,6 +138,9 @@ public:
     void ActVerifierBibliotheques();
     // "Carte des packs", the menu's entry point.
     void ActCarteDesPacks();
+    // "Installer des packs", the menu's entry point; archives and folders dropped on the window
+    // go the same way.
+    void ActInstallerPacks();
 
     // Saving the text shown.
     void BtnSave_Pressed();
@@ -153,6 +157,9 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     enum class Selection { ModelFile, SceneryPacks, ArchiveFolder };
@@ -206,6 +213,12 @@ private:
     void setModelFile(const QString& path) override;
     void runShowingDifferences() override;
     void showOnMap(const QString& pack) override;
+    void showInstalled(const QString& fileText, const FileStamp& stamp,
+                       const QString& newText) override;
+    // Archives or folders dragged over the window, the display area included, are taken while the
+    // program is idle; anything else dropped on the area is text.
+    bool takesDrop(QDropEvent* event) const;
+    bool dropOnTextArea(QEvent* event);
     // The view whose text a check follows and "Activer…" edits: "Spack Après" after a run, else
     // "Spack Avant".
     View heldView() const;
@@ -229,6 +242,7 @@ private:
     std::unique_ptr<ProposeWindow> m_propose;
     std::unique_ptr<CheckWindow> m_check;
     std::unique_ptr<MapFeature> m_map;
+    std::unique_ptr<InstallFeature> m_install;
     // Held while this copy owns the preferences; another copy with the same data folder holds it
     // instead, and this one then leaves the preferences file alone.
     std::unique_ptr<QLockFile> m_prefsLock;

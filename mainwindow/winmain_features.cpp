@@ -1,16 +1,22 @@
-// The window as the host of its features: "Proposer un modèle", "Vérifier les bibliothèques" and
-// "Carte des packs" live in features/, and see the window through FeatureHost.
+// The window as the host of its features: "Proposer un modèle", "Vérifier les bibliothèques",
+// "Carte des packs" and "Installer des packs" live in features/, and see the window through
+// FeatureHost.
 #include "winmain.h"
 
 #include "core/text/scenerytext.h"
 #include "features/checkwindow/checkwindow.h"
+#include "features/installwindow/installfeature.h"
 #include "features/mapwindow/mapfeature.h"
 #include "features/proposewindow/proposewindow.h"
 #include "utilities/fncts.h"
 
 #include <QComboBox>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTimer>
 
 namespace kv {
 
@@ -32,6 +38,80 @@ void WinMain::ActCarteDesPacks()
 void WinMain::showOnMap(const QString& pack)
 {
     m_map->showPack(pack);
+}
+
+void WinMain::ActInstallerPacks()
+{
+    m_install->ActInstallerPacks();
+}
+
+bool WinMain::takesDrop(QDropEvent* event) const
+{
+    return m_idle.isIdle() && !m_idle.atWork() && !droppedPaths(event->mimeData()).isEmpty();
+}
+
+void WinMain::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (takesDrop(event))
+        event->acceptProposedAction();
+}
+
+void WinMain::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (takesDrop(event))
+        event->acceptProposedAction();
+}
+
+void WinMain::dropEvent(QDropEvent* event)
+{
+    if (!takesDrop(event))
+        return;
+    event->acceptProposedAction();
+    // After the drop has ended: the file manager that sent it waits for it.
+    QTimer::singleShot(0, this, [this, paths = droppedPaths(event->mimeData())] {
+        m_install->installPaths(paths);
+    });
+}
+
+bool WinMain::dropOnTextArea(QEvent* event)
+{
+    // Files dropped on the display area are packs to install, not text to insert there.
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (droppedPaths(drop->mimeData()).isEmpty())
+            return false;
+        if (event->type() == QEvent::Drop)
+            dropEvent(drop);
+        else if (takesDrop(drop))
+            drop->acceptProposedAction();
+        else
+            drop->ignore();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void WinMain::showInstalled(const QString& fileText, const FileStamp& stamp, const QString& newText)
+{
+    // What the view shown holds is kept first, as a change of view keeps it.
+    if (const std::optional<View> shown = viewOfRow(PopMenuAff->currentIndex()))
+        textOf(texts, *shown) = textAreaText();
+    texts.TextSrcSpack = fileText;
+    texts.SourceStamp = stamp;
+    texts.TextDestSpack = newText;
+    // Its colours were the model's lines a run did not find: none belong to this text.
+    texts.CoulDestSpack.clear();
+    {
+        const QSignalBlocker quiet(PopMenuAff);
+        PopMenuAff->setCurrentIndex(int(DifferencesRow));
+    }
+    MemPopMaff = DifferencesRow;
+    AffArea();
 }
 
 QString WinMain::iniField() const

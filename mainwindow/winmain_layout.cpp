@@ -4,6 +4,7 @@
 #include "core/net/modelfetch.h"
 #include "core/text/localisation.h"
 #include "features/checkwindow/checkwindow.h"
+#include "features/installwindow/installfeature.h"
 #include "features/mapwindow/mapfeature.h"
 #include "features/proposewindow/proposewindow.h"
 #include "features/reportwindow/scanprogress.h"
@@ -210,6 +211,7 @@ void WinMain::buildControls()
     m_propose = std::make_unique<ProposeWindow>(host);
     m_check = std::make_unique<CheckWindow>(host);
     m_map = std::make_unique<MapFeature>(host);
+    m_install = std::make_unique<InstallFeature>(host);
     m_makeSource = [this](ModelKind kind, const QString& location) {
         return makeModelSource(kind, location, *URLCnctLirePage);
     };
@@ -288,6 +290,9 @@ void WinMain::connectHandlers()
     connect(PushButtInitCherch, &QPushButton::clicked, this,
             guarded(&WinMain::PushButtInitCherch_Pressed));
     StaticTextVersion->installEventFilter(this);
+    // Archives and folders dropped anywhere on the window are packs to install.
+    setAcceptDrops(true);
+    TextAreaAff->viewport()->installEventFilter(this);
     // The empty text area's hint follows the model fields.
     for (QLineEdit* field : {TextFieldMod1, TextFieldMod2})
         connect(field, &QLineEdit::textChanged, this,

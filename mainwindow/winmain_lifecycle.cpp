@@ -2,6 +2,7 @@
 #include "winmain.h"
 
 #include "core/text/localisation.h"
+#include "features/installwindow/installfeature.h"
 #include "prefs/prefsfolder.h"
 #include "utilities/desktop.h"
 #include "utilities/dialogs.h"
@@ -53,6 +54,7 @@ void WinMain::Event_Opening()
 
     lockPrefs();
     PrefsCharger();
+    m_install->removeLeftovers();
     InitVars(texts, true, true);
     Fncts::AinitProg = true;
     m_idle.setIdle(true);
@@ -135,6 +137,8 @@ bool WinMain::eventFilter(QObject* watched, QEvent* event)
             break;
         }
     }
+    if (watched == TextAreaAff->viewport() && dropOnTextArea(event))
+        return true;
     return QMainWindow::eventFilter(watched, event);
 }
 

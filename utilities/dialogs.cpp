@@ -108,6 +108,32 @@ MaybeItem QtDialogs::MyDialogLoad(const MaybeItem& initial, const QString& title
     return itemAtPath(dialog.selectedFiles().constFirst());
 }
 
+QList<FolderItem> GuiDialogs::MyDialogLoadMany(const MaybeItem& initial, const QString& title,
+                                               const QString& filter, QWidget* window)
+{
+    if (const MaybeItem one = MyDialogLoad(initial, title, filter, window))
+        return {*one};
+    return {};
+}
+
+QList<FolderItem> QtDialogs::MyDialogLoadMany(const MaybeItem& initial, const QString& title,
+                                              const QString& filter, QWidget* window)
+{
+    DialogDiscipline discipline(m_idle, windowOf(window));
+    QFileDialog dialog(nullptr, title, dialogStartFolder(initial).fsPath(), filter);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    QList<FolderItem> chosen;
+    if (dialog.exec() != QDialog::Accepted)
+        return chosen;
+    for (const QString& path : dialog.selectedFiles()) {
+        if (const MaybeItem item = itemAtPath(path))
+            chosen << *item;
+    }
+    return chosen;
+}
+
 MaybeItem QtDialogs::MyDialogFolder(const MaybeItem& initial, const QString& title, QWidget* window)
 {
     DialogDiscipline discipline(m_idle, windowOf(window));

@@ -18,6 +18,10 @@ public:
     // The chosen file, or nil when the user cancelled.
     virtual MaybeItem MyDialogLoad(const MaybeItem& initial, const QString& title,
                                    const QString& filter, QWidget* window) = 0;
+    // The chosen files, several at once, or none when the user cancelled. Where no dialog for
+    // several is given, the one of MyDialogLoad.
+    virtual QList<FolderItem> MyDialogLoadMany(const MaybeItem& initial, const QString& title,
+                                               const QString& filter, QWidget* window);
     // The chosen folder, or nil when the user cancelled.
     virtual MaybeItem MyDialogFolder(const MaybeItem& initial, const QString& title,
                                      QWidget* window) = 0;
@@ -42,6 +46,8 @@ public:
 
     MaybeItem MyDialogLoad(const MaybeItem& initial, const QString& title, const QString& filter,
                            QWidget* window) override;
+    QList<FolderItem> MyDialogLoadMany(const MaybeItem& initial, const QString& title,
+                                       const QString& filter, QWidget* window) override;
     MaybeItem MyDialogFolder(const MaybeItem& initial, const QString& title,
                              QWidget* window) override;
     MaybeItem MyDialogSave(const FolderItem& initial, const QString& title, const QString& filter,

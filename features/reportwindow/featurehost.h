@@ -10,6 +10,7 @@ namespace kv {
 
 class Desktop;
 class GuiDialogs;
+struct FileStamp;
 class IdleFlag;
 class ScanProgress;
 struct ToggleResult;
@@ -45,6 +46,11 @@ public:
     virtual void applyToggle(const ToggleResult& result) = 0;
     // The name of the view shown.
     virtual QString shownViewName() const = 0;
+    // After packs were put in place: "Spack Avant" becomes `fileText`, the file as it was read
+    // (`stamp`, so that a save sees a change made since), "Spack Après" `newText`, and the
+    // "Différences" view comes up. Nothing is saved.
+    virtual void showInstalled(const QString& fileText, const FileStamp& stamp,
+                               const QString& newText) = 0;
 
     // Makes `path` the model file and its source.
     virtual void setModelFile(const QString& path) = 0;

@@ -74,12 +74,15 @@ QProgressDialog* ScanProgress::showProgress(const QString& name, const QString& 
 
 void ScanProgress::stop()
 {
+    const bool busy = m_worker->isBusy();
     m_worker->cancel();
     if (m_progress) {
         m_progress->hide();
         m_progress->deleteLater();
     }
     m_idle.setIdle(true);
+    if (busy)
+        Q_EMIT stopped();
 }
 
 } // namespace kv

@@ -39,8 +39,12 @@ public:
                std::function<void()> done);
     // A reading is under way.
     bool isBusy() const { return m_worker->isBusy(); }
-    // Stops the reading: nothing follows, and the window is idle again.
+    // Stops the reading: nothing follows but `stopped`, and the window is idle again.
     void stop();
+
+Q_SIGNALS:
+    // A reading was stopped; what it was to replace stays as it was.
+    void stopped();
 
 private:
     QProgressDialog* showProgress(const QString& name, const QString& title, Label label);

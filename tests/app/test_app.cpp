@@ -125,6 +125,14 @@ TEST_F(AppTest, eachItemRunsItsOwnHandlerOnTheMainWindow)
         {u"FichCarteDesPacks"_s, noIniField,
          saysOnceRead(FillPlaceholders(Localisation::Cli_CarteIlisible(),
                                        {Localisation::Txt_RaisonSansChemin()}))},
+        // The archives chosen, then the file read on the worker.
+        {u"FichInstallerPacks"_s,
+         [&] {
+             noIniField();
+             dialogs.loadManyAnswers << QList<FolderItem>{*itemAtPath(file)};
+         },
+         saysOnceRead(FillPlaceholders(Localisation::Cli_InstIniIllisible(),
+                                       {Localisation::Txt_RaisonSansChemin()}))},
     };
     QStringList covered;
     for (const auto& c : cases) {

@@ -8,8 +8,8 @@
 namespace kv::test {
 
 // Answers the windows' prompts without showing anything: message dialogs, beeps, sounds and
-// internal errors go to a recorder; file and folder dialogs take their answers from queues (nil
-// once a queue is empty) and are counted.
+// internal errors go to a recorder; file and folder dialogs take their answers from queues (nil,
+// or no file, once a queue is empty) and are counted.
 class FakeDialogs final : public GuiDialogs
 {
 public:
@@ -29,6 +29,12 @@ public:
     {
         loads << Request{initial, title, filter};
         return loadAnswers.isEmpty() ? std::nullopt : loadAnswers.takeFirst();
+    }
+    QList<FolderItem> MyDialogLoadMany(const MaybeItem& initial, const QString& title,
+                                       const QString& filter, QWidget*) override
+    {
+        loads << Request{initial, title, filter};
+        return loadManyAnswers.isEmpty() ? QList<FolderItem>() : loadManyAnswers.takeFirst();
     }
     MaybeItem MyDialogFolder(const MaybeItem& initial, const QString& title, QWidget*) override
     {
@@ -54,6 +60,7 @@ public:
     // Runs while a message dialog is "up", before it is answered.
     std::function<void(const MessageBoxRequest&)> onDialog;
     QList<MaybeItem> loadAnswers;
+    QList<QList<FolderItem>> loadManyAnswers; // for the dialogs that choose several files
     QList<MaybeItem> folderAnswers;
     QList<MaybeItem> saveAnswers;
     QList<Request> loads;
