@@ -7,7 +7,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PACKAGES=(
   cmake ninja-build g++
   qt6-base-dev qt6-multimedia-dev libxkbcommon-dev qt6-translations-l10n libqt6svg6
-  libarchive-dev liblzma-dev
+  libarchive-dev liblzma-dev zlib1g-dev
   fonts-dejavu-core fonts-symbola ca-certificates libssl3
 )
 # And what the tests, the benchmark and the fuzz targets need besides.
@@ -56,7 +56,7 @@ build() {
 # everything, any report fatal, and the fuzz targets beside the tests. Line tables only: reports
 # still name files and lines, and debug information was a third of the compile time.
 SANITIZER_BUILD="$ROOT/build-asan"
-FUZZ_TARGETS=(fuzz_scenery fuzz_prefs fuzz_paths fuzz_lineindex fuzz_scan fuzz_libraries fuzz_memberpath)
+FUZZ_TARGETS=(fuzz_scenery fuzz_prefs fuzz_paths fuzz_lineindex fuzz_scan fuzz_libraries fuzz_memberpath fuzz_zipdirectory)
 configure_sanitizer_build() {
   configure "$SANITIZER_BUILD" RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DKV_SANITIZE=ON \
     -DKV_FUZZ=ON -DBUILD_TESTING=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1"

@@ -5,14 +5,20 @@
 #include "scan/install/dsfcache.h"
 #include "scan/install/folder.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kv::scan {
+
+// A pack's files by folder ("" for its root, "objects/trees" below it), as an archive lists them:
+// for a pack not unpacked yet, its own files are looked up there instead of on disk.
+using PackListing = QHash<QString, QList<Folder::Item>>;
 
 // What a pack folder holds, as far as its place in the load order goes.
 struct PackFacts
@@ -43,6 +49,8 @@ struct PackFacts
     };
     QList<Dsf> dsfs;
     QList<Folder::Item> rootItems; // what the pack's folder holds, as listed
+    // The pack's files when they are not on disk yet (see PackListing); null for a folder.
+    std::shared_ptr<const PackListing> listing;
     // The one folder inside that is itself a pack, when the pack's folder holds nothing else
     // X-Plane reads (no Earth nav data, no library.txt): X-Plane then sees nothing of it.
     QString nestedPack;

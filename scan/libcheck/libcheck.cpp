@@ -119,7 +119,7 @@ public:
         const std::span<const NameResidue::Use> uses = m_shared.residue.of(entry);
         if (uses.empty())
             return result; // every name is exported by an enabled library
-        PackFiles files(pack.folder, pack.facts.rootItems);
+        PackFiles files(pack.folder, pack.facts.rootItems, pack.facts.listing.get());
         result.line = pack.line;
         result.name = pack.name;
         for (const PackFacts::Dsf& dsf : pack.facts.dsfs)

@@ -37,7 +37,9 @@ QString missingFamily(const QString& name)
     return libraryFamily(name).toCaseFolded();
 }
 
-PackFiles::PackFiles(QString root, const QList<Folder::Item>& rootItems) : m_root(std::move(root))
+PackFiles::PackFiles(QString root, const QList<Folder::Item>& rootItems,
+                     const PackListing* archived)
+    : m_root(std::move(root)), m_listing(archived)
 {
     Listing& listing = m_listings[m_root];
     for (const Folder::Item& item : rootItems) {
@@ -105,9 +107,15 @@ const PackFiles::Listing& PackFiles::listed(const QString& folder)
     auto it = m_listings.find(folder);
     if (it == m_listings.end()) {
         Listing listing;
-        const Folder items(folder);
-        for (const Folder::Item& item : items.items())
-            listing.add(item);
+        if (m_listing) {
+            const QString relative = folder.mid(m_root.size() + 1);
+            for (const Folder::Item& item : m_listing->value(relative))
+                listing.add(item);
+        } else {
+            const Folder items(folder);
+            for (const Folder::Item& item : items.items())
+                listing.add(item);
+        }
         it = m_listings.insert(folder, listing);
     }
     return *it;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scan/install/folder.h"
+#include "scan/install/pack.h"
 
 #include <QByteArrayView>
 #include <QHash>
@@ -48,8 +49,10 @@ QString missingFamily(const QString& name);
 class PackFiles
 {
 public:
-    // `rootItems`: what the scan found in the pack's folder, which is not listed again.
-    PackFiles(QString root, const QList<Folder::Item>& rootItems);
+    // `rootItems`: what the scan found in the pack's folder, which is not listed again;
+    // `archived`, when given, stands for the pack's folders, which are then never read.
+    PackFiles(QString root, const QList<Folder::Item>& rootItems,
+              const PackListing* archived = nullptr);
 
     enum class Found { Exact, OtherCase, No };
     // `onDisk`, for OtherCase: the name as the pack's files write it.
@@ -71,6 +74,7 @@ private:
     const Listing& listed(const QString& folder);
 
     QString m_root;
+    const PackListing* m_listing = nullptr;
     QSet<QString> m_rootFolded;
     enum : qint8 { Unknown = -1, Absent, Present };
     std::vector<qint8> m_inRoot; // by first folder

@@ -8,6 +8,11 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#ifdef Q_OS_UNIX
+#include <langinfo.h>
+#include <locale.h>
+#endif
+
 namespace kv {
 
 namespace {
@@ -42,6 +47,20 @@ QByteArray nameOf(const char* utf8, const char* raw)
     return QByteArray(utf8 != nullptr ? utf8 : raw != nullptr ? raw : "");
 }
 
+// libarchive converts names through the thread's locale: under a locale that is not UTF-8 (LANG=C,
+// or one not installed) a 7-Zip's names, stored as UTF-16, come back empty. The thread that reads
+// an archive reads names in UTF-8, whatever the user's locale.
+void readNamesAsUtf8()
+{
+#ifdef Q_OS_UNIX
+    if (QByteArrayView(nl_langinfo(CODESET)) == "UTF-8")
+        return;
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
+    if (utf8 != locale_t(nullptr))
+        uselocale(utf8);
+#endif
+}
+
 } // namespace
 
 void ArchiveReaderFree::operator()(archive* reader) const
@@ -58,6 +77,7 @@ QString archiveError(archive* reader)
 
 ArchiveReader openArchive(const QString& path, QString& error)
 {
+    readNamesAsUtf8();
     ArchiveReader reader(archive_read_new());
     archive_read_support_filter_all(reader.get());
     archive_read_support_format_zip_seekable(reader.get());
@@ -89,6 +109,17 @@ ArchiveMember memberOf(archive_entry* entry)
 ArchiveListing listArchive(const QString& path, const std::function<bool()>& cancelled)
 {
     ArchiveListing listing;
+    if (QFile file(path); file.open(QIODevice::ReadOnly) && file.peek(2) == "PK") {
+        if (std::optional<QList<ZipEntry>> zip = readZipDirectory(file)) {
+            for (const ZipEntry& entry : *zip) {
+                listing.members.append(entry.member);
+                listing.sizes.append(entry.size);
+                listing.unpackedBytes += entry.size;
+            }
+            listing.zip = std::move(*zip);
+            return listing;
+        }
+    }
     const ArchiveReader reader = openArchive(path, listing.error);
     if (!reader)
         return listing;

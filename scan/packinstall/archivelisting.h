@@ -1,8 +1,10 @@
 #pragma once
 // The members of an archive as its directory gives them, without unpacking any file: zip and
-// 7-Zip read only their directory; a compressed tar is read through, since it has none.
+// 7-Zip read only their directory (a zip's is read without libarchive when it says everything;
+// see readZipDirectory); a compressed tar is read through, since it has none.
 
 #include "scan/packinstall/memberpath.h"
+#include "scan/packinstall/zipdirectory.h"
 
 #include <QList>
 #include <QString>
@@ -23,6 +25,8 @@ struct ArchiveListing
     qint64 unpackedBytes = 0; // their sum
     bool sizesKnown = true;   // false when a file did not declare its size
     QString error;            // why the archive could not be listed whole; empty when it was
+    // A zip listed from its directory alone: its entries, as the members, with where each is.
+    QList<ZipEntry> zip;
 };
 
 struct ArchiveReaderFree

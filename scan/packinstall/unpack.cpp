@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 
@@ -130,7 +131,7 @@ private:
             placement.relative.isEmpty() ? m_into : m_into + u'/' + placement.relative;
         switch (member.kind) {
         case MemberKind::Folder:
-            return QDir().mkpath(path) ? QString() : cannotWrite(path);
+            return madeFolder(path) ? QString() : cannotWrite(path);
         case MemberKind::File:
             return writeFile(reader, path);
         case MemberKind::SymLink:
@@ -159,12 +160,23 @@ private:
                                 {QDir::toNativeSeparators(path)});
     }
 
+    // Each folder is made once: a pack has thousands of files in a few folders.
+    bool madeFolder(const QString& path)
+    {
+        if (m_folders.contains(path))
+            return true;
+        if (!QDir().mkpath(path))
+            return false;
+        m_folders.insert(path);
+        return true;
+    }
+
     QString writeFile(archive* reader, const QString& path)
     {
-        if (!QDir().mkpath(QFileInfo(path).path()))
+        if (!madeFolder(path.left(path.lastIndexOf(u'/'))))
             return cannotWrite(path);
         QFile out(path);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
             return cannotWrite(path);
         const void* block = nullptr;
         size_t size = 0;
@@ -206,6 +218,7 @@ private:
     qint64 m_bound;
     qint64 m_written = 0;
     QList<Link> m_links;
+    QSet<QString> m_folders;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/text/localisation.h"
 #include "core/text/textpieces.h"
+#include "scan/formats/dsf.h"
 #include "scan/packinstall/archivelisting.h"
 #include "scan/packinstall/packroots.h"
 #include "scan/packinstall/unpack.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStorageInfo>
 
 #include <archive.h>
@@ -16,6 +18,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace kv {
 
@@ -30,6 +33,7 @@ struct SourceListing
     QList<ArchiveMember> members;
     QList<qint64> sizes;
     QString error;
+    QList<ZipEntry> zip; // a zip listed from its directory
 };
 
 QByteArray nativeBytes(const fs::path& path)
@@ -135,14 +139,90 @@ bool readByScan(const QString& relative)
     return folded.count(u'/') == 2;
 }
 
-// Files no DSF names: not even their names are needed.
-bool neverNamed(const QString& relative)
+// Adds `relative` and the folders above it to the pack's listing; `folders` holds those added.
+void addToListing(scan::PackListing& listing, QSet<QString>& folders, const QString& relative,
+                  bool folder)
 {
-    static const QStringList endings = {u".dds"_s, u".png"_s, u".jpg"_s,  u".jpeg"_s, u".bmp"_s,
-                                        u".tga"_s, u".tif"_s, u".tiff"_s, u".wav"_s,  u".ogg"_s};
-    return std::any_of(endings.begin(), endings.end(), [&](const QString& ending) {
-        return relative.endsWith(ending, Qt::CaseInsensitive);
-    });
+    QString parent;
+    for (qsizetype from = 0;;) {
+        const qsizetype slash = relative.indexOf(u'/', from);
+        const bool last = slash < 0;
+        const QString path = last ? relative : relative.left(slash);
+        const bool isFolder = !last || folder;
+        if (!isFolder || !folders.contains(path)) {
+            if (isFolder)
+                folders.insert(path);
+            // A link counts as the file it names: the check only asks whether a name is there.
+            listing[parent].append(
+                {relative.mid(from, last ? -1 : slash - from),
+                 isFolder ? scan::Folder::Item::Kind::Folder : scan::Folder::Item::Kind::File,
+                 true});
+        }
+        if (last)
+            return;
+        parent = path;
+        from = slash + 1;
+    }
+}
+
+// Where a member the scan reads is copied. Of a raw DSF only the start is kept, up to the end of
+// HEAD and DEFN, which is all the scan reads of it; the file keeps its size, the rest a hole. A
+// 7-Zip DSF is kept whole: its directory is at its end.
+class PreviewFile
+{
+public:
+    PreviewFile(const QString& path, qint64 size, bool dsf) : m_out(path), m_size(size), m_dsf(dsf)
+    {
+    }
+    bool open() { return m_out.open(QIODevice::WriteOnly | QIODevice::NewOnly); }
+
+    // False once it has what the scan reads, or cannot write.
+    bool take(QByteArrayView bytes)
+    {
+        if (!m_dsf)
+            return write(bytes);
+        m_start.append(bytes);
+        // Not a raw DSF (a 7-Zip one): written whole.
+        if (m_start.size() >= 8 && !m_start.startsWith(QByteArrayView(scan::DsfCookie, 8))) {
+            m_dsf = false;
+            const bool ok = write(m_start);
+            m_start.clear();
+            return ok;
+        }
+        if (m_start.size() < std::max<qint64>(m_wanted, 8))
+            return true;
+        const scan::DsfHeader header = scan::parseDsfStart(m_start, m_size);
+        if (header.status == scan::DsfHeader::Status::NeedMore
+            && m_start.size() < scan::MaxDsfStartBytes) {
+            m_wanted = header.wanted;
+            return true;
+        }
+        // Enough: the rest of the file is left as a hole.
+        m_ok = write(m_start) && (m_size < 0 || m_out.resize(m_size));
+        m_start.clear();
+        return false;
+    }
+    // Whether what was given is written.
+    bool finish() { return write(m_start) && m_out.flush(); }
+
+private:
+    bool write(QByteArrayView bytes)
+    {
+        m_ok = m_ok && m_out.write(bytes.data(), bytes.size()) == bytes.size();
+        return m_ok;
+    }
+
+    QFile m_out;
+    qint64 m_size;
+    bool m_dsf;
+    QByteArray m_start;
+    qint64 m_wanted = 0;
+    bool m_ok = true;
+};
+
+bool isDsf(const QString& relative)
+{
+    return relative.endsWith(u".dsf"_s, Qt::CaseInsensitive);
 }
 
 QString cannotWrite(const QString& path)
@@ -176,13 +256,15 @@ public:
                 return archiveError(reader.get());
             if (m_cancelled && m_cancelled())
                 return Localisation::Inst_ListeAnnulee();
-            if (QString why = copy(reader.get(), memberOf(entry)); !why.isEmpty())
+            const qint64 size =
+                archive_entry_size_is_set(entry) != 0 ? archive_entry_size(entry) : -1;
+            if (QString why = copy(reader.get(), memberOf(entry), size); !why.isEmpty())
                 return why;
         }
     }
 
 private:
-    QString copy(archive* reader, const ArchiveMember& member)
+    QString copy(archive* reader, const ArchiveMember& member, qint64 size)
     {
         // The members were all accepted when listed; one that changed since is refused here.
         const MemberCheck check = checkMember(member, QString());
@@ -191,32 +273,36 @@ private:
                 Localisation::Inst_MembreRefuse(),
                 {QString::fromUtf8(member.path), memberRefusalText(check.refusal)});
         const InPack in = packOf(check.relativePath, m_packs, m_first, m_last);
-        if (in.pack < 0 || in.relative.isEmpty() || neverNamed(in.relative))
+        if (in.pack < 0 || member.kind != MemberKind::File || !readByScan(in.relative))
             return {};
         const QString path = m_packs.at(in.pack).readFrom + u'/' + in.relative;
-        if (member.kind == MemberKind::Folder)
-            return QDir().mkpath(path) ? QString() : cannotWrite(path);
         if (!QDir().mkpath(QFileInfo(path).path()))
             return cannotWrite(path);
-        QFile out(path);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        PreviewFile out(path, size, isDsf(in.relative));
+        if (!out.open())
             return {}; // a second member of that name: the first is what was listed
-        if (member.kind != MemberKind::File || !readByScan(in.relative))
-            return {};
         const void* block = nullptr;
-        size_t size = 0;
+        size_t blockSize = 0;
         la_int64_t offset = 0;
+        qint64 at = 0;
         for (;;) {
-            const int status = archive_read_data_block(reader, &block, &size, &offset);
+            const int status = archive_read_data_block(reader, &block, &blockSize, &offset);
             if (status == ARCHIVE_EOF)
-                return {};
+                break;
             if (status < ARCHIVE_WARN)
                 return archiveError(reader);
-            if (offset != out.pos() && !out.seek(offset))
-                return cannotWrite(path);
-            if (out.write(static_cast<const char*>(block), qint64(size)) != qint64(size))
-                return cannotWrite(path);
+            // A sparse member's holes come as gaps between blocks; a pack has none so large.
+            if (offset < at || offset - at > scan::MaxDsfStartBytes)
+                return FillPlaceholders(Localisation::Inst_ArchiveIllisible(),
+                                        {QString::fromUtf8(member.path)});
+            const QByteArray hole(qsizetype(offset - at), '\0');
+            at = offset + la_int64_t(blockSize);
+            if (!out.take(hole))
+                break;
+            if (!out.take(QByteArrayView(static_cast<const char*>(block), qsizetype(blockSize))))
+                break;
         }
+        return out.finish() ? QString() : cannotWrite(path);
     }
 
     QList<IncomingPack>& m_packs;
@@ -224,6 +310,42 @@ private:
     qsizetype m_last;
     const std::function<bool()>& m_cancelled;
 };
+
+// The same from a zip's directory: each member the scan reads is read on its own, the others never.
+QString previewFromZip(const QString& archive, const QList<ZipEntry>& entries,
+                       const QList<IncomingPack>& packs, qsizetype first,
+                       const std::function<bool()>& cancelled)
+{
+    QFile file(archive);
+    if (!file.open(QIODevice::ReadOnly))
+        return FillPlaceholders(Localisation::Inst_LectureImpossible(),
+                                {QDir::toNativeSeparators(archive)});
+    for (const ZipEntry& entry : entries) {
+        if (cancelled && cancelled())
+            return Localisation::Inst_ListeAnnulee();
+        if (entry.member.kind != MemberKind::File)
+            continue;
+        const MemberCheck check = checkMember(entry.member, QString());
+        if (check.refusal != MemberRefusal::None)
+            continue; // refused with the source already
+        const InPack in = packOf(check.relativePath, packs, first, packs.size());
+        if (in.pack < 0 || !readByScan(in.relative))
+            continue;
+        const QString path = packs.at(in.pack).readFrom + u'/' + in.relative;
+        if (!QDir().mkpath(QFileInfo(path).path()))
+            return cannotWrite(path);
+        PreviewFile out(path, entry.size, isDsf(in.relative));
+        if (!out.open())
+            continue; // a second member of that name: the first is what was listed
+        if (QString why =
+                readZipMember(file, entry, [&](QByteArrayView bytes) { return out.take(bytes); });
+            !why.isEmpty())
+            return why;
+        if (!out.finish())
+            return cannotWrite(path);
+    }
+    return {};
+}
 
 void refuseAll(QList<IncomingPack>& packs, qsizetype first, const QString& why)
 {
@@ -251,7 +373,8 @@ void addSource(IncomingSet& set, const QString& path, const std::function<bool()
         stamp = ArchiveStamp::of(path);
         ArchiveListing archive = listArchive(path, cancelled);
         sizesKnown = archive.sizesKnown;
-        listing = {std::move(archive.members), std::move(archive.sizes), archive.error};
+        listing = {std::move(archive.members), std::move(archive.sizes), archive.error,
+                   std::move(archive.zip)};
     } else {
         listing = listFolder(path, cancelled);
     }
@@ -329,8 +452,19 @@ void addSource(IncomingSet& set, const QString& path, const std::function<bool()
         refuseAll(set.packs, first, refusal);
     }
     if (source.archive && refusal.isEmpty()) {
-        for (qsizetype i = first; i < set.packs.size(); ++i)
+        std::vector<scan::PackListing> listings(size_t(set.packs.size() - first));
+        std::vector<QSet<QString>> folders(listings.size());
+        for (const ListedMember& member : listed) {
+            const InPack in = packOf(member.path, set.packs, first, set.packs.size());
+            if (in.pack >= 0 && !in.relative.isEmpty())
+                addToListing(listings[size_t(in.pack - first)], folders[size_t(in.pack - first)],
+                             in.relative, member.folder);
+        }
+        for (qsizetype i = first; i < set.packs.size(); ++i) {
             set.packs[i].readFrom = set.preview->path() + u'/' + QString::number(i);
+            set.packs[i].listing =
+                std::make_shared<const scan::PackListing>(std::move(listings[size_t(i - first)]));
+        }
         // The copy holds what the scan reads: its room is checked before it is written.
         qint64 copied = 0;
         for (qsizetype i = 0; i < listed.size(); ++i) {
@@ -347,6 +481,8 @@ void addSource(IncomingSet& set, const QString& path, const std::function<bool()
         else if (disk.isValid() && disk.bytesAvailable() < copied + FreeSpaceMargin)
             why = FillPlaceholders(Localisation::Inst_ApercuSansPlace(),
                                    {QDir::toNativeSeparators(set.preview->path())});
+        else if (!listing.zip.isEmpty())
+            why = previewFromZip(path, listing.zip, set.packs, first, cancelled);
         else
             why = Preview(set.packs, first, set.packs.size(), cancelled).run(path);
         if (!why.isEmpty())

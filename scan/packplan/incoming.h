@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "scan/install/pack.h"
 #include "scan/packinstall/unpack.h"
 
 #include <functional>
@@ -27,6 +28,8 @@ struct IncomingPack
     QString refusal; // why it cannot be installed, in French; "" when it can
     // An archive's pack as listed, so that unpacking it need not list the archive again.
     ListedPack listed;
+    // An archive's pack: its files as listed, where the check looks its own files up.
+    std::shared_ptr<const scan::PackListing> listing;
 };
 
 struct IncomingSource
@@ -48,9 +51,8 @@ struct IncomingSet
 };
 
 // Every pack of `paths`. The archives' directories are read, and of their packs only the files
-// the scan reads (apt.dat, library.txt, the DSFs) are copied under `previewParent`; the others
-// are left as empty files there, so that the check finds the pack's own files by name. Images
-// and sounds, which no DSF names, are left out. `cancelled` is asked between members; an empty
+// the scan reads (apt.dat, library.txt, the DSFs) are copied under `previewParent`; the check
+// finds the pack's other files in its listing. `cancelled` is asked between members; an empty
 // set comes back when it says to stop.
 IncomingSet findIncoming(const QStringList& paths, const QString& previewParent,
                          const std::function<bool()>& cancelled = {});

@@ -211,6 +211,12 @@ InstallPlan planInstall(const IncomingSet& incoming, const PlanInput& input)
         const MemberCheck nameCheck =
             checkMember({planned.name.toUtf8(), MemberKind::Folder, {}}, QString());
         facts[i] = scan::scanPack(pack.readFrom, cancelled, &cache);
+        if (pack.listing) {
+            // Only what the scan reads was copied: the pack's root is as the archive lists it.
+            facts[i].listing = pack.listing;
+            facts[i].rootItems = pack.listing->value(QString());
+            facts[i].place = scan::PackFacts::Place::Folder;
+        }
         if (cancelled()) {
             plan.stopped = true;
             return plan;

@@ -111,8 +111,10 @@ bool writeArchive(const QString& path, const QByteArray& format, const QList<Tes
 {
     archive* writer = archive_write_new();
     bool ok = true;
-    if (format == "zip")
-        ok = archive_write_set_format_zip(writer) == ARCHIVE_OK;
+    if (format == "zip" || format == "zipstore")
+        ok = archive_write_set_format_zip(writer) == ARCHIVE_OK
+             && (format == "zip"
+                 || archive_write_set_options(writer, "zip:compression=store") == ARCHIVE_OK);
     else if (format == "7zip")
         ok = archive_write_set_format_7zip(writer) == ARCHIVE_OK;
     else if (format == "tar")

@@ -48,7 +48,8 @@ struct TestMember
     QByteArray content; // a link's target
     Kind kind = Kind::File;
 };
-// Writes `members` in `format` ("zip", "7zip", "tar", "tar.gz"). Returns whether it was written.
+// Writes `members` in `format` ("zip", "zipstore" for a zip without compression, "7zip", "tar",
+// "tar.gz"). Returns whether it was written.
 bool writeArchive(const QString& path, const QByteArray& format, const QList<TestMember>& members);
 
 // A one-file 7-Zip archive as 7-Zip itself lays it out: the packed file after the 32-byte

@@ -11,6 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <thread>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 using namespace kv;
 using namespace kv::test;
 using namespace Qt::StringLiterals;
@@ -180,6 +187,68 @@ TEST(InstallPlan, eachPackOfAnArchiveGoesOnTopOfItsTierWithItsLibrariesCheckedTh
                                          u"My Airport"_s, u"scenery_packs.ini"_s}));
     }
 }
+
+#ifdef Q_OS_UNIX
+TEST(InstallPlan, ofARawDsfOnlyTheStartIsCopiedForThePlan)
+{
+    for (const char* format : {"zip", "tar.gz"}) {
+        SCOPED_TRACE(format);
+        Install f;
+        DsfContent big;
+        big.overlay = true;
+        big.objects = {u"mrx/a.obj"_s};
+        const QByteArray dsf = dsfBytes(big, noise(8'000'000));
+        const QString archive = f.path(u"Big.pack"_s);
+        ASSERT_TRUE(
+            writeArchive(archive, format, {{"Big/Earth nav data/+40+010/+47+011.dsf", dsf}}));
+        const IncomingSet set = f.incoming({archive});
+        ASSERT_EQ(set.packs.size(), 1);
+        const QString copy =
+            set.packs.constFirst().readFrom + u"/Earth nav data/+40+010/+47+011.dsf"_s;
+        EXPECT_EQ(QFileInfo(copy).size(), dsf.size());
+        struct stat held
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(copy).constData(), &held), 0);
+        EXPECT_LT(qint64(held.st_blocks) * 512, 1'000'000);
+        // What the scan reads is all there: the disabled library is found needed.
+        EXPECT_EQ(f.plan(set).needed,
+                  QStringList{u"SCENERY_PACK_DISABLED Custom Scenery/MisterX/"_s});
+    }
+}
+#endif
+
+#ifdef Q_OS_UNIX
+TEST(InstallPlan, accentedNamesInstallUnderALocaleThatIsNotUtf8)
+{
+    // Names in a 7-Zip are UTF-16, converted through the locale; the user's may be "C".
+    const std::string saved = setlocale(LC_ALL, nullptr);
+    const auto restore = qScopeGuard([&] { setlocale(LC_ALL, saved.c_str()); });
+    for (const char* format : {"7zip", "tar.gz", "zip"}) {
+        SCOPED_TRACE(format);
+        Install f;
+        const QString archive = f.path(u"Éloi.pack"_s);
+        ASSERT_TRUE(
+            writeArchive(archive, format,
+                         {{"LFXE Saint-Éloi/Earth nav data/apt.dat", aptDat({{"LFXE", {47, 11}}})},
+                          {"LFXE Saint-Éloi/objets/hangar été.obj", "A\n800\nOBJ\n"}}));
+        // Read on a thread of its own, as the window's worker, under the "C" locale.
+        std::thread([&] {
+            setlocale(LC_ALL, "C");
+            const InstallPlan plan = f.plan(f.incoming({archive}));
+            ASSERT_EQ(plan.packs.size(), 1);
+            EXPECT_EQ(plan.packs.constFirst().name, u"LFXE Saint-Éloi"_s);
+            ASSERT_TRUE(plan.packs.constFirst().installed)
+                << plan.packs.constFirst().why.toStdString();
+            const InstallRun run = f.run(plan);
+            ASSERT_TRUE(run.outcomes.constFirst().ok)
+                << run.outcomes.constFirst().error.toStdString();
+            EXPECT_TRUE(
+                QFileInfo::exists(f.scenery() + u"/LFXE Saint-Éloi/objets/hangar été.obj"_s));
+        }).join();
+    }
+}
+#endif
 
 TEST(InstallPlan, withoutEnablingTheLibraryItStaysDisabledAndBlocks)
 {
