@@ -9,6 +9,7 @@
 #include "support/packbuilder.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -367,6 +368,12 @@ public:
                    "SCENERY_PACK Custom Scenery/Alpine Library/\n"
                    "SCENERY_PACK Custom Scenery/zOrtho4XP_+46+011/\n";
         ok = writeFile(ini, iniBytes) && ok;
+        // A file written a moment ago is read again after a pause, in case its writer is not
+        // done; a pilot's file is older than that.
+        if (QFile file(ini); file.open(QIODevice::ReadWrite))
+            ok = file.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                                  QFileDevice::FileModificationTime)
+                 && ok;
         for (const QString& folder : {u"/.local/share"_s, u"/.config"_s, u"/.cache"_s})
             ok = QDir().mkpath(home + folder) && ok;
         packs = folders();

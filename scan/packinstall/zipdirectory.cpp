@@ -116,7 +116,8 @@ QString unreadable(const QByteArray& name)
 std::optional<QList<ZipEntry>> readZipDirectory(QIODevice& file)
 {
     const std::optional<End> end = findEnd(file);
-    if (!end || end->size > quint64(MaxDirectory) || end->offset + end->size > quint64(file.size()))
+    const qint64 fileSize = file.size(); // asked once: a file's size is a system call each time
+    if (!end || end->size > quint64(MaxDirectory) || end->offset + end->size > quint64(fileSize))
         return std::nullopt;
     const QByteArray directory = readAt(file, qint64(end->offset), qint64(end->size));
     if (directory.size() != qint64(end->size))
@@ -171,7 +172,7 @@ std::optional<QList<ZipEntry>> readZipDirectory(QIODevice& file)
         entry.member.kind = kindOf(madeBy, external, name);
         // A link's target is its content: libarchive reads it.
         if (entry.member.kind == MemberKind::SymLink || entry.size < 0 || entry.packedSize < 0
-            || entry.headerOffset < 0 || entry.headerOffset >= file.size())
+            || entry.headerOffset < 0 || entry.headerOffset >= fileSize)
             return std::nullopt;
         if (entry.member.kind != MemberKind::File)
             entry.size = entry.packedSize = 0;
