@@ -14,7 +14,7 @@ PACKAGES=(
 TEST_PACKAGES=(
   "${PACKAGES[@]}"
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
-  clang-format dbus-daemon desktop-file-utils appstream man-db
+  clang-format dbus-daemon desktop-file-utils appstream man-db libarchive-tools
 )
 
 # One compile per core: Ninja's default (cores + 2) only makes them wait for each other and
