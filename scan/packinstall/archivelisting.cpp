@@ -70,6 +70,10 @@ void ArchiveReaderFree::operator()(archive* reader) const
 
 QString archiveError(archive* reader)
 {
+    // The usual refusal, said in the user's language; the others as libarchive words them.
+    if (QByteArrayView(archive_error_string(reader)).startsWith("Unrecognized archive format"))
+        return FillPlaceholders(Localisation::Inst_ArchiveIllisible(),
+                                {Localisation::Inst_FormatInconnu()});
     const char* why = archive_error_string(reader);
     return FillPlaceholders(Localisation::Inst_ArchiveIllisible(),
                             {why != nullptr ? QString::fromUtf8(why) : QString()});
