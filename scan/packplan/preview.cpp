@@ -1,0 +1,240 @@
+#include "preview.h"
+
+#include "core/text/localisation.h"
+#include "core/text/textpieces.h"
+#include "scan/formats/dsf.h"
+#include "scan/packinstall/archivelisting.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+namespace kv {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+QString underRoot(const QString& path, const QString& root)
+{
+    if (root.isEmpty())
+        return path;
+    if (path == root)
+        return QString();
+    return path.startsWith(root + u'/') ? path.mid(root.size() + 1) : u"\x01"_s;
+}
+
+// Where a member the scan reads is copied. Of a raw DSF only the start is kept, up to the end of
+// HEAD and DEFN, which is all the scan reads of it; the file keeps its size, the rest a hole. A
+// 7-Zip DSF is kept whole: its directory is at its end.
+class PreviewFile
+{
+public:
+    PreviewFile(const QString& path, qint64 size, bool dsf) : m_out(path), m_size(size), m_dsf(dsf)
+    {
+    }
+    bool open() { return m_out.open(QIODevice::WriteOnly | QIODevice::NewOnly); }
+
+    // False once it has what the scan reads, or cannot write.
+    bool take(QByteArrayView bytes)
+    {
+        if (!m_dsf)
+            return write(bytes);
+        m_start.append(bytes);
+        // Not a raw DSF (a 7-Zip one): written whole.
+        if (m_start.size() >= 8 && !m_start.startsWith(QByteArrayView(scan::DsfCookie, 8))) {
+            m_dsf = false;
+            const bool ok = write(m_start);
+            m_start.clear();
+            return ok;
+        }
+        if (m_start.size() < std::max<qint64>(m_wanted, 8))
+            return true;
+        const scan::DsfHeader header = scan::parseDsfStart(m_start, m_size);
+        if (header.status == scan::DsfHeader::Status::NeedMore
+            && m_start.size() < scan::MaxDsfStartBytes) {
+            m_wanted = header.wanted;
+            return true;
+        }
+        // Enough: the rest of the file is left as a hole.
+        m_ok = write(m_start) && (m_size < 0 || m_out.resize(m_size));
+        m_start.clear();
+        return false;
+    }
+    // Whether what was given is written.
+    bool finish() { return write(m_start) && m_out.flush(); }
+
+private:
+    bool write(QByteArrayView bytes)
+    {
+        m_ok = m_ok && m_out.write(bytes.data(), bytes.size()) == bytes.size();
+        return m_ok;
+    }
+
+    QFile m_out;
+    qint64 m_size;
+    bool m_dsf;
+    QByteArray m_start;
+    qint64 m_wanted = 0;
+    bool m_ok = true;
+};
+
+bool isDsf(const QString& relative)
+{
+    return relative.endsWith(u".dsf"_s, Qt::CaseInsensitive);
+}
+
+QString cannotWrite(const QString& path)
+{
+    return FillPlaceholders(Localisation::Inst_EcritureImpossible(),
+                            {QDir::toNativeSeparators(path)});
+}
+
+// Copies into the preview what the scan reads of the archive's packs [first, last).
+class Preview
+{
+public:
+    Preview(const QList<IncomingPack>& packs, qsizetype first, qsizetype last,
+            const std::function<bool()>& cancelled)
+        : m_packs(packs), m_first(first), m_last(last), m_cancelled(cancelled)
+    {
+    }
+
+    QString run(const QString& archivePath)
+    {
+        QString error;
+        const ArchiveReader reader = openArchive(archivePath, error);
+        if (!reader)
+            return error;
+        archive_entry* entry = nullptr;
+        for (;;) {
+            const int status = archive_read_next_header(reader.get(), &entry);
+            if (status == ARCHIVE_EOF)
+                return {};
+            if (status < ARCHIVE_WARN)
+                return archiveError(reader.get());
+            if (m_cancelled && m_cancelled())
+                return Localisation::Inst_ListeAnnulee();
+            const qint64 size =
+                archive_entry_size_is_set(entry) != 0 ? archive_entry_size(entry) : -1;
+            if (QString why = copy(reader.get(), memberOf(entry), size); !why.isEmpty())
+                return why;
+        }
+    }
+
+private:
+    QString copy(archive* reader, const ArchiveMember& member, qint64 size)
+    {
+        // The members were all accepted when listed; one that changed since is refused here.
+        const MemberCheck check = checkMember(member, QString());
+        if (check.refusal != MemberRefusal::None)
+            return FillPlaceholders(
+                Localisation::Inst_MembreRefuse(),
+                {QString::fromUtf8(member.path), memberRefusalText(check.refusal)});
+        const InPack in = packOf(check.relativePath, m_packs, m_first, m_last);
+        if (in.pack < 0 || member.kind != MemberKind::File || !readByScan(in.relative))
+            return {};
+        const QString path = m_packs.at(in.pack).readFrom + u'/' + in.relative;
+        if (!QDir().mkpath(QFileInfo(path).path()))
+            return cannotWrite(path);
+        PreviewFile out(path, size, isDsf(in.relative));
+        if (!out.open())
+            return {}; // a second member of that name: the first is what was listed
+        const void* block = nullptr;
+        size_t blockSize = 0;
+        la_int64_t offset = 0;
+        qint64 at = 0;
+        for (;;) {
+            const int status = archive_read_data_block(reader, &block, &blockSize, &offset);
+            if (status == ARCHIVE_EOF)
+                break;
+            if (status < ARCHIVE_WARN)
+                return archiveError(reader);
+            // A sparse member's holes come as gaps between blocks; a pack has none so large.
+            if (offset < at || offset - at > scan::MaxDsfStartBytes)
+                return FillPlaceholders(Localisation::Inst_ArchiveIllisible(),
+                                        {QString::fromUtf8(member.path)});
+            const QByteArray hole(qsizetype(offset - at), '\0');
+            at = offset + la_int64_t(blockSize);
+            if (!out.take(hole))
+                break;
+            if (!out.take(QByteArrayView(static_cast<const char*>(block), qsizetype(blockSize))))
+                break;
+        }
+        return out.finish() ? QString() : cannotWrite(path);
+    }
+
+    const QList<IncomingPack>& m_packs;
+    qsizetype m_first;
+    qsizetype m_last;
+    const std::function<bool()>& m_cancelled;
+};
+
+} // namespace
+
+InPack packOf(const QString& path, const QList<IncomingPack>& packs, qsizetype first,
+              qsizetype last)
+{
+    for (qsizetype i = first; i < last; ++i) {
+        QString relative = underRoot(path, packs.at(i).packRoot);
+        if (relative != u"\x01"_s)
+            return {i, std::move(relative)};
+    }
+    return {};
+}
+
+bool readByScan(const QString& relative)
+{
+    const QString folded = relative.toCaseFolded();
+    if (folded == u"library.txt"_s || folded == u"earth nav data/apt.dat"_s)
+        return true;
+    if (!folded.startsWith(u"earth nav data/"_s) || !folded.endsWith(u".dsf"_s))
+        return false;
+    return folded.count(u'/') == 2;
+}
+
+QString previewFromArchive(const QString& archive, const QList<IncomingPack>& packs,
+                           qsizetype first, const std::function<bool()>& cancelled)
+{
+    return Preview(packs, first, packs.size(), cancelled).run(archive);
+}
+
+QString previewFromZip(const QString& archive, const QList<ZipEntry>& entries,
+                       const QList<IncomingPack>& packs, qsizetype first,
+                       const std::function<bool()>& cancelled)
+{
+    QFile file(archive);
+    if (!file.open(QIODevice::ReadOnly))
+        return FillPlaceholders(Localisation::Inst_LectureImpossible(),
+                                {QDir::toNativeSeparators(archive)});
+    for (const ZipEntry& entry : entries) {
+        if (cancelled && cancelled())
+            return Localisation::Inst_ListeAnnulee();
+        if (entry.member.kind != MemberKind::File)
+            continue;
+        const MemberCheck check = checkMember(entry.member, QString());
+        if (check.refusal != MemberRefusal::None)
+            continue; // refused with the source already
+        const InPack in = packOf(check.relativePath, packs, first, packs.size());
+        if (in.pack < 0 || !readByScan(in.relative))
+            continue;
+        const QString path = packs.at(in.pack).readFrom + u'/' + in.relative;
+        if (!QDir().mkpath(QFileInfo(path).path()))
+            return cannotWrite(path);
+        PreviewFile out(path, entry.size, isDsf(in.relative));
+        if (!out.open())
+            continue; // a second member of that name: the first is what was listed
+        if (QString why =
+                readZipMember(file, entry, [&](QByteArrayView bytes) { return out.take(bytes); });
+            !why.isEmpty())
+            return why;
+        if (!out.finish())
+            return cannotWrite(path);
+    }
+    return {};
+}
+
+} // namespace kv
