@@ -391,8 +391,15 @@ std::optional<LibraryExports> DsfCache::findLibrary(const QString& path, const K
     return at->exports;
 }
 
+void DsfCache::keepOut(const QString& folder)
+{
+    m_keptOut = folder.isEmpty() || folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
 void DsfCache::putLibrary(const QString& path, const Key& key, const LibraryExports& exports)
 {
+    if (!m_keptOut.isEmpty() && path.startsWith(m_keptOut))
+        return;
     const std::lock_guard lock(m_mutex);
     m_libraries.insert(path, {key, exports, 0, true});
     m_changed = true;
@@ -423,6 +430,8 @@ void DsfCache::put(const QString& path, const Key& key, const DsfRecord& record)
     // NeedMore is never an outcome.
     if (header.status == DsfHeader::Status::NeedMore
         || record.names.status == DsfHeader::Status::NeedMore || record.names.pending)
+        return;
+    if (!m_keptOut.isEmpty() && path.startsWith(m_keptOut))
         return;
     const std::lock_guard lock(m_mutex);
     Entry entry;

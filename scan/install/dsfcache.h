@@ -119,6 +119,9 @@ public:
     // and what it exports now. Both may be called by several threads at once.
     std::optional<LibraryExports> findLibrary(const QString& path, const Key& key) const;
     void putLibrary(const QString& path, const Key& key, const LibraryExports& exports);
+    // Files under `folder` are never learnt: a folder of the program's own, removed once read
+    // (the copy of an archive's packs the install's plan reads), would only crowd out the packs.
+    void keepOut(const QString& folder);
     // The table the records' names are numbered in.
     const std::shared_ptr<NameTable>& names() const { return m_names; }
     // Writes every entry, those used or put since loading first, at most the bound, each file whole
@@ -188,6 +191,7 @@ private:
     // The library.txt files kept, the least recently used dropped first beyond.
     static constexpr qsizetype MaxLibraries = 2'000;
     QString m_file;
+    QString m_keptOut; // with its final '/'; empty for none
     qsizetype m_maxEntries;
     std::function<qint64()> m_now;
     QHash<QString, Entry> m_entries;

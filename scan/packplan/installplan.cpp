@@ -179,6 +179,8 @@ InstallPlan planInstall(const IncomingSet& incoming, const PlanInput& input)
     scan::DsfCache cache(input.dataFolder.isEmpty() ? QString()
                                                     : scan::dsfCachePath(input.dataFolder));
     cache.load();
+    if (incoming.preview)
+        cache.keepOut(incoming.preview->path());
     if (!scan::readPacks(install, progress, &cache)) {
         plan.stopped = true;
         return plan;

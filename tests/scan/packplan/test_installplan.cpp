@@ -250,6 +250,23 @@ TEST(InstallPlan, accentedNamesInstallUnderALocaleThatIsNotUtf8)
 }
 #endif
 
+TEST(InstallPlan, theCopyOfTheArchivesPacksStaysOutOfTheCache)
+{
+    Install f;
+    ASSERT_TRUE(writeArchive(f.path(u"Download.zip"_s), "zip", twoPacks()));
+    const QString cacheFile = scan::dsfCachePath(f.data());
+    f.plan(f.incoming({u"Download.zip"_s}));
+    const QDateTime written = QFileInfo(cacheFile).lastModified();
+    ASSERT_TRUE(written.isValid());
+    // The install's own DSFs are known now: a second plan has nothing new to keep.
+    const InstallPlan again = f.plan(f.incoming({u"Download.zip"_s}));
+    EXPECT_EQ(again.packs.size(), 2);
+    EXPECT_EQ(QFileInfo(cacheFile).lastModified(), written);
+    scan::DsfCache cache(cacheFile);
+    cache.load();
+    EXPECT_EQ(cache.size(), 1); // Base Mesh's one DSF
+}
+
 TEST(InstallPlan, withoutEnablingTheLibraryItStaysDisabledAndBlocks)
 {
     Install f;
