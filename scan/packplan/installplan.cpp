@@ -65,24 +65,29 @@ QString placeText(const scan::Install& install, const QList<scan::Tier>& tiers, 
                             {name, scan::tierName(tiers.at(above))});
 }
 
-// The file's lines with each new entry inserted above the entry `above` names (-1: after the
-// last entry).
+// The file's text with each new entry inserted above the entry `above` names (-1: after the last
+// entry, or after the header when there is none); every other line as it was.
 QString withNewEntries(const QString& text, const scan::Install& install,
                        const QList<std::pair<qsizetype, qsizetype>>& inserts)
 {
-    QStringList lines = splitLines(text);
-    dropTrailingEmpty(lines);
+    const QStringList lines = splitLines(text);
     QList<qsizetype> lineOfEntry;
+    qsizetype lastWritten = -1;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (entryPrefixOf(lines.at(i)) != EntryPrefix::None)
             lineOfEntry.append(i);
+        if (!lines.at(i).trimmed().isEmpty())
+            lastWritten = i;
     }
-    const qsizetype end = lineOfEntry.isEmpty() ? lines.size() : lineOfEntry.last() + 1;
+    qsizetype end = lineOfEntry.isEmpty() ? lastWritten + 1 : lineOfEntry.last() + 1;
+    // A file of its header alone: the entries go after the blank line that ends it.
+    if (lineOfEntry.isEmpty() && end + 1 < lines.size() && lines.at(end).trimmed().isEmpty())
+        ++end;
     QMultiMap<qsizetype, QString> before; // by line, in the order given
     for (const auto& [pack, above] : inserts)
         before.insert(above < 0 ? end : lineOfEntry.at(above), install.packs.at(pack).line);
     QStringList out;
-    out.reserve(lines.size() + inserts.size());
+    out.reserve(lines.size() + inserts.size() + 1);
     for (qsizetype i = 0; i <= lines.size(); ++i) {
         const QList<QString> here = before.values(i);
         // QMultiMap gives the values of one key last in first out.
@@ -91,7 +96,10 @@ QString withNewEntries(const QString& text, const scan::Install& install,
         if (i < lines.size())
             out.append(lines.at(i));
     }
-    return joinLines(out) + TxtEoF;
+    // Past the last line (a file without its final line end): the new lines end with one.
+    if (end == lines.size() && !inserts.isEmpty() && !lines.isEmpty())
+        out.append(QString());
+    return joinLines(out);
 }
 
 } // namespace

@@ -267,6 +267,37 @@ TEST(InstallPlan, theCopyOfTheArchivesPacksStaysOutOfTheCache)
     EXPECT_EQ(cache.size(), 1); // Base Mesh's one DSF
 }
 
+TEST(InstallPlan, theNewEntriesAreInsertedAndEveryOtherLineKept)
+{
+    const struct
+    {
+        const char* what;
+        QString ini;
+        QString expected;
+    } cases[] = {
+        {"a header alone", Header, Header + u"SCENERY_PACK Custom Scenery/KHHH/\n"_s},
+        {"no final line end, blank lines and a comment kept",
+         Header + u"SCENERY_PACK Custom Scenery/Base Mesh/\n\n# mine"_s,
+         Header
+             + u"SCENERY_PACK Custom Scenery/KHHH/\nSCENERY_PACK Custom Scenery/Base Mesh/\n\n# mine"_s},
+        {"blank lines after the last entry kept",
+         Header + u"SCENERY_PACK_DISABLED Custom Scenery/MisterX/\n\n\n"_s,
+         Header
+             + u"SCENERY_PACK Custom Scenery/KHHH/\nSCENERY_PACK_DISABLED Custom "
+               u"Scenery/MisterX/\n\n\n"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Install f;
+        f.setIni(c.ini);
+        ASSERT_TRUE(writeArchive(f.path(u"h.zip"_s), "zip",
+                                 {{"KHHH/Earth nav data/apt.dat", aptDat({{"KHHH", {40, -70}}})}}));
+        PlanInput input;
+        input.enableNeeded = false;
+        EXPECT_EQ(f.plan(f.incoming({u"h.zip"_s}), input).newText, c.expected);
+    }
+}
+
 TEST(InstallPlan, withoutEnablingTheLibraryItStaysDisabledAndBlocks)
 {
     Install f;
