@@ -250,10 +250,13 @@ void addSource(IncomingSet& set, const QString& path, const std::function<bool()
         }
         // The copy holds what the scan reads: its room is checked before it is written.
         qint64 copied = 0;
+        qsizetype wanted = 0;
         for (qsizetype i = 0; i < listed.size(); ++i) {
             const InPack in = packOf(listed.at(i).path, set.packs, first, set.packs.size());
-            if (in.pack >= 0 && readByScan(in.relative))
+            if (in.pack >= 0 && !listed.at(i).folder && readByScan(in.relative)) {
                 copied += sizes.at(i);
+                ++wanted;
+            }
         }
         const QStorageInfo disk(set.preview->path());
         QString why;
@@ -267,7 +270,7 @@ void addSource(IncomingSet& set, const QString& path, const std::function<bool()
         else if (!listing.zip.isEmpty())
             why = previewFromZip(path, listing.zip, set.packs, first, cancelled);
         else
-            why = previewFromArchive(path, set.packs, first, cancelled);
+            why = previewFromArchive(path, set.packs, first, wanted, cancelled);
         if (!why.isEmpty())
             refuseAll(set.packs, first, why);
     }

@@ -97,9 +97,9 @@ QString cannotWrite(const QString& path)
 class Preview
 {
 public:
-    Preview(const QList<IncomingPack>& packs, qsizetype first, qsizetype last,
+    Preview(const QList<IncomingPack>& packs, qsizetype first, qsizetype last, qsizetype wanted,
             const std::function<bool()>& cancelled)
-        : m_packs(packs), m_first(first), m_last(last), m_cancelled(cancelled)
+        : m_packs(packs), m_first(first), m_last(last), m_wanted(wanted), m_cancelled(cancelled)
     {
     }
 
@@ -122,6 +122,10 @@ public:
                 archive_entry_size_is_set(entry) != 0 ? archive_entry_size(entry) : -1;
             if (QString why = copy(reader.get(), memberOf(entry), size); !why.isEmpty())
                 return why;
+            // The rest is never read: in a solid 7-Zip or a compressed tar, reading on would
+            // decompress it all.
+            if (m_seen >= m_wanted)
+                return {};
         }
     }
 
@@ -137,6 +141,7 @@ private:
         const InPack in = packOf(check.relativePath, m_packs, m_first, m_last);
         if (in.pack < 0 || member.kind != MemberKind::File || !readByScan(in.relative))
             return {};
+        ++m_seen;
         const QString path = m_packs.at(in.pack).readFrom + u'/' + in.relative;
         if (!QDir().mkpath(QFileInfo(path).path()))
             return cannotWrite(path);
@@ -170,6 +175,8 @@ private:
     const QList<IncomingPack>& m_packs;
     qsizetype m_first;
     qsizetype m_last;
+    qsizetype m_wanted;
+    qsizetype m_seen = 0;
     const std::function<bool()>& m_cancelled;
 };
 
@@ -197,9 +204,12 @@ bool readByScan(const QString& relative)
 }
 
 QString previewFromArchive(const QString& archive, const QList<IncomingPack>& packs,
-                           qsizetype first, const std::function<bool()>& cancelled)
+                           qsizetype first, qsizetype wanted,
+                           const std::function<bool()>& cancelled)
 {
-    return Preview(packs, first, packs.size(), cancelled).run(archive);
+    if (wanted == 0)
+        return {};
+    return Preview(packs, first, packs.size(), wanted, cancelled).run(archive);
 }
 
 QString previewFromZip(const QString& archive, const QList<ZipEntry>& entries,

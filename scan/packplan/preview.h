@@ -27,10 +27,11 @@ InPack packOf(const QString& path, const QList<IncomingPack>& packs, qsizetype f
 bool readByScan(const QString& relative);
 
 // Copies into each pack's `readFrom` what the scan reads of the archive's packs [first, end), the
-// archive read through once by libarchive; "" when done, else why not, in French. `cancelled` is
-// asked between members.
+// archive read by libarchive no further than the last of the `wanted` members the listing found
+// there; "" when done, else why not, in French. `cancelled` is asked between members.
 QString previewFromArchive(const QString& archive, const QList<IncomingPack>& packs,
-                           qsizetype first, const std::function<bool()>& cancelled);
+                           qsizetype first, qsizetype wanted,
+                           const std::function<bool()>& cancelled);
 // The same from a zip's directory: each member the scan reads is read on its own, the others never.
 QString previewFromZip(const QString& archive, const QList<ZipEntry>& entries,
                        const QList<IncomingPack>& packs, qsizetype first,
