@@ -237,6 +237,12 @@ InstallRun runInstall(const InstallPlan& plan, const InstallRunInput& input)
             continue;
         PackOutcome& outcome = run.outcomes[i];
         if (!pack.replaced.isEmpty()) {
+            // Without the data folder there is nowhere to keep the old one: it is not replaced.
+            if (input.replacedPacks.isEmpty() || !QDir::isAbsolutePath(input.replacedPacks)) {
+                outcome.error = FillPlaceholders(Localisation::Inst_PasDeRangement(),
+                                                 {nativePath(pack.replaced)});
+                continue;
+            }
             const QString archived = replacedFolderName(input.replacedPacks, pack.name, input.when);
             if (QString why = moveFolder(pack.replaced, archived); !why.isEmpty()) {
                 outcome.error = why;

@@ -348,6 +348,24 @@ TEST(InstallPlan, anUpdateKeepsTheLinesPlaceAndStateAndTheOldFolderGoesToTheArch
     }
 }
 
+TEST(InstallRun, withoutAFolderToKeepTheOldOneAnUpdateIsNotMade)
+{
+    Install f;
+    f.setIni(Header + u"SCENERY_PACK Custom Scenery/LFXX/\n"_s);
+    ASSERT_TRUE(
+        putFile(f.scenery() + u"/LFXX/Earth nav data/apt.dat"_s, aptDat({{"LFXX", {47.2, 11.3}}})));
+    ASSERT_TRUE(writeArchive(f.path(u"LFXX.zip"_s), "zip",
+                             {{"LFXX/Earth nav data/apt.dat", aptDat({{"LFXX", {47.2, 11.3}}})},
+                              {"LFXX/new.txt", "2"}}));
+    const InstallPlan plan = f.plan(f.incoming({u"LFXX.zip"_s}));
+    ASSERT_EQ(plan.packs.constFirst().action, PackAction::Update);
+    const InstallRun run = runInstall(plan, {QString(), QDateTime::currentDateTime(), {}});
+    EXPECT_FALSE(run.outcomes.constFirst().ok);
+    EXPECT_TRUE(run.outcomes.constFirst().error.contains(u"pas de dossier de données"_s));
+    EXPECT_TRUE(QFileInfo::exists(f.scenery() + u"/LFXX/Earth nav data/apt.dat"_s));
+    EXPECT_FALSE(QFileInfo::exists(f.scenery() + u"/LFXX/new.txt"_s));
+}
+
 TEST(InstallPlan, aPackOneFolderTooDeepIsMovedUpAsAnUpdate)
 {
     Install f;
