@@ -4,6 +4,7 @@
 #include "bench_check.h"
 
 #include "inputs.h"
+#include "samples.h"
 #include "scan/formats/dsf.h"
 #include "support/packbuilder.h"
 
@@ -422,17 +423,10 @@ Outcome find(const CheckInstall& install)
     return spawn({u"find"_s, install.custom}, {}, false);
 }
 
-// The samples of each side, in the order measured: a ratio pairs the sides of one repetition.
-std::map<std::string, std::vector<double>>& samples()
+bench::Samples& samples()
 {
-    static std::map<std::string, std::vector<double>> all;
+    static bench::Samples all;
     return all;
-}
-
-void record(std::initializer_list<std::pair<const char*, double>> values)
-{
-    for (const auto& [name, value] : values)
-        samples()[name].push_back(value);
 }
 
 constexpr quint32 atomId(const char (&id)[5])
@@ -561,11 +555,11 @@ void BM_check_cli_cached_vs_find(benchmark::State& state)
             state.SkipWithError(failed.c_str());
             break;
         }
-        record({{"cached", text.seconds},
-                {"cached_find", listed.seconds},
-                {"cached_json", json.seconds},
-                {"text_bytes", double(text.bytes)},
-                {"json_bytes", double(json.bytes)}});
+        samples().record({{"cached", text.seconds},
+                          {"cached_find", listed.seconds},
+                          {"cached_json", json.seconds},
+                          {"text_bytes", double(text.bytes)},
+                          {"json_bytes", double(json.bytes)}});
         state.SetIterationTime(text.seconds);
     }
 }
@@ -590,7 +584,7 @@ void BM_check_cli_toggle_vs_find(benchmark::State& state)
             state.SkipWithError(failed.c_str());
             break;
         }
-        record({{"toggle", toggled.seconds}, {"toggle_find", listed.seconds}});
+        samples().record({{"toggle", toggled.seconds}, {"toggle_find", listed.seconds}});
         state.SetIterationTime(toggled.seconds);
     }
     install.writeIni();
@@ -610,7 +604,8 @@ void BM_check_cli_first_vs_defn_read(benchmark::State& state)
             state.SkipWithError(failure("check", first).c_str());
             break;
         }
-        record({{"first", first.seconds}, {"defn_read", floor}, {"defn_bytes", double(read)}});
+        samples().record(
+            {{"first", first.seconds}, {"defn_read", floor}, {"defn_bytes", double(read)}});
         state.SetIterationTime(first.seconds);
     }
 }
@@ -631,7 +626,7 @@ void BM_check_cli_json_rss(benchmark::State& state)
             state.SkipWithError(failed.c_str());
             break;
         }
-        record({{"json_kib", jsonKiB}, {"text_kib", textKiB}});
+        samples().record({{"json_kib", jsonKiB}, {"text_kib", textKiB}});
         state.SetIterationTime(json.seconds);
     }
 }
@@ -660,41 +655,12 @@ void BM_check_cli_growth_500_2000(benchmark::State& state)
             state.SkipWithError(failed.c_str());
             break;
         }
-        record({{"growth_500_s", s.seconds},
-                {"growth_2000_s", l.seconds},
-                {"growth_500_kib", smallKiB},
-                {"growth_2000_kib", largeKiB}});
+        samples().record({{"growth_500_s", s.seconds},
+                          {"growth_2000_s", l.seconds},
+                          {"growth_500_kib", smallKiB},
+                          {"growth_2000_kib", largeKiB}});
         state.SetIterationTime(s.seconds + l.seconds);
     }
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-bool measured(const char* name)
-{
-    const auto found = samples().find(name);
-    return found != samples().end() && !found->second.empty();
-}
-
-// The median of the repetitions' ratios of `a` to `b`.
-double ratio(const char* a, const char* b)
-{
-    const std::vector<double>& top = samples().at(a);
-    const std::vector<double>& bottom = samples().at(b);
-    std::vector<double> ratios;
-    for (size_t i = 0; i < std::min(top.size(), bottom.size()); ++i)
-        ratios.push_back(top[i] / bottom[i]);
-    return median(ratios);
-}
-
-double med(const char* name)
-{
-    return median(samples().at(name));
 }
 
 void describe(const char* label, const CheckInstall& install)
@@ -736,42 +702,43 @@ BENCHMARK(BM_check_cli_growth_500_2000)
 
 void printCheckFigures()
 {
-    if (measured("cached") || measured("toggle") || measured("first") || measured("json_kib"))
+    if (samples().measured("cached") || samples().measured("toggle") || samples().measured("first")
+        || samples().measured("json_kib"))
         describe("check_cli_install", install500());
-    if (measured("cached")) {
-        std::printf("check_cached_over_find: %.2f\n", ratio("cached", "cached_find"));
-        std::printf("check_cached_seconds: %.4f\n", med("cached"));
-        std::printf("check_cached_json_seconds: %.4f\n", med("cached_json"));
-        std::printf("check_cached_find_seconds: %.4f\n", med("cached_find"));
-        std::printf("check_report_bytes: %.0f text, %.0f JSON\n", med("text_bytes"),
-                    med("json_bytes"));
+    if (samples().measured("cached")) {
+        std::printf("check_cached_over_find: %.2f\n", samples().ratio("cached", "cached_find"));
+        std::printf("check_cached_seconds: %.4f\n", samples().median("cached"));
+        std::printf("check_cached_json_seconds: %.4f\n", samples().median("cached_json"));
+        std::printf("check_cached_find_seconds: %.4f\n", samples().median("cached_find"));
+        std::printf("check_report_bytes: %.0f text, %.0f JSON\n", samples().median("text_bytes"),
+                    samples().median("json_bytes"));
     }
-    if (measured("toggle")) {
-        std::printf("check_toggle_over_find: %.2f\n", ratio("toggle", "toggle_find"));
-        std::printf("check_toggle_seconds: %.4f\n", med("toggle"));
-        std::printf("check_toggle_find_seconds: %.4f\n", med("toggle_find"));
+    if (samples().measured("toggle")) {
+        std::printf("check_toggle_over_find: %.2f\n", samples().ratio("toggle", "toggle_find"));
+        std::printf("check_toggle_seconds: %.4f\n", samples().median("toggle"));
+        std::printf("check_toggle_find_seconds: %.4f\n", samples().median("toggle_find"));
     }
-    if (measured("first")) {
-        std::printf("check_first_over_defn_read: %.2f\n", ratio("first", "defn_read"));
-        std::printf("check_first_seconds: %.3f\n", med("first"));
-        std::printf("check_defn_read_seconds: %.3f (%.0f MB read or decoded)\n", med("defn_read"),
-                    med("defn_bytes") / 1e6);
+    if (samples().measured("first")) {
+        std::printf("check_first_over_defn_read: %.2f\n", samples().ratio("first", "defn_read"));
+        std::printf("check_first_seconds: %.3f\n", samples().median("first"));
+        std::printf("check_defn_read_seconds: %.3f (%.0f MB read or decoded)\n",
+                    samples().median("defn_read"), samples().median("defn_bytes") / 1e6);
     }
-    if (measured("json_kib")) {
-        std::printf("check_json_rss_over_text: %.2f\n", ratio("json_kib", "text_kib"));
-        std::printf("check_json_peak_kib: %.0f (warm cache)\n", med("json_kib"));
-        std::printf("check_text_peak_kib: %.0f (warm cache)\n", med("text_kib"));
+    if (samples().measured("json_kib")) {
+        std::printf("check_json_rss_over_text: %.2f\n", samples().ratio("json_kib", "text_kib"));
+        std::printf("check_json_peak_kib: %.0f (warm cache)\n", samples().median("json_kib"));
+        std::printf("check_text_peak_kib: %.0f (warm cache)\n", samples().median("text_kib"));
     }
-    if (measured("growth_500_s")) {
+    if (samples().measured("growth_500_s")) {
         describe("check_growth_install", install2000());
         std::printf("check_growth_500_to_2000_time: %.2f\n",
-                    ratio("growth_2000_s", "growth_500_s"));
+                    samples().ratio("growth_2000_s", "growth_500_s"));
         std::printf("check_growth_500_to_2000_rss: %.2f\n",
-                    ratio("growth_2000_kib", "growth_500_kib"));
+                    samples().ratio("growth_2000_kib", "growth_500_kib"));
         std::printf("check_growth_seconds: %.3f with 500 packs, %.3f with 2,000\n",
-                    med("growth_500_s"), med("growth_2000_s"));
+                    samples().median("growth_500_s"), samples().median("growth_2000_s"));
         std::printf("check_growth_peak_kib: %.0f with 500 packs, %.0f with 2,000\n",
-                    med("growth_500_kib"), med("growth_2000_kib"));
+                    samples().median("growth_500_kib"), samples().median("growth_2000_kib"));
     }
 }
 

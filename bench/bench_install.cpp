@@ -6,6 +6,7 @@
 #include "bench_install.h"
 
 #include "inputs.h"
+#include "samples.h"
 #include "support/packbuilder.h"
 
 #include <QByteArray>
@@ -624,17 +625,10 @@ Outcome runSide(Setup& s, Side side, const Archive& archive, QString* problem,
     return outcome;
 }
 
-// The samples of each side, in the order measured: a ratio pairs the sides of one repetition.
-std::map<std::string, std::vector<double>>& samples()
+bench::Samples& samples()
 {
-    static std::map<std::string, std::vector<double>> all;
+    static bench::Samples all;
     return all;
-}
-
-void record(std::initializer_list<std::pair<const char*, double>> values)
-{
-    for (const auto& [name, value] : values)
-        samples()[name].push_back(value);
 }
 
 // Why a figure was not measured, by figure.
@@ -691,7 +685,7 @@ void ratioAgainstBsdtar(benchmark::State& state, const char* figure, Side ours, 
             skip(state, figure, problem);
             break;
         }
-        record({{oursKey, mine.seconds}, {bsdtarKey, theirs.seconds}});
+        samples().record({{oursKey, mine.seconds}, {bsdtarKey, theirs.seconds}});
         state.SetIterationTime(mine.seconds);
     }
 }
@@ -735,38 +729,9 @@ void BM_install_rss_2g_500m(benchmark::State& state)
             skip(state, Figure, problem);
             break;
         }
-        record({{"rss_2g_kib", largeKiB}, {"rss_500m_kib", smallKiB}});
+        samples().record({{"rss_2g_kib", largeKiB}, {"rss_500m_kib", smallKiB}});
         state.SetIterationTime(large.seconds);
     }
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-bool measured(const char* name)
-{
-    const auto found = samples().find(name);
-    return found != samples().end() && !found->second.empty();
-}
-
-// The median of the repetitions' ratios of `a` to `b`.
-double ratio(const char* a, const char* b)
-{
-    const std::vector<double>& top = samples().at(a);
-    const std::vector<double>& bottom = samples().at(b);
-    std::vector<double> ratios;
-    for (size_t i = 0; i < std::min(top.size(), bottom.size()); ++i)
-        ratios.push_back(top[i] / bottom[i]);
-    return median(ratios);
-}
-
-double med(const char* name)
-{
-    return median(samples().at(name));
 }
 
 void describe(const char* label, const Archive& archive)
@@ -810,28 +775,30 @@ void printInstallFigures()
         if (!s->small.path.isEmpty() && s->small.error.isEmpty())
             describe("install_archive_500m", s->small);
     }
-    if (measured("plan_s")) {
-        std::printf("install_plan_over_bsdtar: %.4f\n", ratio("plan_s", "plan_bsdtar_s"));
-        std::printf("install_plan_seconds: %.3f\n", med("plan_s"));
-        std::printf("install_plan_bsdtar_seconds: %.3f\n", med("plan_bsdtar_s"));
+    if (samples().measured("plan_s")) {
+        std::printf("install_plan_over_bsdtar: %.4f\n", samples().ratio("plan_s", "plan_bsdtar_s"));
+        std::printf("install_plan_seconds: %.3f\n", samples().median("plan_s"));
+        std::printf("install_plan_bsdtar_seconds: %.3f\n", samples().median("plan_bsdtar_s"));
     } else {
         printSkipped("install_plan_over_bsdtar");
     }
-    if (measured("unpack_s")) {
+    if (samples().measured("unpack_s")) {
         const double bytes = double(setup().large.bytes);
         std::printf("install_unpack_speed_over_bsdtar: %.2f\n",
-                    ratio("unpack_bsdtar_s", "unpack_s"));
-        std::printf("install_unpack_seconds: %.3f (%.0f MB/s)\n", med("unpack_s"),
-                    bytes / 1e6 / med("unpack_s"));
-        std::printf("install_unpack_bsdtar_seconds: %.3f (%.0f MB/s)\n", med("unpack_bsdtar_s"),
-                    bytes / 1e6 / med("unpack_bsdtar_s"));
+                    samples().ratio("unpack_bsdtar_s", "unpack_s"));
+        std::printf("install_unpack_seconds: %.3f (%.0f MB/s)\n", samples().median("unpack_s"),
+                    bytes / 1e6 / samples().median("unpack_s"));
+        std::printf("install_unpack_bsdtar_seconds: %.3f (%.0f MB/s)\n",
+                    samples().median("unpack_bsdtar_s"),
+                    bytes / 1e6 / samples().median("unpack_bsdtar_s"));
     } else {
         printSkipped("install_unpack_speed_over_bsdtar");
     }
-    if (measured("rss_2g_kib")) {
-        std::printf("install_rss_2g_over_500m: %.2f\n", ratio("rss_2g_kib", "rss_500m_kib"));
-        std::printf("install_peak_kib: %.0f with 2 GB, %.0f with 0.5 GB\n", med("rss_2g_kib"),
-                    med("rss_500m_kib"));
+    if (samples().measured("rss_2g_kib")) {
+        std::printf("install_rss_2g_over_500m: %.2f\n",
+                    samples().ratio("rss_2g_kib", "rss_500m_kib"));
+        std::printf("install_peak_kib: %.0f with 2 GB, %.0f with 0.5 GB\n",
+                    samples().median("rss_2g_kib"), samples().median("rss_500m_kib"));
     } else {
         printSkipped("install_rss_2g_over_500m");
     }
