@@ -3,6 +3,7 @@
 #include "core/text/localisation.h"
 #include "core/text/textpieces.h"
 #include "scan/packinstall/archivelisting.h"
+#include "scan/packinstall/zipdirectory.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -92,23 +93,11 @@ public:
     }
 
     // Every member of the pack written under `m_into`, links last so that no file is written
-    // through one.
+    // through one. A zip whose directory says everything is read as its listing read it.
     QString run()
     {
-        QString error;
-        const ArchiveReader reader = openArchive(m_request.archive, error);
-        if (!reader)
-            return error;
-        archive_entry* entry = nullptr;
-        for (;;) {
-            const int status = archive_read_next_header(reader.get(), &entry);
-            if (status == ARCHIVE_EOF)
-                break;
-            if (status < ARCHIVE_WARN)
-                return archiveError(reader.get());
-            if (QString why = writeMember(reader.get(), entry); !why.isEmpty())
-                return why;
-        }
+        if (QString why = writeMembers(); !why.isEmpty())
+            return why;
         for (const Link& link : m_links) {
             if (QString why = makeLink(link); !why.isEmpty())
                 return why;
@@ -119,9 +108,68 @@ public:
     qint64 written() const { return m_written; }
 
 private:
-    QString writeMember(archive* reader, archive_entry* entry)
+    // A member's bytes given block after block to `take`, with the offset of each; "" at the end,
+    // else why not.
+    using Take = std::function<QString(qint64, QByteArrayView)>;
+    using Blocks = std::function<QString(const Take&)>;
+
+    QString writeMembers()
     {
-        const ArchiveMember member = memberOf(entry); // read as the plan read it
+        if (QFile zip(m_request.archive); zip.open(QIODevice::ReadOnly) && zip.peek(2) == "PK") {
+            if (const std::optional<QList<ZipEntry>> entries = readZipDirectory(zip)) {
+                for (const ZipEntry& entry : *entries) {
+                    const auto blocks = [&](const Take& take) {
+                        QString why;
+                        qint64 at = 0;
+                        const QString read = readZipMember(zip, entry, [&](QByteArrayView bytes) {
+                            why = take(at, bytes);
+                            at += bytes.size();
+                            return why.isEmpty();
+                        });
+                        return why.isEmpty() ? read : why;
+                    };
+                    if (QString why = writeMember(entry.member, blocks); !why.isEmpty())
+                        return why;
+                }
+                return {};
+            }
+        }
+        QString error;
+        const ArchiveReader reader = openArchive(m_request.archive, error);
+        if (!reader)
+            return error;
+        archive_entry* entry = nullptr;
+        for (;;) {
+            const int status = archive_read_next_header(reader.get(), &entry);
+            if (status == ARCHIVE_EOF)
+                return {};
+            if (status < ARCHIVE_WARN)
+                return archiveError(reader.get());
+            const auto blocks = [&](const Take& take) -> QString {
+                const void* block = nullptr;
+                size_t size = 0;
+                la_int64_t offset = 0;
+                for (;;) {
+                    const int read = archive_read_data_block(reader.get(), &block, &size, &offset);
+                    if (read == ARCHIVE_EOF)
+                        return {};
+                    if (read < ARCHIVE_WARN)
+                        return archiveError(reader.get());
+                    if (QString why =
+                            take(qint64(offset),
+                                 QByteArrayView(static_cast<const char*>(block), qsizetype(size)));
+                        !why.isEmpty())
+                        return why;
+                }
+            };
+            // Read as the plan read it.
+            if (QString why = writeMember(memberOf(entry), blocks); !why.isEmpty())
+                return why;
+        }
+    }
+
+    QString writeMember(const ArchiveMember& member, const Blocks& blocks)
+    {
         const Placement placement = placementOf(member, m_request.packRoot);
         if (!placement.refusal.isEmpty())
             return memberRefused(member, placement.refusal);
@@ -133,7 +181,7 @@ private:
         case MemberKind::Folder:
             return madeFolder(path) ? QString() : cannotWrite(path);
         case MemberKind::File:
-            return writeFile(reader, path);
+            return writeFile(path, blocks);
         case MemberKind::SymLink:
             m_links.append({path, QString::fromUtf8(member.linkTarget), true});
             return {};
@@ -171,33 +219,28 @@ private:
         return true;
     }
 
-    QString writeFile(archive* reader, const QString& path)
+    QString writeFile(const QString& path, const Blocks& blocks)
     {
         if (!madeFolder(path.left(path.lastIndexOf(u'/'))))
             return cannotWrite(path);
         QFile out(path);
         if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
             return cannotWrite(path);
-        const void* block = nullptr;
-        size_t size = 0;
-        la_int64_t offset = 0;
-        for (;;) {
-            const int status = archive_read_data_block(reader, &block, &size, &offset);
-            if (status == ARCHIVE_EOF)
-                break;
-            if (status < ARCHIVE_WARN)
-                return archiveError(reader);
+        const QString why = blocks([&](qint64 offset, QByteArrayView bytes) -> QString {
             // Sizes in headers can lie: the bytes are counted as they come.
-            m_written += qint64(size);
+            m_written += bytes.size();
             if (m_written > m_bound)
                 return Localisation::Inst_TailleMentie();
             if (offset != out.pos() && !out.seek(offset))
                 return cannotWrite(path);
-            if (out.write(static_cast<const char*>(block), qint64(size)) != qint64(size))
+            if (out.write(bytes.data(), bytes.size()) != bytes.size())
                 return cannotWrite(path);
             if (m_request.progress && m_request.progress(m_written, m_bound))
                 return Localisation::Inst_Annulee();
-        }
+            return {};
+        });
+        if (!why.isEmpty())
+            return why;
         return out.flush() ? QString() : cannotWrite(path);
     }
 

@@ -1,8 +1,9 @@
 #pragma once
 // A zip archive's central directory read on its own: the members of a zip of tens of thousands of
 // files in a few reads, where a reader walking the archive would visit every member's header; and
-// one stored or deflated member read without the others. What it cannot tell for sure (names not
-// marked UTF-8, symbolic links, encryption, several disks) it leaves to libarchive.
+// one stored or deflated member read without the others. Names not marked UTF-8 are read as UTF-8
+// when they are, else as the format's code page, IBM 437. What it cannot tell for sure (symbolic
+// links, encryption, other compressions, several disks) it leaves to libarchive.
 
 #include "scan/packinstall/memberpath.h"
 

@@ -139,6 +139,36 @@ TEST(ZipDirectory, whatTheDirectoryCannotTellIsLeftToLibarchive)
     EXPECT_FALSE(directoryOf(cut));
 }
 
+TEST(ZipDirectory, namesNotMarkedUtf8AreReadAsUtf8WhenTheyAreElseAsIbm437)
+{
+    const struct
+    {
+        const char* what;
+        QByteArray stored; // in place of "Aeerodrome", unmarked
+        QString read;
+    } cases[] = {
+        {"IBM 437, as Windows writes it", "A\x82\x82rodrome", u"Aéérodrome"_s},
+        {"UTF-8 without the mark", "A\xc3\xa9rodrome", u"Aérodrome"_s},
+        {"plain ASCII", "Aeerodrome", u"Aeerodrome"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"a.zip"_s);
+        ASSERT_TRUE(writeArchive(path, "zipstore", {{"Aeerodrome/library.txt", LibraryTxt}}));
+        QByteArray bytes = readFile(path);
+        // Both the member's own header and the directory's entry name it.
+        ASSERT_EQ(bytes.count("Aeerodrome"), 2);
+        bytes.replace("Aeerodrome", c.stored);
+        QBuffer file(&bytes);
+        file.open(QIODevice::ReadOnly);
+        const std::optional<QList<ZipEntry>> entries = readZipDirectory(file);
+        ASSERT_TRUE(entries);
+        ASSERT_EQ(entries->size(), 1);
+        EXPECT_EQ(QString::fromUtf8(entries->constFirst().member.path), c.read + u"/library.txt"_s);
+    }
+}
+
 TEST(ZipDirectory, aMemberLargerThanItsDeclaredSizeStopsThere)
 {
     QTemporaryDir dir;

@@ -298,6 +298,31 @@ TEST(InstallPlan, theNewEntriesAreInsertedAndEveryOtherLineKept)
     }
 }
 
+TEST(InstallPlan, aZipOfWindowsNamesThePackAsWindowsShowedIt)
+{
+    Install f;
+    const QString archive = f.path(u"lfxe.zip"_s);
+    ASSERT_TRUE(
+        writeArchive(archive, "zip",
+                     {{"LFXE Saint-Eloi/Earth nav data/apt.dat", aptDat({{"LFXE", {47, 11}}})},
+                      {"LFXE Saint-Eloi/objets/hangar.obj", "A\n800\nOBJ\n"}}));
+    // Windows's compressed folders write "É" in IBM 437, unmarked.
+    QByteArray bytes;
+    {
+        QFile file(archive);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        bytes = file.readAll();
+    }
+    bytes.replace("Saint-Eloi", "Saint-\x90loi");
+    ASSERT_TRUE(putFile(archive, bytes));
+    const InstallPlan plan = f.plan(f.incoming({archive}));
+    ASSERT_EQ(plan.packs.size(), 1);
+    EXPECT_EQ(plan.packs.constFirst().name, u"LFXE Saint-Éloi"_s);
+    const InstallRun run = f.run(plan);
+    ASSERT_TRUE(run.outcomes.constFirst().ok) << run.outcomes.constFirst().error.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(f.scenery() + u"/LFXE Saint-Éloi/objets/hangar.obj"_s));
+}
+
 TEST(InstallPlan, withoutEnablingTheLibraryItStaysDisabledAndBlocks)
 {
     Install f;
