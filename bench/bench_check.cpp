@@ -6,6 +6,7 @@
 #include "inputs.h"
 #include "samples.h"
 #include "scan/formats/dsf.h"
+#include "spawn.h"
 #include "support/packbuilder.h"
 
 #include <QByteArray>
@@ -31,14 +32,10 @@
 #include <map>
 #include <memory>
 #include <random>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 using namespace Qt::StringLiterals;
 
@@ -280,27 +277,12 @@ const CheckInstall& install2000()
     return *made;
 }
 
-struct Outcome
-{
-    bool ok = false;
-    double seconds = 0;
-    qint64 bytes = 0; // of standard output, when drained
-    QByteArray tail;  // its last bytes
-    int status = -1;  // as waitpid gives it
-    int error = 0;    // why it did not start
-};
+using bench::Outcome;
 
 // Why a run failed, for the benchmark's error.
 std::string failure(const char* what, const Outcome& outcome)
 {
-    std::string text = what;
-    if (WIFEXITED(outcome.status))
-        text += " exited with " + std::to_string(WEXITSTATUS(outcome.status));
-    else if (WIFSIGNALED(outcome.status))
-        text += " was killed by signal " + std::to_string(WTERMSIG(outcome.status));
-    else
-        text += std::string(" did not start: ") + std::strerror(outcome.error);
-    return text;
+    return std::string(what) + ' ' + bench::howItEnded(outcome);
 }
 
 // The first failed run of an iteration, or "" when all succeeded.
@@ -313,86 +295,18 @@ std::string firstFailure(std::initializer_list<std::pair<const char*, const Outc
     return {};
 }
 
-// Runs `args` (the first found on PATH when it has no slash) with `data` as its data folder when
-// given, its standard output drained through a pipe (counted) or sent to /dev/null, its errors to
-// /dev/null. Spawned without Qt, so that both sides of a ratio start the same way.
+// Runs `args` with `data` as its data folder when given, its standard output drained through a
+// pipe (counted) or sent to /dev/null. The check exits with 1 when it finds something missing, as
+// here.
 Outcome spawn(const QStringList& args, const QString& data, bool drain)
 {
-    std::vector<QByteArray> argBytes;
-    for (const QString& arg : args)
-        argBytes.push_back(QFile::encodeName(arg));
-    std::vector<char*> argv;
-    for (QByteArray& arg : argBytes)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::vector<QByteArray> envBytes;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const QByteArrayView entry(*e);
-        if (!data.isEmpty()
-            && (entry.startsWith("XDG_DATA_HOME=") || entry.startsWith("XDG_CONFIG_HOME=")))
-            continue;
-        envBytes.emplace_back(*e);
-    }
+    bench::Spawn run{args, {}, drain, {}, 1};
     if (!data.isEmpty()) {
         // The older data root too, so that nothing is brought over from the user's.
-        envBytes.push_back("XDG_DATA_HOME=" + QFile::encodeName(data));
-        envBytes.push_back("XDG_CONFIG_HOME=" + QFile::encodeName(data));
+        run.environment = {{"XDG_DATA_HOME", QFile::encodeName(data)},
+                           {"XDG_CONFIG_HOME", QFile::encodeName(data)}};
     }
-    std::vector<char*> envp;
-    for (QByteArray& entry : envBytes)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-
-    int out[2] = {-1, -1};
-    Outcome outcome;
-    if (drain && pipe2(out, O_CLOEXEC) != 0) {
-        outcome.error = errno;
-        return outcome;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (drain)
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    else
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = -1;
-    const int started =
-        posix_spawnp(&pid, argv.front(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (drain)
-        close(out[1]);
-    if (started != 0) {
-        if (drain)
-            close(out[0]);
-        outcome.error = started;
-        return outcome;
-    }
-    if (drain) {
-        std::vector<char> buffer(1 << 16);
-        for (;;) {
-            const ssize_t got = read(out[0], buffer.data(), buffer.size());
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                break;
-            outcome.bytes += got;
-            outcome.tail.append(buffer.data(), got);
-            outcome.tail = outcome.tail.right(256);
-        }
-        close(out[0]);
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    outcome.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    // The check exits with 1 when it finds something missing, as here.
-    outcome.status = status;
-    outcome.ok = WIFEXITED(status) && WEXITSTATUS(status) <= 1;
-    return outcome;
+    return bench::spawn(run);
 }
 
 Outcome check(const CheckInstall& install, const QString& data, bool json)

@@ -7,6 +7,7 @@
 
 #include "inputs.h"
 #include "samples.h"
+#include "spawn.h"
 #include "support/packbuilder.h"
 
 #include <QByteArray>
@@ -33,13 +34,9 @@
 #include <iterator>
 #include <map>
 #include <memory>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 using namespace Qt::StringLiterals;
 
@@ -410,104 +407,27 @@ public:
     bool ok = true;
 };
 
-struct Outcome
-{
-    bool ok = false;
-    double seconds = 0;
-    QByteArray head; // the first bytes of standard output
-    QByteArray tail; // its last bytes
-    int status = -1; // as waitpid gives it
-    int error = 0;   // why it did not start
-};
+using bench::Outcome;
 
-// Runs `args` with the X-Plane folder's home as HOME and XDG folders, its standard output drained
-// through a pipe, its errors to a file of the run's. Exits up to `worstExit` succeed.
+// Runs `args` with the X-Plane folder's home as HOME and XDG folders, so that the user's own data
+// folder is never touched, its standard output drained through a pipe, its errors to a file of the
+// run's. Exits up to `worstExit` succeed.
 Outcome spawn(const QStringList& args, const XPlane& xp, int worstExit)
 {
-    std::vector<QByteArray> argBytes;
-    for (const QString& arg : args)
-        argBytes.push_back(QFile::encodeName(arg));
-    std::vector<char*> argv;
-    for (QByteArray& arg : argBytes)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    // The user's own data folder is never touched.
-    const char* const Replaced[] = {
-        "HOME=", "XDG_DATA_HOME=", "XDG_CONFIG_HOME=", "XDG_CACHE_HOME="};
-    std::vector<QByteArray> envBytes;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const QByteArrayView entry(*e);
-        if (std::none_of(std::begin(Replaced), std::end(Replaced),
-                         [&](const char* name) { return entry.startsWith(name); }))
-            envBytes.emplace_back(*e);
-    }
     const QByteArray home = QFile::encodeName(xp.home);
-    envBytes.push_back("HOME=" + home);
-    envBytes.push_back("XDG_DATA_HOME=" + home + "/.local/share");
-    envBytes.push_back("XDG_CONFIG_HOME=" + home + "/.config");
-    envBytes.push_back("XDG_CACHE_HOME=" + home + "/.cache");
-    std::vector<char*> envp;
-    for (QByteArray& entry : envBytes)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-
-    Outcome outcome;
-    int out[2] = {-1, -1};
-    if (pipe2(out, O_CLOEXEC) != 0) {
-        outcome.error = errno;
-        return outcome;
-    }
-    const QByteArray errors = QFile::encodeName(xp.root + u"/stderr.txt"_s);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, errors.constData(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = -1;
-    const int started =
-        posix_spawnp(&pid, argv.front(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (started != 0) {
-        close(out[0]);
-        outcome.error = started;
-        return outcome;
-    }
-    std::vector<char> buffer(1 << 16);
-    for (;;) {
-        const ssize_t got = read(out[0], buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        if (outcome.head.size() < 65536)
-            outcome.head.append(buffer.data(), std::min<qsizetype>(got, 65536));
-        outcome.tail.append(buffer.data(), got);
-        outcome.tail = outcome.tail.right(4096);
-    }
-    close(out[0]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    outcome.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    outcome.status = status;
-    outcome.ok = WIFEXITED(status) && WEXITSTATUS(status) <= worstExit;
-    return outcome;
+    return bench::spawn({args,
+                         {{"HOME", home},
+                          {"XDG_DATA_HOME", home + "/.local/share"},
+                          {"XDG_CONFIG_HOME", home + "/.config"},
+                          {"XDG_CACHE_HOME", home + "/.cache"}},
+                         true,
+                         xp.root + u"/stderr.txt"_s,
+                         worstExit});
 }
 
-// Why a run failed, with the first line it wrote to its errors or, failing that, its output.
 QString failure(const QString& what, const Outcome& outcome, const XPlane& xp)
 {
-    QString text = what;
-    if (WIFEXITED(outcome.status))
-        text += u" exited with %1"_s.arg(WEXITSTATUS(outcome.status));
-    else if (WIFSIGNALED(outcome.status))
-        text += u" was killed by signal %1"_s.arg(WTERMSIG(outcome.status));
-    else
-        text += u" did not start: "_s + QString::fromLocal8Bit(std::strerror(outcome.error));
+    QString text = what + u' ' + QString::fromStdString(bench::howItEnded(outcome));
     QFile errors(xp.root + u"/stderr.txt"_s);
     QByteArray said = errors.open(QIODevice::ReadOnly) ? errors.readAll().trimmed() : QByteArray();
     if (said.isEmpty())
