@@ -4,12 +4,10 @@
 #include "core/diff/unifieddiff.h"
 #include "core/files/textread.h"
 #include "core/reorder/reorder.h"
-#include "core/reorder/save.h"
 #include "core/text/localisation.h"
 #include "core/text/scenerytext.h"
 #include "inputs.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QIODevice>
 #include <QTextStream>
@@ -71,40 +69,12 @@ int runApply(const CommandOptions& options, QIODevice& out, QTextStream& err)
         return written;
     }
 
-    MaybeItem archiveFolder;
-    const QString archivePath =
-        options.archive.isEmpty() ? QString() : absolutePathText(options.archive);
-    if (!options.archive.isEmpty()) {
-        archiveFolder = GetFitemAbsPath(archivePath, false);
-        if (!archiveFolder || !archiveFolder->isFolder())
-            return nothingWritten(err, filled(Localisation::Cli_DossArchivAbsent(), {archivePath}));
-    }
-    // The command line asks nothing: a failed archive copy or a file changed meanwhile stops it.
-    const SavePolicy refuse{[] { return false; }, [] { return false; }};
-    const SaveSteps steps = saveWithArchive(*file, texts.TextDestSpack, &texts.SourceStamp,
-                                            archiveFolder, QDateTime::currentDateTime(), refuse);
-    if (steps.stopped == SaveSteps::Stop::AtArchive)
-        return nothingWritten(
-            err, filled(Localisation::Cli_CopieArchivImposs(), {*iniPath, archivePath}));
-    if (steps.archive == SaveSteps::Archive::Made)
-        err << filled(Localisation::Cli_CopieArchiv(),
-                      {QDir::toNativeSeparators(steps.archivePath)})
-            << '\n';
-    const WriteResult& saved = steps.written;
-    for (const QString& copy : saved.keptCopies) {
-        err << filled(Localisation::Cli_CopieGardee(), {copy}) << '\n';
+    const CliSave save =
+        saveAsApply(*iniPath, texts.TextDestSpack, texts.SourceStamp, options.archive, err);
+    if (save.keptCopies)
         written = ExitWithDialogs;
-    }
-    switch (saved.status) {
-    case WriteResult::Status::Written:
-        break;
-    case WriteResult::Status::Changed:
-        return nothingWritten(err, changedWhileRead(*iniPath));
-    case WriteResult::Status::ReadOnly:
-        return nothingWritten(err, filled(Localisation::Cli_LectureSeule(), {*iniPath}));
-    case WriteResult::Status::Failed:
-        return nothingWritten(err, filled(Localisation::Cli_EcritureImposs(), {*iniPath}));
-    }
+    if (!save.why.isEmpty())
+        return nothingWritten(err, save.why);
     err << filled(Localisation::Cli_Enregistre(), {*iniPath}) << '\n';
     err.flush();
     return written;

@@ -6,8 +6,10 @@
 #include "core/net/modelfetch.h"
 #include "core/net/modelsources.h"
 #include "core/reorder/run.h"
+#include "core/reorder/save.h"
 #include "core/text/localisation.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QTextStream>
 
@@ -75,6 +77,56 @@ bool buildResult(SceneryTexts& texts, const QString& model, const QString& iniPa
     texts.TextModel = std::move(read.text);
     texts.ModelStamp = std::move(read.stamp);
     return RunChecksAndReorder(texts, iniPath, io);
+}
+
+CliSave saveAsApply(const QString& iniPath, const QString& text, const FileStamp& readAs,
+                    const QString& archive, QTextStream& err)
+{
+    CliSave save;
+    const MaybeItem file = GetFitemAbsPath(iniPath, false);
+    if (!file) {
+        save.why = filled(Localisation::Cli_EcritureImposs(), {iniPath});
+        return save;
+    }
+    MaybeItem archiveFolder;
+    const QString archivePath = archive.isEmpty() ? QString() : absolutePathText(archive);
+    if (!archive.isEmpty()) {
+        archiveFolder = GetFitemAbsPath(archivePath, false);
+        if (!archiveFolder || !archiveFolder->isFolder()) {
+            save.why = filled(Localisation::Cli_DossArchivAbsent(), {archivePath});
+            return save;
+        }
+    }
+    // The command line asks nothing: a failed archive copy or a file changed meanwhile stops it.
+    const SavePolicy refuse{[] { return false; }, [] { return false; }};
+    const SaveSteps steps =
+        saveWithArchive(*file, text, &readAs, archiveFolder, QDateTime::currentDateTime(), refuse);
+    if (steps.stopped == SaveSteps::Stop::AtArchive) {
+        save.why = filled(Localisation::Cli_CopieArchivImposs(), {iniPath, archivePath});
+        return save;
+    }
+    if (steps.archive == SaveSteps::Archive::Made)
+        err << filled(Localisation::Cli_CopieArchiv(),
+                      {QDir::toNativeSeparators(steps.archivePath)})
+            << '\n';
+    for (const QString& copy : steps.written.keptCopies) {
+        err << filled(Localisation::Cli_CopieGardee(), {copy}) << '\n';
+        save.keptCopies = true;
+    }
+    switch (steps.written.status) {
+    case WriteResult::Status::Written:
+        break;
+    case WriteResult::Status::Changed:
+        save.why = filled(Localisation::Cli_ChangeEnLecture(), {iniPath});
+        break;
+    case WriteResult::Status::ReadOnly:
+        save.why = filled(Localisation::Cli_LectureSeule(), {iniPath});
+        break;
+    case WriteResult::Status::Failed:
+        save.why = filled(Localisation::Cli_EcritureImposs(), {iniPath});
+        break;
+    }
+    return save;
 }
 
 } // namespace kv::cli

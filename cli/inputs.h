@@ -7,6 +7,7 @@
 class QTextStream;
 
 namespace kv {
+struct FileStamp;
 struct ModelRead;
 struct SceneryTexts;
 class UserIO;
@@ -34,5 +35,16 @@ ModelRead readModel(const QString& location);
 // One press of the Run button without a window: the model as read or fetched, the user's file
 // read, both checked, and the result built. Returns whether a result was built.
 bool buildResult(SceneryTexts& texts, const QString& model, const QString& iniPath, UserIO& io);
+
+// The save of `apply`: a dated copy of the file into `archive` when given, then the whole-file
+// write of `text`, refused when the file is no longer what `readAs` describes. The copy made and
+// the copies of an old content kept are said on `err`.
+struct CliSave
+{
+    QString why;             // why nothing was written, in French; "" when written
+    bool keptCopies = false; // copies an interrupted earlier save left were named
+};
+CliSave saveAsApply(const QString& iniPath, const QString& text, const FileStamp& readAs,
+                    const QString& archive, QTextStream& err);
 
 } // namespace kv::cli

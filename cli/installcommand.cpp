@@ -2,7 +2,6 @@
 
 #include "cliio.h"
 #include "core/files/textread.h"
-#include "core/reorder/save.h"
 #include "core/text/localisation.h"
 #include "inputs.h"
 #include "scan/install/folder.h"
@@ -174,44 +173,6 @@ bool blocking(const InstallPlan& plan)
                        [](const PlannedPack& pack) { return pack.installed && pack.blocking > 0; });
 }
 
-// Writes the new text as apply does; "" when written, else why not.
-QString save(const QString& iniPath, const QString& text, const FileStamp& readAs,
-             const QString& archive, QTextStream& err, bool& keptCopies)
-{
-    const MaybeItem file = GetFitemAbsPath(iniPath, false);
-    if (!file)
-        return filled(Localisation::Cli_EcritureImposs(), {iniPath});
-    MaybeItem archiveFolder;
-    const QString archivePath = archive.isEmpty() ? QString() : absolutePathText(archive);
-    if (!archive.isEmpty()) {
-        archiveFolder = GetFitemAbsPath(archivePath, false);
-        if (!archiveFolder || !archiveFolder->isFolder())
-            return filled(Localisation::Cli_DossArchivAbsent(), {archivePath});
-    }
-    const SavePolicy refuse{[] { return false; }, [] { return false; }};
-    const SaveSteps steps =
-        saveWithArchive(*file, text, &readAs, archiveFolder, QDateTime::currentDateTime(), refuse);
-    if (steps.stopped == SaveSteps::Stop::AtArchive)
-        return filled(Localisation::Cli_CopieArchivImposs(), {iniPath, archivePath});
-    if (steps.archive == SaveSteps::Archive::Made)
-        err << filled(Localisation::Cli_CopieArchiv(), {native(steps.archivePath)}) << '\n';
-    for (const QString& copy : steps.written.keptCopies) {
-        err << filled(Localisation::Cli_CopieGardee(), {copy}) << '\n';
-        keptCopies = true;
-    }
-    switch (steps.written.status) {
-    case WriteResult::Status::Written:
-        return {};
-    case WriteResult::Status::Changed:
-        return filled(Localisation::Cli_ChangeEnLecture(), {iniPath});
-    case WriteResult::Status::ReadOnly:
-        return filled(Localisation::Cli_LectureSeule(), {iniPath});
-    case WriteResult::Status::Failed:
-        break;
-    }
-    return filled(Localisation::Cli_EcritureImposs(), {iniPath});
-}
-
 } // namespace
 
 int runInstall(const CommandOptions& options, QIODevice& out, QTextStream& err)
@@ -288,7 +249,9 @@ int runInstall(const CommandOptions& options, QIODevice& out, QTextStream& err)
     bool keptCopies = false;
     QString why;
     if (run.text != plan.iniText) {
-        why = save(*iniPath, run.text, ini.stamp, options.archive, err, keptCopies);
+        const CliSave save = saveAsApply(*iniPath, run.text, ini.stamp, options.archive, err);
+        why = save.why;
+        keptCopies = save.keptCopies;
         written = why.isEmpty();
         if (written)
             err << filled(Localisation::Cli_Enregistre(), {*iniPath}) << '\n';
