@@ -236,6 +236,15 @@ bool marksPack(const QString& name, bool isFolder)
                     : name.compare(u"library.txt"_s, Qt::CaseInsensitive) == 0;
 }
 
+bool readByScan(const QString& relative)
+{
+    const QString folded = relative.toCaseFolded();
+    if (folded == u"library.txt"_s || folded == u"earth nav data/apt.dat"_s)
+        return true;
+    return folded.startsWith(u"earth nav data/"_s) && folded.endsWith(u".dsf"_s)
+           && folded.count(u'/') == 2;
+}
+
 PackFacts scanPack(const QString& folder, const std::function<bool()>& cancelled, DsfCache* cache)
 {
     PackFacts facts;

@@ -60,6 +60,11 @@ struct PackFacts
 // "Earth nav data" or a file "library.txt", in any letter case.
 bool marksPack(const QString& name, bool isFolder);
 
+// Whether scanPack reads the file at `relative` below a pack's folder ("Earth nav data/apt.dat",
+// "library.txt", "Earth nav data/<folder>/<name>.dsf", in any letter case): all a pack not yet
+// unpacked needs of its files for its facts.
+bool readByScan(const QString& relative);
+
 // Reads the pack folder at `folder`: Earth nav data/apt.dat, every Earth nav data/*/*.dsf (any
 // letter case: its header and definitions) and library.txt. Nothing is written. `cancelled` is
 // asked between files; `cache`, when given, answers for the DSF files that did not change and

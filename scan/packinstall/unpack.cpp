@@ -202,11 +202,7 @@ private:
                                 {QString::fromUtf8(member.path), why});
     }
 
-    static QString cannotWrite(const QString& path)
-    {
-        return FillPlaceholders(Localisation::Inst_EcritureImpossible(),
-                                {QDir::toNativeSeparators(path)});
-    }
+    static QString cannotWrite(const QString& path) { return cannotWriteText(path); }
 
     // Each folder is made once: a pack has thousands of files in a few folders.
     bool madeFolder(const QString& path)
@@ -297,26 +293,37 @@ UnpackResult unpackPack(const UnpackRequest& request)
     if (total > ratioBound)
         return failed(
             FillPlaceholders(Localisation::Inst_Bombe(), {QString::number(MaxUnpackRatio)}));
-    const QStorageInfo disk(request.customScenery);
-    if (disk.isValid() && disk.bytesAvailable() < total + FreeSpaceMargin)
-        return failed(FillPlaceholders(Localisation::Inst_PlaceManque(),
-                                       {megabytes(total), megabytes(disk.bytesAvailable())}));
+    if (QString why = noRoomFor(request.customScenery, total); !why.isEmpty())
+        return failed(why);
 
     UnfinishedFolder into(request.customScenery, QLatin1String(UnfinishedPrefix), request.name);
     if (!into.isValid())
-        return failed(FillPlaceholders(Localisation::Inst_EcritureImpossible(),
-                                       {QDir::toNativeSeparators(request.customScenery)}));
+        return failed(cannotWriteText(request.customScenery));
     // A lying size stops at what was announced; an unknown one at the bomb's bound.
     Writer writer(request, into.path(), sizesKnown ? total : ratioBound);
     if (const QString why = writer.run(); !why.isEmpty())
         return failed(why);
     if (!into.putInPlace(finalPath))
-        return failed(FillPlaceholders(Localisation::Inst_EcritureImpossible(),
-                                       {QDir::toNativeSeparators(finalPath)}));
+        return failed(cannotWriteText(finalPath));
     UnpackResult result;
     result.ok = true;
     result.bytes = writer.written();
     return result;
+}
+
+QString noRoomFor(const QString& folder, qint64 bytes)
+{
+    const QStorageInfo disk(folder);
+    if (!disk.isValid() || disk.bytesAvailable() >= bytes + FreeSpaceMargin)
+        return {};
+    return FillPlaceholders(Localisation::Inst_PlaceManque(),
+                            {megabytes(bytes), megabytes(disk.bytesAvailable())});
+}
+
+QString cannotWriteText(const QString& path)
+{
+    return FillPlaceholders(Localisation::Inst_EcritureImpossible(),
+                            {QDir::toNativeSeparators(path)});
 }
 
 ArchiveStamp ArchiveStamp::of(const QString& path)

@@ -61,6 +61,12 @@ inline constexpr qint64 FreeSpaceMargin = 64ll * 1024 * 1024;
 
 UnpackResult unpackPack(const UnpackRequest& request);
 
+// Why `bytes` cannot be written on the disk of `folder` with FreeSpaceMargin left free, in French;
+// "" when they can (or when the disk cannot be asked).
+QString noRoomFor(const QString& folder, qint64 bytes);
+// The install's words for a file or folder it could not write.
+QString cannotWriteText(const QString& path);
+
 // A hidden folder being written, with a lock file beside it while this program writes it: what a
 // kill leaves is told from what another run is writing at that moment. Removed with the object
 // unless put in place.

@@ -124,12 +124,6 @@ void addToListing(scan::PackListing& listing, QSet<QString>& folders, const QStr
     }
 }
 
-QString cannotWrite(const QString& path)
-{
-    return FillPlaceholders(Localisation::Inst_EcritureImpossible(),
-                            {QDir::toNativeSeparators(path)});
-}
-
 void refuseAll(QList<IncomingPack>& packs, qsizetype first, const QString& why)
 {
     for (qsizetype i = first; i < packs.size(); ++i) {
@@ -253,7 +247,7 @@ void addSource(IncomingSet& set, const QString& path, const std::function<bool()
         qsizetype wanted = 0;
         for (qsizetype i = 0; i < listed.size(); ++i) {
             const InPack in = packOf(listed.at(i).path, set.packs, first, set.packs.size());
-            if (in.pack >= 0 && !listed.at(i).folder && readByScan(in.relative)) {
+            if (in.pack >= 0 && !listed.at(i).folder && scan::readByScan(in.relative)) {
                 copied += sizes.at(i);
                 ++wanted;
             }
@@ -261,7 +255,7 @@ void addSource(IncomingSet& set, const QString& path, const std::function<bool()
         const QStorageInfo disk(set.preview->path());
         QString why;
         if (!set.preview->isValid())
-            why = cannotWrite(set.preview->path());
+            why = cannotWriteText(set.preview->path());
         else if (copied > std::max<qint64>(source.archiveBytes, 1) * MaxUnpackRatio)
             why = FillPlaceholders(Localisation::Inst_Bombe(), {QString::number(MaxUnpackRatio)});
         else if (disk.isValid() && disk.bytesAvailable() < copied + FreeSpaceMargin)

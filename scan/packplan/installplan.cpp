@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStorageInfo>
 
 #include <algorithm>
 
@@ -204,7 +203,6 @@ InstallPlan planInstall(const IncomingSet& incoming, const PlanInput& input)
     }
     QSet<QString> taken;
     QList<scan::PackFacts> facts(incoming.packs.size());
-    const QStorageInfo disk(plan.customScenery);
     qint64 needed = 0;
     for (qsizetype i = 0; i < incoming.packs.size(); ++i) {
         const IncomingPack& pack = incoming.packs.at(i);
@@ -270,11 +268,9 @@ InstallPlan planInstall(const IncomingSet& incoming, const PlanInput& input)
             && !input.skipped.contains(i)) {
             // The room is asked again as each pack is written; here the plan says it early.
             needed += pack.bytes;
-            if (disk.isValid() && disk.bytesAvailable() < needed + FreeSpaceMargin) {
+            if (QString why = noRoomFor(plan.customScenery, needed); !why.isEmpty()) {
                 planned.action = PackAction::Refused;
-                planned.why = FillPlaceholders(Localisation::Inst_PlaceManque(),
-                                               {QString::number((needed >> 20) + 1),
-                                                QString::number(disk.bytesAvailable() >> 20)});
+                planned.why = why;
                 needed -= pack.bytes;
             }
         }

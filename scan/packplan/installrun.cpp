@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
 
 #include <filesystem>
 #include <system_error>
@@ -33,11 +32,6 @@ fs::path pathOf(const QString& path)
 QString nativePath(const QString& path)
 {
     return QDir::toNativeSeparators(path);
-}
-
-QString cannotWrite(const QString& path)
-{
-    return FillPlaceholders(Localisation::Inst_EcritureImpossible(), {nativePath(path)});
 }
 
 // Moves a whole folder: renamed on the same disk, else copied, the original removed only once the
@@ -74,20 +68,20 @@ QString copyFile(const QString& from, const QString& to, qint64& written, qint64
     if (!in.open(QIODevice::ReadOnly))
         return FillPlaceholders(Localisation::Inst_LectureImpossible(), {nativePath(from)});
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return cannotWrite(to);
+        return cannotWriteText(to);
     QByteArray block(1 << 20, Qt::Uninitialized);
     for (;;) {
         const qint64 size = in.read(block.data(), block.size());
         if (size < 0)
             return FillPlaceholders(Localisation::Inst_LectureImpossible(), {nativePath(from)});
         if (size == 0)
-            return out.flush() ? QString() : cannotWrite(to);
+            return out.flush() ? QString() : cannotWriteText(to);
         written += size;
         // A file that grows while it is copied stops the copy at what was planned.
         if (written > bound)
             return Localisation::Inst_TailleMentie();
         if (out.write(block.constData(), size) != size)
-            return cannotWrite(to);
+            return cannotWriteText(to);
         if (progress && progress(written, bound))
             return Localisation::Inst_Annulee();
     }
@@ -106,16 +100,13 @@ UnpackResult copyPack(const IncomingPack& pack, const QString& customScenery, co
         result.error = FillPlaceholders(Localisation::Inst_DejaLa(), {name});
         return result;
     }
-    const QStorageInfo disk(customScenery);
-    if (disk.isValid() && disk.bytesAvailable() < pack.bytes + FreeSpaceMargin) {
-        result.error = FillPlaceholders(Localisation::Inst_PlaceManque(),
-                                        {QString::number((pack.bytes >> 20) + 1),
-                                         QString::number(disk.bytesAvailable() >> 20)});
+    if (QString why = noRoomFor(customScenery, pack.bytes); !why.isEmpty()) {
+        result.error = why;
         return result;
     }
     UnfinishedFolder into(customScenery, QLatin1String(UnfinishedPrefix), name);
     if (!into.isValid()) {
-        result.error = cannotWrite(customScenery);
+        result.error = cannotWriteText(customScenery);
         return result;
     }
     const fs::path root = pathOf(source);
@@ -138,14 +129,14 @@ UnpackResult copyPack(const IncomingPack& pack, const QString& customScenery, co
         QString why;
         switch (status.type()) {
         case fs::file_type::directory:
-            why = QDir().mkpath(to) ? QString() : cannotWrite(to);
+            why = QDir().mkpath(to) ? QString() : cannotWriteText(to);
             break;
         case fs::file_type::regular:
             why = copyFile(from, to, written, pack.bytes, progress);
             break;
         case fs::file_type::symlink:
             fs::create_symlink(fs::read_symlink(it->path(), error), pathOf(to), error);
-            why = error ? cannotWrite(to) : QString();
+            why = error ? cannotWriteText(to) : QString();
             break;
         default:
             why =
@@ -164,7 +155,7 @@ UnpackResult copyPack(const IncomingPack& pack, const QString& customScenery, co
         return result;
     }
     if (!into.putInPlace(finalPath)) {
-        result.error = cannotWrite(finalPath);
+        result.error = cannotWriteText(finalPath);
         return result;
     }
     result.ok = true;

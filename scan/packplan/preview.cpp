@@ -4,6 +4,7 @@
 #include "core/text/textpieces.h"
 #include "scan/formats/dsf.h"
 #include "scan/packinstall/archivelisting.h"
+#include "scan/packinstall/unpack.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,12 +88,6 @@ bool isDsf(const QString& relative)
     return relative.endsWith(u".dsf"_s, Qt::CaseInsensitive);
 }
 
-QString cannotWrite(const QString& path)
-{
-    return FillPlaceholders(Localisation::Inst_EcritureImpossible(),
-                            {QDir::toNativeSeparators(path)});
-}
-
 // Copies into the preview what the scan reads of the archive's packs [first, last).
 class Preview
 {
@@ -139,12 +134,12 @@ private:
                 Localisation::Inst_MembreRefuse(),
                 {QString::fromUtf8(member.path), memberRefusalText(check.refusal)});
         const InPack in = packOf(check.relativePath, m_packs, m_first, m_last);
-        if (in.pack < 0 || member.kind != MemberKind::File || !readByScan(in.relative))
+        if (in.pack < 0 || member.kind != MemberKind::File || !scan::readByScan(in.relative))
             return {};
         ++m_seen;
         const QString path = m_packs.at(in.pack).readFrom + u'/' + in.relative;
         if (!QDir().mkpath(QFileInfo(path).path()))
-            return cannotWrite(path);
+            return cannotWriteText(path);
         PreviewFile out(path, size, isDsf(in.relative));
         if (!out.open())
             return {}; // a second member of that name: the first is what was listed
@@ -169,7 +164,7 @@ private:
             if (!out.take(QByteArrayView(static_cast<const char*>(block), qsizetype(blockSize))))
                 break;
         }
-        return out.finish() ? QString() : cannotWrite(path);
+        return out.finish() ? QString() : cannotWriteText(path);
     }
 
     const QList<IncomingPack>& m_packs;
@@ -191,16 +186,6 @@ InPack packOf(const QString& path, const QList<IncomingPack>& packs, qsizetype f
             return {i, std::move(relative)};
     }
     return {};
-}
-
-bool readByScan(const QString& relative)
-{
-    const QString folded = relative.toCaseFolded();
-    if (folded == u"library.txt"_s || folded == u"earth nav data/apt.dat"_s)
-        return true;
-    if (!folded.startsWith(u"earth nav data/"_s) || !folded.endsWith(u".dsf"_s))
-        return false;
-    return folded.count(u'/') == 2;
 }
 
 QString previewFromArchive(const QString& archive, const QList<IncomingPack>& packs,
@@ -229,11 +214,11 @@ QString previewFromZip(const QString& archive, const QList<ZipEntry>& entries,
         if (check.refusal != MemberRefusal::None)
             continue; // refused with the source already
         const InPack in = packOf(check.relativePath, packs, first, packs.size());
-        if (in.pack < 0 || !readByScan(in.relative))
+        if (in.pack < 0 || !scan::readByScan(in.relative))
             continue;
         const QString path = packs.at(in.pack).readFrom + u'/' + in.relative;
         if (!QDir().mkpath(QFileInfo(path).path()))
-            return cannotWrite(path);
+            return cannotWriteText(path);
         PreviewFile out(path, entry.size, isDsf(in.relative));
         if (!out.open())
             continue; // a second member of that name: the first is what was listed
@@ -242,7 +227,7 @@ QString previewFromZip(const QString& archive, const QList<ZipEntry>& entries,
             !why.isEmpty())
             return why;
         if (!out.finish())
-            return cannotWrite(path);
+            return cannotWriteText(path);
     }
     return {};
 }

@@ -23,9 +23,6 @@ struct InPack
 InPack packOf(const QString& path, const QList<IncomingPack>& packs, qsizetype first,
               qsizetype last);
 
-// Whether the scan reads the file at `relative` below a pack's root.
-bool readByScan(const QString& relative);
-
 // Copies into each pack's `readFrom` what the scan reads of the archive's packs [first, end), the
 // archive read by libarchive no further than the last of the `wanted` members the listing found
 // there; "" when done, else why not, in French. `cancelled` is asked between members.
