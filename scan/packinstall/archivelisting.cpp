@@ -110,6 +110,41 @@ ArchiveMember memberOf(archive_entry* entry)
     return member;
 }
 
+QString forEachMember(const QString& path,
+                      const std::function<std::optional<QString>(archive*, archive_entry*)>& each)
+{
+    QString error;
+    const ArchiveReader reader = openArchive(path, error);
+    if (!reader)
+        return error;
+    archive_entry* entry = nullptr;
+    for (;;) {
+        const int status = archive_read_next_header(reader.get(), &entry);
+        if (status == ARCHIVE_EOF)
+            return {};
+        if (status < ARCHIVE_WARN)
+            return archiveError(reader.get());
+        if (std::optional<QString> stop = each(reader.get(), entry))
+            return *stop;
+    }
+}
+
+QString readMemberData(archive* reader, const std::function<bool(qint64, QByteArrayView)>& take)
+{
+    const void* block = nullptr;
+    size_t size = 0;
+    la_int64_t offset = 0;
+    for (;;) {
+        const int status = archive_read_data_block(reader, &block, &size, &offset);
+        if (status == ARCHIVE_EOF)
+            return {};
+        if (status < ARCHIVE_WARN)
+            return archiveError(reader);
+        if (!take(qint64(offset), QByteArrayView(static_cast<const char*>(block), qsizetype(size))))
+            return {};
+    }
+}
+
 ArchiveListing listArchive(const QString& path, const std::function<bool()>& cancelled)
 {
     ArchiveListing listing;
@@ -124,34 +159,23 @@ ArchiveListing listArchive(const QString& path, const std::function<bool()>& can
             return listing;
         }
     }
-    const ArchiveReader reader = openArchive(path, listing.error);
-    if (!reader)
-        return listing;
-    archive_entry* entry = nullptr;
-    for (;;) {
-        if (cancelled && cancelled()) {
-            listing.error = Localisation::Inst_ListeAnnulee();
-            return listing;
-        }
-        const int status = archive_read_next_header(reader.get(), &entry);
-        if (status == ARCHIVE_EOF)
-            break;
-        if (status < ARCHIVE_WARN) {
-            listing.error = archiveError(reader.get());
-            return listing;
-        }
-        const ArchiveMember member = memberOf(entry);
-        qint64 size = 0;
-        if (member.kind == MemberKind::File) {
-            if (archive_entry_size_is_set(entry) != 0)
-                size = std::max<qint64>(0, archive_entry_size(entry));
-            else
-                listing.sizesKnown = false;
-        }
-        listing.members.append(member);
-        listing.sizes.append(size);
-        listing.unpackedBytes += size;
-    }
+    listing.error =
+        forEachMember(path, [&](archive*, archive_entry* entry) -> std::optional<QString> {
+            if (cancelled && cancelled())
+                return Localisation::Inst_ListeAnnulee();
+            const ArchiveMember member = memberOf(entry);
+            qint64 size = 0;
+            if (member.kind == MemberKind::File) {
+                if (archive_entry_size_is_set(entry) != 0)
+                    size = std::max<qint64>(0, archive_entry_size(entry));
+                else
+                    listing.sizesKnown = false;
+            }
+            listing.members.append(member);
+            listing.sizes.append(size);
+            listing.unpackedBytes += size;
+            return std::nullopt;
+        });
     return listing;
 }
 

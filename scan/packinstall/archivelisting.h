@@ -6,11 +6,13 @@
 #include "scan/packinstall/memberpath.h"
 #include "scan/packinstall/zipdirectory.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct archive;
 struct archive_entry;
@@ -42,6 +44,15 @@ QString archiveError(archive* reader);
 
 // The member a libarchive header describes.
 ArchiveMember memberOf(archive_entry* entry);
+
+// Each member of the archive at `path` in turn, read by libarchive: `each` is given its header and
+// may read its data (readMemberData); it answers nullopt to go on, or what to stop with ("" for a
+// stop that is no failure). Returns that, or the archive's error, or "" at its end.
+QString forEachMember(const QString& path,
+                      const std::function<std::optional<QString>(archive*, archive_entry*)>& each);
+// The current member's data, block after block, given to `take` with each block's offset until its
+// end or until `take` answers false (the rest is never read); "" then, else the archive's error.
+QString readMemberData(archive* reader, const std::function<bool(qint64, QByteArrayView)>& take);
 
 // `cancelled` is asked between members.
 ArchiveListing listArchive(const QString& path, const std::function<bool()>& cancelled = {});

@@ -134,38 +134,19 @@ private:
                 return {};
             }
         }
-        QString error;
-        const ArchiveReader reader = openArchive(m_request.archive, error);
-        if (!reader)
-            return error;
-        archive_entry* entry = nullptr;
-        for (;;) {
-            const int status = archive_read_next_header(reader.get(), &entry);
-            if (status == ARCHIVE_EOF)
-                return {};
-            if (status < ARCHIVE_WARN)
-                return archiveError(reader.get());
-            const auto blocks = [&](const Take& take) -> QString {
-                const void* block = nullptr;
-                size_t size = 0;
-                la_int64_t offset = 0;
-                for (;;) {
-                    const int read = archive_read_data_block(reader.get(), &block, &size, &offset);
-                    if (read == ARCHIVE_EOF)
-                        return {};
-                    if (read < ARCHIVE_WARN)
-                        return archiveError(reader.get());
-                    if (QString why =
-                            take(qint64(offset),
-                                 QByteArrayView(static_cast<const char*>(block), qsizetype(size)));
-                        !why.isEmpty())
-                        return why;
-                }
+        return forEachMember(m_request.archive, [&](archive* reader, archive_entry* entry) {
+            const auto blocks = [&](const Take& take) {
+                QString why;
+                const QString read = readMemberData(reader, [&](qint64 at, QByteArrayView bytes) {
+                    why = take(at, bytes);
+                    return why.isEmpty();
+                });
+                return why.isEmpty() ? read : why;
             };
             // Read as the plan read it.
-            if (QString why = writeMember(memberOf(entry), blocks); !why.isEmpty())
-                return why;
-        }
+            QString why = writeMember(memberOf(entry), blocks);
+            return why.isEmpty() ? std::nullopt : std::optional<QString>(why);
+        });
     }
 
     QString writeMember(const ArchiveMember& member, const Blocks& blocks)

@@ -100,28 +100,20 @@ public:
 
     QString run(const QString& archivePath)
     {
-        QString error;
-        const ArchiveReader reader = openArchive(archivePath, error);
-        if (!reader)
-            return error;
-        archive_entry* entry = nullptr;
-        for (;;) {
-            const int status = archive_read_next_header(reader.get(), &entry);
-            if (status == ARCHIVE_EOF)
-                return {};
-            if (status < ARCHIVE_WARN)
-                return archiveError(reader.get());
-            if (m_cancelled && m_cancelled())
-                return Localisation::Inst_ListeAnnulee();
-            const qint64 size =
-                archive_entry_size_is_set(entry) != 0 ? archive_entry_size(entry) : -1;
-            if (QString why = copy(reader.get(), memberOf(entry), size); !why.isEmpty())
-                return why;
-            // The rest is never read: in a solid 7-Zip or a compressed tar, reading on would
-            // decompress it all.
-            if (m_seen >= m_wanted)
-                return {};
-        }
+        return forEachMember(
+            archivePath, [&](archive* reader, archive_entry* entry) -> std::optional<QString> {
+                if (m_cancelled && m_cancelled())
+                    return Localisation::Inst_ListeAnnulee();
+                const qint64 size =
+                    archive_entry_size_is_set(entry) != 0 ? archive_entry_size(entry) : -1;
+                if (QString why = copy(reader, memberOf(entry), size); !why.isEmpty())
+                    return why;
+                // The rest is never read: in a solid 7-Zip or a compressed tar, reading on would
+                // decompress it all.
+                if (m_seen >= m_wanted)
+                    return QString();
+                return std::nullopt;
+            });
     }
 
 private:
@@ -143,27 +135,21 @@ private:
         PreviewFile out(path, size, isDsf(in.relative));
         if (!out.open())
             return {}; // a second member of that name: the first is what was listed
-        const void* block = nullptr;
-        size_t blockSize = 0;
-        la_int64_t offset = 0;
         qint64 at = 0;
-        for (;;) {
-            const int status = archive_read_data_block(reader, &block, &blockSize, &offset);
-            if (status == ARCHIVE_EOF)
-                break;
-            if (status < ARCHIVE_WARN)
-                return archiveError(reader);
+        QString broken;
+        const QString why = readMemberData(reader, [&](qint64 offset, QByteArrayView bytes) {
             // A sparse member's holes come as gaps between blocks; a pack has none so large.
-            if (offset < at || offset - at > scan::MaxDsfStartBytes)
-                return FillPlaceholders(Localisation::Inst_ArchiveIllisible(),
-                                        {QString::fromUtf8(member.path)});
+            if (offset < at || offset - at > scan::MaxDsfStartBytes) {
+                broken = FillPlaceholders(Localisation::Inst_ArchiveIllisible(),
+                                          {QString::fromUtf8(member.path)});
+                return false;
+            }
             const QByteArray hole(qsizetype(offset - at), '\0');
-            at = offset + la_int64_t(blockSize);
-            if (!out.take(hole))
-                break;
-            if (!out.take(QByteArrayView(static_cast<const char*>(block), qsizetype(blockSize))))
-                break;
-        }
+            at = offset + bytes.size();
+            return out.take(hole) && out.take(bytes);
+        });
+        if (!why.isEmpty() || !broken.isEmpty())
+            return why.isEmpty() ? broken : why;
         return out.finish() ? QString() : cannotWriteText(path);
     }
 
