@@ -93,19 +93,29 @@ void QtDialogs::playSound(Sound sound, bool wait)
     SoundBank::instance().PlayT(sound, wait);
 }
 
-MaybeItem QtDialogs::MyDialogLoad(const MaybeItem& initial, const QString& title,
-                                  const QString& filter, QWidget* window)
+QStringList QtDialogs::chosenFiles(const MaybeItem& initial, const QString& title,
+                                   const QString& filter, QWidget* window, int mode)
 {
     DialogDiscipline discipline(m_idle, windowOf(window));
     QFileDialog dialog(nullptr, title, dialogStartFolder(initial).fsPath(), filter);
     dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setFileMode(QFileDialog::FileMode(mode));
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     // The caller asks about a file already there, once it knows the place is allowed at all.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+MaybeItem QtDialogs::MyDialogLoad(const MaybeItem& initial, const QString& title,
+                                  const QString& filter, QWidget* window)
+{
+    const QStringList chosen =
+        chosenFiles(initial, title, filter, window, QFileDialog::ExistingFile);
+    if (chosen.isEmpty())
         return std::nullopt;
-    return itemAtPath(dialog.selectedFiles().constFirst());
+    return itemAtPath(chosen.constFirst());
 }
 
 QList<FolderItem> GuiDialogs::MyDialogLoadMany(const MaybeItem& initial, const QString& title,
@@ -119,15 +129,9 @@ QList<FolderItem> GuiDialogs::MyDialogLoadMany(const MaybeItem& initial, const Q
 QList<FolderItem> QtDialogs::MyDialogLoadMany(const MaybeItem& initial, const QString& title,
                                               const QString& filter, QWidget* window)
 {
-    DialogDiscipline discipline(m_idle, windowOf(window));
-    QFileDialog dialog(nullptr, title, dialogStartFolder(initial).fsPath(), filter);
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
     QList<FolderItem> chosen;
-    if (dialog.exec() != QDialog::Accepted)
-        return chosen;
-    for (const QString& path : dialog.selectedFiles()) {
+    for (const QString& path :
+         chosenFiles(initial, title, filter, window, QFileDialog::ExistingFiles)) {
         if (const MaybeItem item = itemAtPath(path))
             chosen << *item;
     }

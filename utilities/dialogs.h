@@ -54,6 +54,10 @@ public:
                            QWidget* window) override;
 
 private:
+    // The files picked in an open dialog (one or several, as `mode` says); none when cancelled.
+    QStringList chosenFiles(const MaybeItem& initial, const QString& title, const QString& filter,
+                            QWidget* window, int mode);
+
     IdleFlag& m_idle;
 };
 
