@@ -3,6 +3,7 @@
 #include "cliio.h"
 #include "core/files/textread.h"
 #include "core/text/localisation.h"
+#include "core/text/textpieces.h"
 #include "inputs.h"
 #include "scan/install/folder.h"
 #include "scan/packplan/installplan.h"
@@ -14,7 +15,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocale>
 #include <QTextStream>
 
 using namespace Qt::StringLiterals;
@@ -25,11 +25,6 @@ namespace {
 QString native(const QString& path)
 {
     return QDir::toNativeSeparators(path);
-}
-
-QString sizeText(qint64 bytes)
-{
-    return QLocale(QLocale::French).formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
 }
 
 // The source and, for a pack inside it, its folder there.

@@ -1,5 +1,7 @@
 #include "textpieces.h"
 
+#include <QLocale>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -62,6 +64,11 @@ QString oneLine(QString cell)
             c = u' ';
     }
     return cell;
+}
+
+QString sizeText(qint64 bytes)
+{
+    return QLocale(QLocale::French).formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
 }
 
 } // namespace kv

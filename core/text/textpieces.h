@@ -20,6 +20,9 @@ inline const QString PlatformEol = QStringLiteral("\n");
 // form that tells the user of such a text is in core/userio/userio.h).
 QString FillPlaceholders(const QString& text, const QStringList& values);
 
+// A size of files as the program's texts write it, in French units ("3,4 Mo", "118 octets").
+QString sizeText(qint64 bytes);
+
 // A table cell holds one line: tabs and line breaks (which would split a saved table) become
 // spaces.
 QString oneLine(QString cell);

@@ -5,7 +5,6 @@
 #include "scan/proposal/tierorder.h"
 
 #include <QDir>
-#include <QLocale>
 
 using namespace Qt::StringLiterals;
 
@@ -104,11 +103,6 @@ QString installSummary(const InstallPlan& plan)
     return FillPlaceholders(Localisation::Txt_InstallerResume(),
                             {QString::number(plan.installing()), QString::number(plan.packs.size()),
                              native(plan.customScenery)});
-}
-
-QString sizeText(qint64 bytes)
-{
-    return QLocale(QLocale::French).formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
 }
 
 QString installOutcome(const InstallPlan& plan, const InstallRun& run)

@@ -43,9 +43,6 @@ QStringList installNotes(const IncomingSet& incoming, const InstallPlan& plan,
                          const QStringList& removed);
 QString installSummary(const InstallPlan& plan);
 
-// A size as the window writes it ("3,4 Mo").
-QString sizeText(qint64 bytes);
-
 // What the install did, for the message after it.
 QString installOutcome(const InstallPlan& plan, const InstallRun& run);
 

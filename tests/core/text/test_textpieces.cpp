@@ -74,3 +74,19 @@ TEST(EscapedControls, showsEveryControlAndTheSeparatorsAndKeepsTheRest)
 }
 
 } // namespace
+
+TEST(SizeText, sizesAreWrittenInFrenchUnitsWithOneDecimal)
+{
+    const struct
+    {
+        qint64 bytes;
+        QString text;
+    } cases[] = {
+        {118, u"118 octets"_s},
+        {300'441, u"293,4 ko"_s},
+        {1'048'576, u"1,0 Mo"_s},
+        {2'147'483'648, u"2,0 Go"_s},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sizeText(c.bytes), c.text) << c.bytes;
+}

@@ -1,5 +1,6 @@
 // The plan window's rows, notes and closing message, as functions of the plan.
 #include "core/text/localisation.h"
+#include "core/text/textpieces.h"
 #include "features/installwindow/installfeature.h"
 #include "features/installwindow/installtable.h"
 #include "features/installwindow/installwindow.h"
